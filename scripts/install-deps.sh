@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Solvo Designer needs.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-charts-dev qt6-svg-dev libgl-dev
+  libboost-locale-dev nlohmann-json3-dev libzip-dev
+  gettext sqlite3
+  # run
+  xdg-utils fonts-dejavu-core libgl1-mesa-dri
+  # test and benchmark
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth librsvg2-bin python3-ezdxf poppler-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,205 @@
+#include "cli.h"
+#include "data/datamodule.h"
+#include "project/projects.h"
+#include "sys/debuglog.h"
+#include "sys/errors.h"
+#include "sys/formats.h"
+#include "sys/language.h"
+#include "sys/paths.h"
+#include "sys/startup.h"
+#include "sys/translate.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <memory>
+
+namespace {
+
+const char *const UsageText =
+    "usage: solvo-cli [--home DIR] [--lang CODE] [--debug] COMMAND ...\n"
+    "  project new NAME [--user USER]\n"
+    "  project list\n"
+    "  project rename OLD NEW\n"
+    "  project delete NAME\n"
+    "  agg new PROJECT NAME [--series ID] [--desc TEXT]\n"
+    "  agg list PROJECT\n"
+    "  agg copy PROJECT NAME\n"
+    "  agg rename PROJECT NAME NEWNAME [--desc TEXT]\n"
+    "  agg delete PROJECT NAME\n";
+
+// Debug lines go to stderr in place of the trace window.
+class TConsoleTrace : public ITraceWindow {
+public:
+  explicit TConsoleTrace(QTextStream &err) : FErr(err) {}
+  void AddLine(const QString &line) override { FErr << "debug: " << line << Qt::endl; }
+  bool IsVisible() const override { return true; }
+  void Show() override {}
+
+private:
+  QTextStream &FErr;
+};
+
+QString TakeFirst(QStringList &args, const char *what) {
+  if (args.isEmpty()) throw EUsage{QString("missing %1").arg(what)};
+  return args.takeFirst();
+}
+
+// Takes "--name VALUE" out of the arguments; `def` when it is not there.
+QString TakeOption(QStringList &args, const QString &name, const QString &def = QString()) {
+  const qsizetype i = args.indexOf(name);
+  if (i < 0) return def;
+  if (i + 1 >= args.size()) throw EUsage{QString("%1 needs a value").arg(name)};
+  const QString value = args.at(i + 1);
+  args.remove(i, 2);
+  return value;
+}
+
+void NoMoreArguments(const QStringList &args) {
+  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+}
+
+TAggregateRec AggregateByName(const QString &project, const QString &name) {
+  Projects::SelectProject(project);
+  for (const TAggregateRec &a : Projects::ListAggregates())
+    if (a.AGG_NAME == name) return a;
+  throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
+}
+
+void RequireProject(const QString &name) {
+  if (!Projects::ProjectExists(name)) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+}
+
+} // namespace
+
+int TCli::Usage(const QString &problem) {
+  if (!problem.isEmpty()) FErr << "solvo-cli: " << problem << "\n";
+  FErr << UsageText;
+  FErr.flush();
+  return ecUsage;
+}
+
+int TCli::Run(QStringList args) {
+  try {
+    const QString home = TakeOption(args, "--home");
+    const QString lang = TakeOption(args, "--lang");
+    const bool debug = args.removeAll("--debug") > 0;
+    if (args.isEmpty()) return Usage();
+    if (!lang.isEmpty() && IndexOfLanguage(lang) < 0) return Usage("unknown language: " + lang);
+    if (!home.isEmpty()) Paths::SetHomeFolder(home);
+
+    if (debug) Debug().SetTraceWindowFactory([this] { return std::make_unique<TConsoleTrace>(FErr); });
+    InitializeModules(debug);
+    Debug().SetLogToFile(true);
+    int rc = ecOk;
+    try {
+      // --lang applies to this run only; the stored interface language stays.
+      if (lang.isEmpty()) {
+        SelectStartupLanguage(QString());
+      } else {
+        Translation::SetLanguage(lang);
+        ApplyLanguageFormats(lang);
+      }
+      CreateDataModule();
+      const QString command = args.takeFirst();
+      if (command == "project") rc = Project(args);
+      else if (command == "agg") rc = Agg(args);
+      else rc = Usage("unknown command: " + command);
+    } catch (...) {
+      ShutdownCore();
+      throw;
+    }
+    ShutdownCore();
+    return rc;
+  } catch (const EUsage &u) {
+    return Usage(u.Message);
+  } catch (const EError &e) {
+    FErr << e.Message() << Qt::endl;
+    Debug().Log(e.Message(), llError);
+    return ecUserError;
+  }
+}
+
+int TCli::Project(QStringList &args) {
+  const QString verb = TakeFirst(args, "project command");
+  if (verb == "new") {
+    const QString user = TakeOption(args, "--user");
+    const QString name = TakeFirst(args, "project name");
+    NoMoreArguments(args);
+    Projects::CreateProject(name, user);
+  } else if (verb == "list") {
+    NoMoreArguments(args);
+    for (const TProjectRec &p : Projects::ListProjects())
+      FOut << p.PROJ_NAME << '\t' << p.CRE_DATE.toString("yyyy-MM-dd") << '\n';
+  } else if (verb == "rename") {
+    const QString oldName = TakeFirst(args, "project name");
+    const QString newName = TakeFirst(args, "new project name");
+    NoMoreArguments(args);
+    RequireProject(oldName);
+    Projects::RenameProject(oldName, newName);
+  } else if (verb == "delete") {
+    const QString name = TakeFirst(args, "project name");
+    NoMoreArguments(args);
+    RequireProject(name);
+    Projects::DeleteProject(name);
+  } else {
+    return Usage("unknown project command: " + verb);
+  }
+  return ecOk;
+}
+
+int TCli::Agg(QStringList &args) {
+  const QString verb = TakeFirst(args, "agg command");
+  if (verb == "new") {
+    const QString series = TakeOption(args, "--series");
+    const QString desc = TakeOption(args, "--desc");
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    Projects::SelectProject(project);
+    int serieId = 2;
+    if (!series.isEmpty()) {
+      bool ok = false;
+      serieId = series.toInt(&ok);
+      if (!ok || dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", serieId, "AGG_SERIE_NAME").isNull())
+        throw EError(Format(Tr("Serien %s finns inte."), {series}));
+    }
+    const int id = Projects::NewAggregate(name);
+    if (serieId != 2 || !desc.isEmpty()) {
+      QSqlQuery &q = dmData().GetProjQuery()->Query();
+      Exec(q, "update AGG set AGG_SERIE_ID = ?, AGG_DESC = ? where AGG_ID = ?", {serieId, desc, id});
+    }
+  } else if (verb == "list") {
+    const QString project = TakeFirst(args, "project name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    Projects::SelectProject(project);
+    for (const TAggregateRec &a : Projects::ListAggregates())
+      FOut << a.AGG_NAME << '\t' << a.AGG_SERIE << '\n';
+  } else if (verb == "copy") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    const TAggregateRec agg = AggregateByName(project, name);
+    Projects::CopyAggregate(agg);
+    FOut << Format(Tr("Kopia av %s"), {agg.AGG_NAME}) << '\n';
+  } else if (verb == "rename") {
+    const QString desc = TakeOption(args, "--desc");
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    const QString newName = TakeFirst(args, "new aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    Projects::RenameAggregate(AggregateByName(project, name).AGG_ID, newName, desc);
+  } else if (verb == "delete") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    Projects::DeleteAggregate(AggregateByName(project, name).AGG_ID);
+  } else {
+    return Usage("unknown agg command: " + verb);
+  }
+  return ecOk;
+}

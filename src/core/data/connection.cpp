@@ -1,0 +1,156 @@
+#include "data/connection.h"
+#include "sys/errors.h"
+#include "sys/translate.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+TFieldType FieldTypeFromDeclaration(const QString &declaredType) {
+  const QString t = declaredType.trimmed().toUpper();
+  if (t.isEmpty()) return TFieldType::ftUnknown;
+  if (t.startsWith("VARCHAR") || t.startsWith("CHAR") || t == "TEXT" || t.startsWith("NVARCHAR"))
+    return TFieldType::ftString;
+  if (t == "MEMO" || t == "LONGTEXT") return TFieldType::ftMemo;
+  if (t == "SMALLINT" || t == "TINYINT" || t == "BYTE") return TFieldType::ftSmallint;
+  if (t == "WORD") return TFieldType::ftWord;
+  if (t.contains("INT") || t == "COUNTER" || t == "LONG") return TFieldType::ftInteger;
+  if (t == "BOOLEAN" || t == "BOOL" || t == "BIT" || t == "YESNO") return TFieldType::ftBoolean;
+  if (t == "CURRENCY" || t == "MONEY") return TFieldType::ftCurrency;
+  if (t == "DOUBLE" || t == "FLOAT" || t == "REAL" || t.startsWith("NUMERIC") ||
+      t.startsWith("DECIMAL") || t == "SINGLE")
+    return TFieldType::ftFloat;
+  if (t.contains("DATE") || t.contains("TIME")) return TFieldType::ftDateTime;
+  return TFieldType::ftString;
+}
+
+bool IsIntegerType(TFieldType t) {
+  return t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftWord;
+}
+
+TConnection::TConnection(const QString &connectionName, bool readOnly)
+    : FName(connectionName), FReadOnly(readOnly) {
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", FName);
+  if (readOnly) db.setConnectOptions("QSQLITE_OPEN_READONLY");
+}
+
+TConnection::~TConnection() {
+  Close();
+  QSqlDatabase::removeDatabase(FName);
+}
+
+QSqlDatabase TConnection::Database() const { return QSqlDatabase::database(FName, false); }
+
+bool TConnection::IsOpen() const { return Database().isOpen(); }
+
+void TConnection::Open(const QString &fileName) {
+  if (IsOpen()) Close();
+  const QString file = fileName.isEmpty() ? FFileName : fileName;
+  // SQLite would create a missing file: a database that is not there is an error here.
+  if (!QFileInfo(file).isFile())
+    throw EDatabaseError(Format(Tr("Databasen %s finns inte."), {file}));
+  QSqlDatabase db = Database();
+  db.setDatabaseName(file);
+  if (!db.open())
+    throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, db.lastError().text()}));
+  // Opening is lazy: read the schema once so that a file that is no database fails here.
+  QSqlQuery probe(db);
+  if (!probe.exec("select count(*) from sqlite_master")) {
+    const QString error = probe.lastError().text();
+    probe = QSqlQuery();
+    db.close();
+    throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, error}));
+  }
+  FFileName = file;
+  FColumns.clear();
+}
+
+void TConnection::Close() {
+  QSqlDatabase db = Database();
+  const bool wasOpen = db.isOpen();
+  if (FInTransaction) Rollback();
+  db.close();
+  FColumns.clear();
+  if (wasOpen && AfterDisconnect) AfterDisconnect();
+}
+
+void TConnection::BeginTransaction() {
+  if (FInTransaction) return;
+  if (!Database().transaction())
+    throw EDatabaseError(Database().lastError().text());
+  FInTransaction = true;
+}
+
+void TConnection::Commit() {
+  if (!FInTransaction) return;
+  FInTransaction = false;
+  if (!Database().commit()) throw EDatabaseError(Database().lastError().text());
+}
+
+void TConnection::Rollback() {
+  if (!FInTransaction) return;
+  FInTransaction = false;
+  Database().rollback();
+}
+
+const QList<TColumnInfo> &TConnection::Columns(const QString &table) {
+  const QString key = table.toLower();
+  auto it = FColumns.find(key);
+  if (it != FColumns.end()) return *it;
+  QList<TColumnInfo> columns;
+  QSqlQuery q(Database());
+  q.prepare("select sql from sqlite_master where type='table' and lower(name)=lower(?)");
+  q.addBindValue(table);
+  bool autoIncrement = false;
+  if (q.exec() && q.next())
+    autoIncrement = q.value(0).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive);
+  // PRAGMA takes no parameters; the name is quoted as an identifier.
+  QString quoted = table;
+  quoted.replace('"', "\"\"");
+  if (q.exec("pragma table_info(\"" + quoted + "\")")) {
+    while (q.next()) {
+      TColumnInfo c;
+      c.Name = q.value("name").toString();
+      c.DeclaredType = q.value("type").toString();
+      c.Type = FieldTypeFromDeclaration(c.DeclaredType);
+      c.AutoIncrement = autoIncrement && q.value("pk").toInt() == 1 &&
+                        c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
+      columns << c;
+    }
+  }
+  return *FColumns.insert(key, columns);
+}
+
+bool TConnection::TableExists(const QString &table) { return !Columns(table).isEmpty(); }
+
+bool TConnection::ColumnExists(const QString &table, const QString &column) {
+  for (const TColumnInfo &c : Columns(table))
+    if (c.Name.compare(column, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+namespace {
+[[noreturn]] void Fail(const QSqlQuery &query, const QString &sql) {
+  throw EDatabaseError(query.lastError().text() + "\n" + sql);
+}
+} // namespace
+
+void Prepare(QSqlQuery &query, const QString &sql) {
+  if (!query.prepare(sql)) Fail(query, sql);
+}
+
+void Exec(QSqlQuery &query) {
+  if (!query.exec()) Fail(query, query.lastQuery());
+}
+
+void Exec(QSqlQuery &query, const QString &sql, const QVariantList &params) {
+  Prepare(query, sql);
+  for (const QVariant &p : params) query.addBindValue(p);
+  Exec(query);
+}
+
+QString QuotedStr(const QString &text) {
+  QString s = text;
+  s.replace('\'', "''");
+  return '\'' + s + '\'';
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One named SQLite connection that can be switched between files, with the schema facts the
+// generic tables need (declared column types, auto-increment keys), read once per file.
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// Field kinds, from the declared column types of the schema.
+enum class TFieldType {
+  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
+  ftDateTime, ftMemo
+};
+TFieldType FieldTypeFromDeclaration(const QString &declaredType);
+bool IsIntegerType(TFieldType t);
+
+struct TColumnInfo {
+  QString Name;
+  QString DeclaredType;
+  TFieldType Type = TFieldType::ftUnknown;
+  bool AutoIncrement = false;
+};
+
+class TConnection {
+public:
+  TConnection(const QString &connectionName, bool readOnly);
+  ~TConnection();
+  TConnection(const TConnection &) = delete;
+  TConnection &operator=(const TConnection &) = delete;
+
+  // Opens an existing file; a missing file or one that is not a database raises EDatabaseError.
+  void Open(const QString &fileName);
+  void Close();
+  bool IsOpen() const;
+  QString FileName() const { return FFileName; }
+  QSqlDatabase Database() const;
+  bool ReadOnly() const { return FReadOnly; }
+
+  bool InTransaction() const { return FInTransaction; }
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+
+  bool TableExists(const QString &table);
+  bool ColumnExists(const QString &table, const QString &column);
+  // The columns of a table in schema order; empty when the table does not exist.
+  const QList<TColumnInfo> &Columns(const QString &table);
+  void ForgetSchema() { FColumns.clear(); }
+
+  // Called after an open connection closed.
+  std::function<void()> AfterDisconnect;
+
+private:
+  QString FName;
+  QString FFileName;
+  bool FReadOnly;
+  bool FInTransaction = false;
+  QHash<QString, QList<TColumnInfo>> FColumns; // by lower-case table name
+};
+
+// Statement helpers that raise EDatabaseError with the statement and the database's message.
+void Prepare(QSqlQuery &query, const QString &sql);
+void Exec(QSqlQuery &query);
+void Exec(QSqlQuery &query, const QString &sql, const QVariantList &params = {});
+// Quotes a text as an SQL string literal (inner quotes doubled); for program constants only.
+QString QuotedStr(const QString &text);

@@ -1,0 +1,428 @@
+#include "data/datamgr.h"
+#include "sys/config.h"
+#include "sys/errors.h"
+#include "sys/formats.h"
+#include "sys/translate.h"
+
+#include <QSqlRecord>
+#include <cmath>
+
+// ---- TDataField -------------------------------------------------------------------------
+
+namespace {
+
+bool IsNullOrEmpty(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool IsFloatVariant(const QVariant &v) {
+  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// A value's own text: floats with the current decimal separator.
+QString VariantText(const QVariant &v) {
+  if (IsFloatVariant(v)) {
+    QString s = QString::number(v.toDouble(), 'g', 15);
+    return s.replace('.', FormatSettings().DecimalSeparator);
+  }
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? "True" : "False";
+  return v.toString();
+}
+
+double VariantFloat(const QVariant &v) {
+  if (v.typeId() == QMetaType::QString) {
+    double d;
+    if (TryStrToFloat(v.toString(), d)) return d;
+    bool ok = false;
+    d = v.toString().trimmed().toDouble(&ok); // the C form, as the database gives it
+    return ok ? d : 0.0;
+  }
+  return v.toDouble();
+}
+
+} // namespace
+
+void TDataField::SetValue(const QVariant &value) {
+  switch (FFieldDef->FieldType()) {
+  case TFieldType::ftString:
+    FValue = IsNullOrEmpty(value) ? QVariant(QString()) : value;
+    break;
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftWord:
+    FValue = IsNullOrEmpty(value) ? QVariant(0) : value;
+    break;
+  case TFieldType::ftBoolean:
+    FValue = IsNullOrEmpty(value) ? QVariant(false) : value;
+    break;
+  case TFieldType::ftFloat:
+  case TFieldType::ftCurrency:
+    if (IsNullOrEmpty(value))
+      FValue = 0;
+    else if (IsFloatVariant(value))
+      FValue = RoundHalfAway(value.toDouble(), 10);
+    else
+      FValue = value;
+    break;
+  default:
+    FValue = value;
+  }
+}
+
+QString TDataField::AsString() const {
+  return IsNullOrEmpty(FValue) ? QString() : VariantText(FValue);
+}
+
+int TDataField::AsInteger() const {
+  if (IsNullOrEmpty(FValue) || AsString().isEmpty()) return 0;
+  if (FValue.typeId() == QMetaType::QString) return int(std::lround(VariantFloat(FValue)));
+  if (IsFloatVariant(FValue)) return int(std::lround(FValue.toDouble()));
+  return FValue.toInt();
+}
+
+double TDataField::AsFloat() const {
+  if (IsNullOrEmpty(FValue) || AsString().isEmpty()) return 0.0;
+  return VariantFloat(FValue);
+}
+
+bool TDataField::AsBoolean() const {
+  if (IsNullOrEmpty(FValue)) return false;
+  if (FValue.typeId() == QMetaType::QString) {
+    const QString t = FValue.toString().trimmed();
+    return t.compare("true", Qt::CaseInsensitive) == 0 || StrToFloatDef(t, 0) != 0;
+  }
+  return FValue.toBool();
+}
+
+QString TDataField::Text() const {
+  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Text : QString();
+}
+
+QString TDataField::Units() const {
+  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Units : QString();
+}
+
+int TDataField::Decimals() const {
+  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Decimals : 0;
+}
+
+double TDataField::RoundValue() const { return RoundHalfEven(AsFloat(), std::max(0, Decimals())); }
+
+QString TDataField::FormatInput() const {
+  if (!FFieldDef->DataDef() || Decimals() < 0) return AsString();
+  if (AsFloat() == 0) return QString::number(AsInteger());
+  return FormatFloat("0." + QString(Decimals(), '#'), AsFloat());
+}
+
+QString TDataField::FormatOutput() const {
+  if (!FFieldDef->DataDef() || Decimals() < 0) return AsString();
+  if (AsFloat() == 0) return QString::number(AsInteger());
+  return FormatNumber(AsFloat(), Decimals());
+}
+
+// ---- TDataFieldList ---------------------------------------------------------------------
+
+TDataField *TDataFieldList::FindFieldByName(const QString &name) const {
+  for (const auto &f : FItems)
+    if (f->Name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+  return nullptr;
+}
+
+TDataField &TDataFieldList::GetItemByName(const QString &name) const {
+  if (TDataField *f = FindFieldByName(name)) return *f;
+  throw EError(Format(Tr("Hittar inte fält %s"), {name}));
+}
+
+void TDataFieldList::AssignValuesTo(TDataFieldList &dest) const {
+  for (int i = 0; i < dest.Count() && i < Count(); ++i)
+    dest.GetItemByIndex(i).SetValue(GetItemByIndex(i).Value());
+}
+
+TDataField &TDataFieldList::Add(const TDataFieldDef *def) {
+  FItems.push_back(std::make_unique<TDataField>(def));
+  return *FItems.back();
+}
+
+// ---- TDataTable -------------------------------------------------------------------------
+
+void TDataTable::Clear() {
+  FSourceTable.clear();
+  FCurrentDataRow = nullptr;
+  FDataRows.clear();
+  FDataFieldDefs.clear();
+}
+
+TDataFieldDef &TDataTable::AddField(const QString &name, TFieldType type, bool keyField) {
+  FDataFieldDefs.push_back(std::make_unique<TDataFieldDef>(name, type, !keyField));
+  TDataFieldDef &def = *FDataFieldDefs.back();
+  for (auto &row : FDataRows) row->DataFields().Add(&def);
+  return def;
+}
+
+TDataFieldDef &TDataTable::AddFieldDataDef(const QString &name, TFieldType type, int decimals,
+                                           bool keyField) {
+  TDataFieldDef &def = AddField(name, type, keyField);
+  auto dataDef = std::make_unique<TDataDef>();
+  dataDef->Decimals = decimals;
+  def.SetOwnedDataDef(std::move(dataDef));
+  return def;
+}
+
+TDataRow &TDataTable::AddRow() {
+  FDataRows.push_back(std::make_unique<TDataRow>());
+  TDataRow &row = *FDataRows.back();
+  for (const auto &def : FDataFieldDefs) row.DataFields().Add(def.get());
+  FCurrentDataRow = &row;
+  return row;
+}
+
+TDataFieldDef *TDataTable::FindFieldDef(const QString &name) const {
+  for (const auto &def : FDataFieldDefs)
+    if (def->Name().compare(name, Qt::CaseInsensitive) == 0) return def.get();
+  return nullptr;
+}
+
+bool TDataTable::FieldExists(const QString &name) const { return FindFieldDef(name) != nullptr; }
+
+TDataFieldDef &TDataTable::GetDataFieldDef(const QString &name) const {
+  if (TDataFieldDef *def = FindFieldDef(name)) return *def;
+  throw EError(Format(Tr("Hittar inte fältdefinition för %s i datatabell %s"), {name, FSourceTable}));
+}
+
+TDataFieldList &TDataTable::DataFields() const {
+  if (!FCurrentDataRow)
+    throw EError(QString("Data table %1 has no current row.").arg(FSourceTable));
+  return FCurrentDataRow->DataFields();
+}
+
+// ---- TDataList, TRefAccTable ------------------------------------------------------------
+
+bool TDataList::HasItem(const QString &name) const {
+  return CurrentRow() && DataFields().FindFieldByName(name);
+}
+
+int TDataList::AsIntegerDef(const QString &name, int def) const {
+  if (!CurrentRow()) return def;
+  const TDataField *f = DataFields().FindFieldByName(name);
+  return f ? f->AsInteger() : def;
+}
+
+double TDataList::AsFloatDef(const QString &name, double def) const {
+  if (!CurrentRow()) return def;
+  const TDataField *f = DataFields().FindFieldByName(name);
+  return f ? f->AsFloat() : def;
+}
+
+int TRefAccTable::GetAccId(int aggSerie, const QString &accCode) {
+  for (int i = 0; i < RowCount(); ++i) {
+    SetCurrentRow(i);
+    const TDataFieldList &f = DataFields();
+    const int serie = f.GetItemByName("AGG_SERIE_ID").AsInteger();
+    if (f.GetItemByName("ACC_CODE").AsString() == accCode && (serie == aggSerie || serie == 0))
+      return f.GetItemByName("ACC_ID").AsInteger();
+  }
+  return 0;
+}
+
+bool TRefAccTable::LocateRow(int aggSerie, int accId) {
+  for (int i = 0; i < RowCount(); ++i) {
+    SetCurrentRow(i);
+    const TDataFieldList &f = DataFields();
+    const int serie = f.GetItemByName("AGG_SERIE_ID").AsInteger();
+    if (f.GetItemByName("ACC_ID").AsInteger() == accId && (serie == aggSerie || serie == 0))
+      return true;
+  }
+  return false;
+}
+
+// ---- TDataManager -----------------------------------------------------------------------
+
+TValueKind VariantKindOf(TFieldType type) {
+  switch (type) {
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftWord:
+    return TValueKind::Integer;
+  case TFieldType::ftBoolean:
+    return TValueKind::Boolean;
+  case TFieldType::ftFloat:
+  case TFieldType::ftCurrency:
+    return TValueKind::Float;
+  default:
+    return TValueKind::String;
+  }
+}
+
+TDataManager::TDataManager() {
+  QSqlQuery q(dmData().SysConnection().Database());
+  Exec(q, "SELECT * FROM DATA_VAR_DEF");
+  while (q.next()) {
+    auto def = std::make_unique<TDataDef>();
+    def->Table = q.value("DATA_TABELL").toString();
+    def->Name = q.value("DATA_NAMN").toString();
+    def->Text = q.value("DATA_TEXT").toString();
+    def->Units = q.value("DATA_ENHET").toString();
+    const QVariant decimals = q.value("DATA_DECIMALER");
+    def->Decimals = decimals.isNull() ? -1 : decimals.toInt();
+    FDataDefs.push_back(std::move(def));
+  }
+}
+
+const TDataDef *TDataManager::FindDataDef(const QString &table, const QString &name) const {
+  for (const auto &def : FDataDefs)
+    if (def->Table.compare(table, Qt::CaseInsensitive) == 0 &&
+        def->Name.compare(name, Qt::CaseInsensitive) == 0)
+      return def.get();
+  return nullptr;
+}
+
+QString TDataManager::BuildSelect(const QString &table, const QStringList &whereFields,
+                                  const QStringList &orderByFields) {
+  QString sql = "SELECT * FROM [" + table + "]";
+  QStringList conditions;
+  for (const QString &f : whereFields) conditions << "[" + f + "]=:" + f;
+  if (!conditions.isEmpty()) sql += " WHERE " + conditions.join(" AND ");
+  QStringList order;
+  for (const QString &f : orderByFields) order << "[" + f + "]";
+  if (!order.isEmpty()) sql += " ORDER BY " + order.join(", ");
+  return sql;
+}
+
+bool TDataManager::LoadData(TDataTable &dataTable, const IDBQuery &query, const QString &table,
+                            const TLoadOptions &o) {
+  dataTable.Clear();
+  dataTable.SetSourceTable(table);
+  if (o.WhereFields.size() != o.WhereValues.size())
+    throw EError("Assertion failure (data manager: where-fields and where-values differ in length)");
+
+  QString sql = BuildSelect(table, o.WhereFields, o.OrderByFields);
+  if (o.DefinitionsOnly) sql += " LIMIT 1";
+  QSqlQuery &q = query->Query();
+  q.setForwardOnly(true);
+  Prepare(q, sql);
+  for (int i = 0; i < o.WhereFields.size(); ++i) q.bindValue(":" + o.WhereFields[i], o.WhereValues[i]);
+  Exec(q);
+
+  // Column kinds come from the declared types of the table.
+  TConnection &con = query->Connection();
+  const QSqlRecord record = q.record();
+  QList<int> columns; // record indexes of the loaded columns
+  for (int i = 0; i < record.count(); ++i) {
+    const QString name = record.fieldName(i);
+    if (o.IgnoreFields.contains(name)) continue;
+    TFieldType type = TFieldType::ftUnknown;
+    for (const TColumnInfo &c : con.Columns(table))
+      if (c.Name.compare(name, Qt::CaseInsensitive) == 0) type = c.Type;
+    dataTable.AddField(name, type, o.WhereFields.contains(name, Qt::CaseInsensitive));
+    columns << i;
+  }
+
+  bool result = true;
+  const bool hasRow = q.next();
+  if (!hasRow || o.DefinitionsOnly) {
+    dataTable.AddRow();
+    TDataFieldList &fields = dataTable.DataFields();
+    result = false;
+    for (int c = 0; c < fields.Count(); ++c) {
+      TDataField &f = fields.GetItemByIndex(c);
+      const bool isWhere = o.WhereFields.contains(f.Name(), Qt::CaseInsensitive);
+      if (!o.AllowNull && !isWhere) f.SetValue(QVariant::fromValue(nullptr));
+      if (o.LookForDefaults && Config().ValueExists(table, f.Name())) {
+        f.SetValue(Config().ReadDataType(table, f.Name(), VariantKindOf(f.FieldDef()->FieldType())));
+        result = true;
+      }
+    }
+    for (int i = 0; i < o.WhereFields.size(); ++i)
+      if (TDataField *f = fields.FindFieldByName(o.WhereFields[i])) f->SetValue(o.WhereValues[i]);
+  } else {
+    bool more = hasRow;
+    while (more) {
+      TDataFieldList &fields = dataTable.AddRow().DataFields();
+      for (int c = 0; c < columns.size(); ++c) fields.GetItemByIndex(c).SetValue(q.value(columns[c]));
+      more = o.LoadAllRows && q.next();
+    }
+    dataTable.SetCurrentRow(0);
+  }
+  q.finish();
+  LinkDataDefs(dataTable);
+  return result;
+}
+
+void TDataManager::LinkDataDefs(TDataTable &dataTable) const {
+  for (int i = 0; i < dataTable.FieldDefCount(); ++i) {
+    TDataFieldDef &def = dataTable.FieldDef(i);
+    if (const TDataDef *d = FindDataDef(dataTable.SourceTable(), def.Name())) def.SetDataDef(d);
+  }
+}
+
+void TDataManager::SaveData(const TDataTable &dataTable, const IDBQuery &query,
+                            const QString &table, const QStringList &whereFields,
+                            const QStringList &ignoreFields) {
+  const TDataFieldList &fields = dataTable.DataFields();
+  QSqlQuery &q = query->Query();
+  Prepare(q, BuildSelect(table, whereFields, {}));
+  for (const QString &w : whereFields) q.bindValue(":" + w, fields.GetItemByName(w).Value());
+  Exec(q);
+  const bool exists = q.next();
+  const QSqlRecord record = q.record();
+  q.finish();
+
+  QStringList names, params, assignments;
+  for (int i = 0; i < record.count(); ++i) {
+    const QString c = record.fieldName(i);
+    if (ignoreFields.contains(c)) continue;
+    names << "[" + c + "]";
+    params << ":" + c;
+    if (!whereFields.contains(c, Qt::CaseInsensitive)) assignments << "[" + c + "]=:" + c;
+  }
+  QString sql;
+  if (!exists) {
+    sql = QString("INSERT INTO [%1] (%2) VALUES(%3)").arg(table, names.join(","), params.join(","));
+  } else {
+    QStringList conditions;
+    for (const QString &w : whereFields) conditions << w + "=:" + w;
+    sql = QString("UPDATE [%1] SET %2 WHERE %3").arg(table, assignments.join(","), conditions.join(" AND "));
+  }
+  Prepare(q, sql);
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TDataField &f = fields.GetItemByIndex(i);
+    if (!params.contains(":" + f.Name(), Qt::CaseInsensitive)) continue;
+    q.bindValue(":" + f.Name(), f.Value());
+  }
+  Exec(q);
+  q.finish();
+}
+
+void TDataManager::LoadDefaultData(TDataTable &dataTable) {
+  TDataFieldList &fields = dataTable.DataFields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    TDataField &f = fields.GetItemByIndex(i);
+    if (!f.IsEmpty()) continue;
+    if (Config().ValueExists(dataTable.SourceTable(), f.Name()))
+      f.SetValue(Config().ReadDataType(dataTable.SourceTable(), f.Name(),
+                                       VariantKindOf(f.FieldDef()->FieldType())));
+  }
+}
+
+void TDataManager::SaveDefaultData(const TDataTable &dataTable) {
+  const TDataFieldList &fields = dataTable.DataFields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TDataField &f = fields.GetItemByIndex(i);
+    if (!f.AsString().isEmpty())
+      Config().Write(dataTable.SourceTable(), f.Name(), f.Value());
+    else
+      Config().RemoveValue(dataTable.SourceTable(), f.Name());
+  }
+}
+
+namespace {
+std::unique_ptr<TDataManager> &DataManagerInstance() {
+  static std::unique_ptr<TDataManager> instance;
+  return instance;
+}
+} // namespace
+
+TDataManager &DataManager() {
+  if (!DataManagerInstance()) DataManagerInstance() = std::make_unique<TDataManager>();
+  return *DataManagerInstance();
+}
+
+void DestroyDataManager() { DataManagerInstance().reset(); }

@@ -1,0 +1,199 @@
+#include "data/datamodule.h"
+#include "sys/config.h"
+#include "sys/debuglog.h"
+#include "sys/errors.h"
+#include "sys/paths.h"
+#include "sys/translate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QTemporaryFile>
+
+QSqlQuery &TDBQuery::QueryNewInstance() {
+  FQuery = std::make_unique<QSqlQuery>(FAdoCon.Database());
+  return *FQuery;
+}
+
+QSqlQuery &TDBQuery::QueryKeepInstance() {
+  if (!FQuery) return QueryNewInstance();
+  return *FQuery;
+}
+
+void TLookupList::Open(TConnection &connection, const QString &sql) {
+  if (!sql.isEmpty()) FSql = sql;
+  FItems.clear();
+  QSqlQuery q(connection.Database());
+  Exec(q, FSql);
+  while (q.next()) {
+    const QSqlRecord r = q.record();
+    FItems.push_back({r.value(FIdField), Tr(r.value(FNameField).toString()), r});
+  }
+}
+
+TdmData::TdmData() {
+  const QString file = Paths::SysDataFile();
+  try {
+    FSys.Open(file);
+    for (TLookupList *list : {&qFKlassSA, &qFKlassEA, &qAGG_TYPE, &qDelivery, &qVVX_TYPE,
+                              &qHEATER_TYPE, &qCOOLER_TYPE, &qSpjallType, &qStyrType})
+      list->Open(FSys);
+  } catch (const EError &e) {
+    throw EError(Format(Tr("Kan inte läsa systemdatabasen %s."), {file}) + "\n" + e.Message());
+  }
+  FTemp.AfterDisconnect = [this] {
+    if (!FTempFileName.isEmpty() && QFile::exists(FTempFileName)) QFile::remove(FTempFileName);
+  };
+}
+
+TdmData::~TdmData() {
+  FLookupCache.clear();
+  FProj.Close();
+  FSys.Close();
+  FTemp.Close();
+  FAdmSys.Close();
+}
+
+QString TdmData::GetSysDbPath() const {
+  return QFileInfo(FSys.FileName()).absolutePath() + "/";
+}
+
+QString TdmData::GetProjDbPath() const { return Paths::ProjectFolder(); }
+
+void TdmData::SetDatabaseConnectionProject(const QString &dir, const QString &name) {
+  FProj.Close();
+  FProjectName.clear();
+  FProj.Open(dir + name + ".fdb");
+  FProjectName = name;
+}
+
+void TdmData::ConnectTemp() {
+  if (FTemp.IsOpen()) return;
+  QTemporaryFile file(QDir::tempPath() + "/~XXXXXX");
+  file.setAutoRemove(false);
+  if (!file.open()) throw EError(file.errorString());
+  FTempFileName = file.fileName();
+  file.close();
+  QFile::remove(FTempFileName);
+  if (!QFile::copy(GetSysDbPath() + "Empty.fdb", FTempFileName)) {
+    QFile::remove(FTempFileName);
+    throw EError(Tr("Kunde ej kopiera fil"));
+  }
+  QFile::setPermissions(FTempFileName, QFile::ReadOwner | QFile::WriteOwner);
+  Debug().Log("TempFileName: " + FTempFileName, llDebug);
+  FTemp.Open(FTempFileName);
+}
+
+IDBQuery TdmData::GetTempQuery() {
+  ConnectTemp();
+  return std::make_shared<TDBQuery>(FTemp);
+}
+
+IDBQuery TdmData::GetAdminSysQuery() {
+  if (!FAdmSys.IsOpen()) FAdmSys.Open(FSys.FileName());
+  return std::make_shared<TDBQuery>(FAdmSys);
+}
+
+void TdmData::AlterTransactionState(TTransactionState state) {
+  switch (state) {
+  case tsStart: FProj.BeginTransaction(); break;
+  case tsCommit: FProj.Commit(); break;
+  case tsRollback: FProj.Rollback(); break;
+  }
+}
+
+int CompareVersions(const QString &a, const QString &b) {
+  const QStringList pa = a.split('.'), pb = b.split('.');
+  for (int i = 0; i < 4; ++i) {
+    const int x = i < pa.size() ? pa[i].trimmed().toInt() : 0; // not a number: 0
+    const int y = i < pb.size() ? pb[i].trimmed().toInt() : 0;
+    if (x != y) return x > y ? 1 : -1;
+  }
+  return 0;
+}
+
+void TdmData::PatchProjData() {
+  QSqlQuery q(FProj.Database());
+  QString version;
+  if (FProj.TableExists("db_info") && q.exec("select [app_version] from [db_info];") && q.next())
+    version = q.value(0).toString();
+  q.finish();
+  if (version.isEmpty()) version = "0.0.0.0";
+  if (version == TConfig::GetApplicationVersion()) return;
+
+  bool patched = false;
+  if (CompareVersions(version, "0.0.0.7") < 0 && !FProj.ColumnExists("CALC_FILTER", "FRONT_VELOCITY")) {
+    Exec(q, "alter table CALC_FILTER add column FRONT_VELOCITY double null");
+    patched = true;
+  }
+  if (CompareVersions(version, "0.0.0.31") < 0 && !FProj.ColumnExists("CALC_FAN", "FAN_NAME")) {
+    Exec(q, "alter table CALC_FAN add column FAN_NAME varchar(30) null");
+    patched = true;
+  }
+  if (patched) {
+    FProj.ForgetSchema();
+    Debug().Log("Projektets databas har patchats...", llDebug);
+    UpdateAppVersion();
+  }
+}
+
+void TdmData::UpdateAppVersion() {
+  QSqlQuery q(FProj.Database());
+  // A file from before db_info existed gets the table and its one row.
+  if (!FProj.TableExists("db_info")) {
+    Exec(q, "create table db_info (app_version VARCHAR(20))");
+    FProj.ForgetSchema();
+  }
+  Exec(q, "update [db_info] set [app_version]=?", {TConfig::GetApplicationVersion()});
+  if (q.numRowsAffected() == 0)
+    Exec(q, "insert into [db_info] ([app_version]) values (?)", {TConfig::GetApplicationVersion()});
+}
+
+void TdmData::FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds) {
+  QString sql = "select dev_id, dev_name, dev_code from delivery where agg_serie_id=" +
+                QString::number(aggSerie);
+  for (int id : hideTypeIds) sql += " and dev_id <> " + QString::number(id);
+  sql += " order by dev_order";
+  qDelivery.Open(FSys, sql);
+}
+
+void TdmData::FilterHeaterType(const QList<int> &hideTypeIds) {
+  QString sql = "select heater_type_id, heater_type, heater_code from heater_type";
+  for (int i = 0; i < hideTypeIds.size(); ++i)
+    sql += (i == 0 ? " where heater_type_id <> " : " and heater_type_id <> ") +
+           QString::number(hideTypeIds[i]);
+  sql += " order by heater_type_id";
+  qHEATER_TYPE.Open(FSys, sql);
+}
+
+QVariant TdmData::SysLookup(const QString &table, const QString &keyField, int keyValue,
+                            const QString &resultField) {
+  const QString key = table + '\x1f' + keyField + '\x1f' + QString::number(keyValue) + '\x1f' + resultField;
+  auto it = FLookupCache.constFind(key);
+  if (it != FLookupCache.constEnd()) return *it;
+  // Table and field names are program constants; the key value is bound.
+  QSqlQuery q(FSys.Database());
+  Exec(q, QString("select [%1] from [%2] where [%3]=? limit 1").arg(resultField, table, keyField),
+       {keyValue});
+  ++FLookupQueries;
+  const QVariant value = q.next() ? q.value(0) : QVariant();
+  FLookupCache.insert(key, value);
+  return value;
+}
+
+namespace {
+std::unique_ptr<TdmData> &DataModuleInstance() {
+  static std::unique_ptr<TdmData> instance;
+  return instance;
+}
+} // namespace
+
+TdmData &dmData() {
+  if (!DataModuleInstance()) throw EError("The data module has not been created.");
+  return *DataModuleInstance();
+}
+
+void CreateDataModule() { DataModuleInstance() = std::make_unique<TdmData>(); }
+void DestroyDataModule() { DataModuleInstance().reset(); }
+bool DataModuleExists() { return DataModuleInstance() != nullptr; }

@@ -1,0 +1,118 @@
+#pragma once
+// The data module: the connections to the system, project and temporary databases, query
+// handles on them, the lists the main window offers in its drop-downs, the cache of product
+// look-ups, project transactions and the upgrade of older project databases.
+#include "data/connection.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+enum TTransactionState { tsRollback, tsCommit, tsStart };
+
+// A query on one connection; the query object lives as long as the handle.
+class TDBQuery {
+public:
+  explicit TDBQuery(TConnection &connection) : FAdoCon(connection) {}
+  QSqlQuery &Query() { return QueryNewInstance(); }
+  QSqlQuery &QueryNewInstance();
+  QSqlQuery &QueryKeepInstance();
+  bool TableExists(const QString &tableName) { return FAdoCon.TableExists(tableName); }
+  TConnection &Connection() { return FAdoCon; }
+
+private:
+  TConnection &FAdoCon;
+  std::unique_ptr<QSqlQuery> FQuery;
+};
+using IDBQuery = std::shared_ptr<TDBQuery>;
+
+// A list of choices read from the system database; names are shown translated.
+struct TLookupItem {
+  QVariant Id;
+  QString Name;     // translated
+  QSqlRecord Record;
+};
+
+class TLookupList {
+public:
+  TLookupList(QString sql, QString idField, QString nameField)
+      : FSql(std::move(sql)), FIdField(std::move(idField)), FNameField(std::move(nameField)) {}
+  void Open(TConnection &connection, const QString &sql = QString());
+  const std::vector<TLookupItem> &Items() const { return FItems; }
+  const QString &Sql() const { return FSql; }
+
+private:
+  QString FSql, FIdField, FNameField;
+  std::vector<TLookupItem> FItems;
+};
+
+class TdmData {
+public:
+  // Opens the system database; a missing or unreadable file raises EError naming it.
+  TdmData();
+  ~TdmData();
+
+  IDBQuery GetSysQuery() { return std::make_shared<TDBQuery>(FSys); }
+  IDBQuery GetProjQuery() { return std::make_shared<TDBQuery>(FProj); }
+  IDBQuery GetTempQuery();
+  IDBQuery GetAdminSysQuery();
+
+  TConnection &SysConnection() { return FSys; }
+  TConnection &ProjConnection() { return FProj; }
+  TConnection &AdminSysConnection() { return FAdmSys; }
+  void CloseAdminSysConnection() { FAdmSys.Close(); }
+
+  QString GetSysDbPath() const;  // trailing slash
+  QString GetProjDbPath() const; // trailing slash
+  void SetDatabaseConnectionProject(const QString &dir, const QString &name);
+  void CloseProjectConnection() { FProj.Close(); }
+  QString ProjectName() const { return FProjectName; }
+
+  void AlterTransactionState(TTransactionState state);
+  void PatchProjData();
+  void UpdateAppVersion();
+
+  void FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds);
+  void FilterHeaterType(const QList<int> &hideTypeIds);
+  // A value of one row of a system table, read once per run; null when no row matches.
+  QVariant SysLookup(const QString &table, const QString &keyField, int keyValue,
+                     const QString &resultField);
+  int SysLookupQueries() const { return FLookupQueries; }
+
+  QString TempFileName() const { return FTempFileName; }
+  void CloseTempConnection() { FTemp.Close(); }
+
+  TLookupList qFKlassSA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
+  TLookupList qFKlassEA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
+  TLookupList qAGG_TYPE{"select AGG_TYPE_ID, AGG_TYPE_NAME from AGG_TYPE", "AGG_TYPE_ID",
+                        "AGG_TYPE_NAME"};
+  TLookupList qDelivery{"select DEV_ID, DEV_NAME from delivery", "DEV_ID", "DEV_NAME"};
+  TLookupList qVVX_TYPE{"select * from VVX_TYPE", "VVX_TYPE_ID", "VVX_NAME"};
+  TLookupList qHEATER_TYPE{"select * from HEATER_TYPE", "HEATER_TYPE_ID", "HEATER_TYPE"};
+  TLookupList qCOOLER_TYPE{"select * from COOLER_TYPE", "COOLER_TYPE_ID", "COOLER_TYPE_NAME"};
+  TLookupList qSpjallType{"select * from spjall_type", "SPJALL_TYPE_ID", "SPJALL_TYPE_NAME"};
+  TLookupList qStyrType{"select styr_type_id, styr_type_name from styr_type order by styr_type_order",
+                        "styr_type_id", "styr_type_name"};
+
+private:
+  void ConnectTemp();
+
+  TConnection FSys{"SysData", true};
+  TConnection FProj{"ProjData", false};
+  TConnection FTemp{"TempData", false};
+  TConnection FAdmSys{"AdmSysData", false};
+  QHash<QString, QVariant> FLookupCache;
+  int FLookupQueries = 0;
+  QString FTempFileName;
+  QString FProjectName;
+};
+
+// The process's data module; created by the front end at start-up.
+TdmData &dmData();
+void CreateDataModule();
+void DestroyDataModule();
+bool DataModuleExists();
+
+// -1, 0 or 1 as version A is lower than, equal to or higher than B ("1.10.0.0" > "1.9.0.0").
+int CompareVersions(const QString &a, const QString &b);

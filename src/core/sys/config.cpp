@@ -1,0 +1,137 @@
+#include "sys/config.h"
+#include "sys/formats.h"
+#include "solvo_version.h"
+
+#include <QStringList>
+
+TValueKind ValueKindOf(const QVariant &value) {
+  switch (value.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::Short:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+  case QMetaType::UShort:
+    return TValueKind::Integer;
+  case QMetaType::Double:
+  case QMetaType::Float:
+  case QMetaType::UInt:
+    return TValueKind::Float;
+  case QMetaType::Bool:
+    return TValueKind::Boolean;
+  default:
+    return TValueKind::String;
+  }
+}
+
+TConfig::TConfig()
+    : FRegIniFile(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                              "Solvo", "Solvo Designer")) {
+  FFlowUnit = Read("CONFIG", "FLOWUNIT", 0).toInt() == 1 ? fuPerHour : fuPerSecond;
+}
+
+void TConfig::Reload() { FRegIniFile->sync(); }
+
+QString TConfig::Text(const QString &section, const QString &key, bool *found) const {
+  const QString path = section.isEmpty() ? key : section + "/" + key;
+  const QVariant v = FRegIniFile->value(path);
+  *found = v.isValid();
+  // An unquoted "0,75" in a hand-edited file reads as a list: it is one value.
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(',');
+  return v.toString();
+}
+
+void TConfig::SetText(const QString &section, const QString &key, const QString &text) {
+  FRegIniFile->setValue(section.isEmpty() ? key : section + "/" + key, text);
+  FRegIniFile->sync();
+}
+
+QVariant TConfig::Read(const QString &section, const QString &key, const QVariant &def) const {
+  bool found = false;
+  const QString text = Text(section, key, &found);
+  if (!found) return def;
+  switch (ValueKindOf(def)) {
+  case TValueKind::Integer: {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : def;
+  }
+  case TValueKind::Float: {
+    double v;
+    QString t = text;
+    t.replace(',', FormatSettings().DecimalSeparator);
+    return TryStrToFloat(t, v) ? QVariant(v) : QVariant(def.toDouble());
+  }
+  case TValueKind::Boolean: {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QVariant(v != 0) : def;
+  }
+  case TValueKind::String:
+    return text;
+  }
+  return def;
+}
+
+QVariant TConfig::ReadDataType(const QString &section, const QString &key, TValueKind kind) const {
+  switch (kind) {
+  case TValueKind::Integer: return Read(section, key, 0);
+  case TValueKind::Float: return Read(section, key, 0.0);
+  case TValueKind::Boolean: return Read(section, key, false);
+  case TValueKind::String: return Read(section, key, QString());
+  }
+  return QVariant();
+}
+
+void TConfig::Write(const QString &section, const QString &key, const QVariant &value) {
+  switch (ValueKindOf(value)) {
+  case TValueKind::Integer: SetText(section, key, QString::number(value.toInt())); break;
+  case TValueKind::Float: WriteFloatValue(section, key, value.toDouble()); break;
+  case TValueKind::Boolean: SetText(section, key, value.toBool() ? "1" : "0"); break;
+  case TValueKind::String: SetText(section, key, value.toString()); break;
+  }
+}
+
+bool TConfig::ValueExists(const QString &section, const QString &key) const {
+  bool found = false;
+  return !Text(section, key, &found).isEmpty();
+}
+
+void TConfig::RemoveValue(const QString &section, const QString &key) {
+  FRegIniFile->remove(section.isEmpty() ? key : section + "/" + key);
+  FRegIniFile->sync();
+}
+
+double TConfig::ReadFloatValue(const QString &section, const QString &key, double def) const {
+  return Read(section, key, def).toDouble();
+}
+
+void TConfig::WriteFloatValue(const QString &section, const QString &key, double value) {
+  // "0.######" written with a decimal comma, whatever the current formats.
+  const QChar sep = FormatSettings().DecimalSeparator;
+  QString text = FormatFloat("0.######", value);
+  text.replace(sep, ',');
+  SetText(section, key, text);
+}
+
+void TConfig::SetFlowUnit(TFlowUnit unit) {
+  FFlowUnit = unit;
+  Write("CONFIG", "FLOWUNIT", int(unit));
+}
+
+QString TConfig::GetApplicationName() { return QStringLiteral("Solvo Designer"); }
+
+QString TConfig::GetApplicationVersion() { return GetVersionString("FileVersion"); }
+
+QString TConfig::GetVersionString(const QString &name) {
+  if (name == "FileVersion" || name == "ProductVersion") return QStringLiteral(SOLVO_VERSION);
+  if (name == "ProductName") return GetApplicationName();
+  if (name == "CompanyName") return QStringLiteral("Solvo");
+  if (name == "FileDescription") return QStringLiteral("Solvo Designer");
+  return QString();
+}
+
+TConfig &Config() {
+  static TConfig config;
+  return config;
+}

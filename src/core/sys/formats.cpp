@@ -1,0 +1,109 @@
+#include "sys/formats.h"
+
+#include <cmath>
+
+TFormatSettings &FormatSettings() {
+  static TFormatSettings settings;
+  return settings;
+}
+
+namespace {
+
+// The C locale's form of a number text: the current decimal separator becomes '.'.
+QString ToCNumber(const QString &text) {
+  QString t = text.trimmed();
+  const QChar sep = FormatSettings().DecimalSeparator;
+  if (sep != '.') {
+    if (t.contains('.')) return QString(); // a point is no number under a comma locale
+    t.replace(sep, '.');
+  }
+  return t;
+}
+
+} // namespace
+
+bool TryStrToFloat(const QString &text, double &value) {
+  const QString t = ToCNumber(text);
+  if (t.isEmpty()) return false;
+  bool ok = false;
+  const double v = t.toDouble(&ok); // QString::toDouble always uses the C locale
+  if (ok) value = v;
+  return ok;
+}
+
+double StrToFloatDef(const QString &text, double def) {
+  double v;
+  return TryStrToFloat(text, v) ? v : def;
+}
+
+bool TryStrToInt(const QString &text, int &value) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (ok) value = v;
+  return ok;
+}
+
+int StrToIntDef(const QString &text, int def) {
+  int v;
+  return TryStrToInt(text, v) ? v : def;
+}
+
+QString FormatFixed(double value, int decimals) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  decimals = std::max(0, decimals);
+  if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0; // no "-0.00"
+  return QString::number(value, 'f', decimals).replace('.', FormatSettings().DecimalSeparator);
+}
+
+QString FormatFloat(const QString &pattern, double value) {
+  const qsizetype dot = pattern.indexOf('.');
+  const QString decimalsPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+  const int forced = decimalsPart.count('0');
+  const int total = decimalsPart.size();
+  QString s = FormatFixed(RoundHalfAway(value, total), total);
+  if (total > forced) {
+    const QChar sep = FormatSettings().DecimalSeparator;
+    const qsizetype point = s.indexOf(sep);
+    qsizetype end = s.size();
+    while (end > point + 1 + forced && s[end - 1] == '0') --end;
+    if (end == point + 1) --end; // no decimals left: drop the separator too
+    s.truncate(end);
+  }
+  return s;
+}
+
+QString FormatNumber(double value, int decimals) {
+  QString s = FormatFixed(value, decimals);
+  const QChar sep = FormatSettings().DecimalSeparator;
+  qsizetype intEnd = s.indexOf(sep);
+  if (intEnd < 0) intEnd = s.size();
+  const qsizetype intStart = s.startsWith('-') ? 1 : 0;
+  for (qsizetype i = intEnd - 3; i > intStart; i -= 3)
+    s.insert(i, FormatSettings().ThousandSeparator);
+  return s;
+}
+
+QString FormatShortDate(const QDateTime &when) {
+  return when.toString(FormatSettings().ShortDateFormat);
+}
+
+namespace {
+// value * 10^decimals cut to 15 significant digits, so that 2.675 (really 2.67499…) counts
+// as the half it was typed as.
+double Scaled(double value, double scale) {
+  return QString::number(value * scale, 'g', 15).toDouble();
+}
+} // namespace
+
+double RoundHalfEven(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  const double scale = std::pow(10.0, decimals);
+  return std::nearbyint(Scaled(value, scale)) / scale; // default rounding mode: ties to even
+}
+
+double RoundHalfAway(double value, int decimals) {
+  if (!std::isfinite(value)) return value;
+  const double scale = std::pow(10.0, decimals);
+  return std::round(Scaled(value, scale)) / scale;
+}

@@ -1,0 +1,33 @@
+#include "sys/startup.h"
+#include "data/datamgr.h"
+#include "data/datamodule.h"
+#include "sys/config.h"
+#include "sys/debuglog.h"
+#include "sys/language.h"
+
+TSwitches ParseSwitches(const QStringList &arguments) {
+  TSwitches s;
+  for (const QString &arg : arguments) {
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
+    const QString name = arg.mid(1);
+    if (name.compare("debug", Qt::CaseInsensitive) == 0) s.Debug = true;
+    if (name.compare("clearprices", Qt::CaseInsensitive) == 0) s.ClearPrices = true;
+  }
+  return s;
+}
+
+void InitializeModules(bool debugMode) {
+  Config();
+  Debug().SetIsDebugMode(debugMode);
+  // Floating-point exceptions stay masked (the default here): 1/0 gives inf, 0/0 nan.
+}
+
+void StartCore(const QString &languageCode) {
+  SelectStartupLanguage(languageCode);
+  CreateDataModule();
+}
+
+void ShutdownCore() {
+  DestroyDataManager();
+  DestroyDataModule();
+}

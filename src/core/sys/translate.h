@@ -1,0 +1,21 @@
+#pragma once
+// Run-time translation of the Swedish source texts through the gettext catalogue of the
+// interface language (locale/<code>/LC_MESSAGES/default.mo beside the program).
+// Without a catalogue the source text is returned.
+#include <QString>
+#include <QStringList>
+
+QString Tr(const char *source);
+QString Tr(const QString &source);
+
+namespace Translation {
+// Loads the catalogue of a language code ("da", "en", "sv", "xx").
+void SetLanguage(const QString &code);
+QString CurrentLanguage(); // the code set last, empty before the first call
+// The system's language as gettext would pick it (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+QString SystemLanguage();
+} // namespace Translation
+
+// Fills the "%s" and "%d" placeholders of a (translated) text in order, as the source texts
+// write them: Format(Tr("Kopia av %s"), {name}).
+QString Format(const QString &fmt, const QStringList &args);
