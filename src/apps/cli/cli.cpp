@@ -166,7 +166,8 @@ int TCli::Agg(QStringList &args) {
     }
     const int id = Projects::NewAggregate(name);
     if (serieId != 2 || !desc.isEmpty()) {
-      QSqlQuery &q = dmData().GetProjQuery()->Query();
+      IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
       Exec(q, "update AGG set AGG_SERIE_ID = ?, AGG_DESC = ? where AGG_ID = ?", {serieId, desc, id});
     }
   } else if (verb == "list") {

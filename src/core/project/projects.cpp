@@ -80,7 +80,8 @@ void CreateProject(const QString &name, const QString &user) {
   QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   try {
     SelectProject(name);
-    QSqlQuery &q = dmData().GetProjQuery()->Query();
+    IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
     Exec(q, "insert into proj (proj_name, proj_user, cre_date) values (?, ?, ?)",
          {name, user, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")});
   } catch (const EError &) {
@@ -112,7 +113,8 @@ void RenameProject(const QString &oldName, const QString &newName) {
     throw EError(Tr("Kunde inte döpa om fil."));
   }
   SelectProject(newName);
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, "update proj set proj_name = ? where proj_id = ?", {newName, 1});
 }
 
@@ -127,7 +129,8 @@ void DeleteProject(const QString &name) {
 
 std::vector<TAggregateRec> ListAggregates(int projId) {
   std::vector<TAggregateRec> list;
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, "select * from AGG where proj_id = ? order by agg_id", {projId});
   while (q.next()) {
     TAggregateRec rec;
@@ -150,13 +153,15 @@ const TAggregateRec *FindAggregate(const std::vector<TAggregateRec> &list, const
 }
 
 bool AggregateNameExists(int projId, const QString &name) {
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, "select count(*) as Antal from AGG where PROJ_ID = ? AND AGG_NAME = ?", {projId, name});
   return q.next() && q.value(0).toInt() > 0;
 }
 
 int InsertAggregate(const QString &name, const QString &desc, int serieId, int projId) {
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, "insert into AGG (AGG_NAME, AGG_DESC, PROJ_ID, AGG_SERIE_ID) values (?, ?, ?, ?)",
        {name, desc, projId, serieId});
   Exec(q, "select MAX(AGG_ID) from AGG");
@@ -173,7 +178,8 @@ int NewAggregate(const QString &name, int projId) {
 
 void RenameAggregate(int aggId, const QString &name, const QString &desc) {
   if (name.isEmpty()) throw EError(Tr("Aggregatnamn måste ha ett värde."));
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, "update AGG set AGG_NAME = ? where AGG_ID = ?", {name, aggId});
   if (!desc.isEmpty()) Exec(q, "update AGG set AGG_DESC = ? where AGG_ID = ?", {desc, aggId});
 }
@@ -187,7 +193,8 @@ void CopyTableRows(int oldId, int newId, const QString &table) {
     params << "?";
   }
   if (columns.isEmpty()) return; // the file lacks the table: nothing to copy
-  QSqlQuery &read = dmData().GetProjQuery()->Query();
+  IDBQuery readHandle = dmData().GetProjQuery();
+  QSqlQuery &read = readHandle->Query();
   Exec(read, QString("select * from [%1] where AGG_ID=?").arg(table), {oldId});
   QSqlQuery write(con.Database());
   Prepare(write, QString("insert into [%1] (%2) values(%3)").arg(table, columns.join(", "), params.join(", ")));

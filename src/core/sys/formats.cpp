@@ -52,7 +52,8 @@ QString FormatFixed(double value, int decimals) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   decimals = std::max(0, decimals);
-  if (std::abs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0; // no "-0.00"
+  value = RoundHalfAway(value, decimals);
+  if (value == 0) value = 0; // no "-0.00"
   return QString::number(value, 'f', decimals).replace('.', FormatSettings().DecimalSeparator);
 }
 
@@ -61,7 +62,7 @@ QString FormatFloat(const QString &pattern, double value) {
   const QString decimalsPart = dot < 0 ? QString() : pattern.mid(dot + 1);
   const int forced = decimalsPart.count('0');
   const int total = decimalsPart.size();
-  QString s = FormatFixed(RoundHalfAway(value, total), total);
+  QString s = FormatFixed(value, total);
   if (total > forced) {
     const QChar sep = FormatSettings().DecimalSeparator;
     const qsizetype point = s.indexOf(sep);

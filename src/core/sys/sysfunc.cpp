@@ -23,7 +23,8 @@ const char *const AggregateTables[10] = {"acc_data", "AGG",      "AGG_INFO",    
 
 namespace {
 void DeleteRows(const char *const *tables, int count, int aggId) {
-  QSqlQuery &q = dmData().GetProjQuery()->Query();
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
   for (int i = 0; i < count; ++i)
     Exec(q, QString("delete from %1 where AGG_ID=?").arg(tables[i]), {aggId});
 }
@@ -75,7 +76,8 @@ int SaPlacementToDb(TSide side) { return side == sBottom ? 1 : 0; }
 
 namespace {
 QString QueryText(const QString &sql, const QVariantList &params) {
-  QSqlQuery &q = dmData().GetSysQuery()->Query();
+  IDBQuery qHandle = dmData().GetSysQuery();
+  QSqlQuery &q = qHandle->Query();
   Exec(q, sql, params);
   return q.next() ? q.value(0).toString() : QString();
 }

@@ -1,0 +1,169 @@
+// Connections, look-up cache, temporary database, transactions and the project-file upgrade.
+#include "testenv.h"
+#include "data/datamodule.h"
+#include "project/projects.h"
+#include "sys/config.h"
+#include "sys/errors.h"
+#include "sys/paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+QString DbVersion() {
+  QSqlQuery q(dmData().ProjConnection().Database());
+  return q.exec("select app_version from db_info") && q.next() ? q.value(0).toString() : "<none>";
+}
+QByteArray Digest(const QString &file) {
+  QFile f(file);
+  f.open(QIODevice::ReadOnly);
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+// Opens a copy of an old-format project file, possibly reshaped by a statement.
+void OpenOldProject(const QString &name, const QString &sql = QString()) {
+  const QString built = TestEnv::DatabaseFromScript("proj_0005.sql", name + ".build.fdb");
+  const QString target = Paths::ProjectFolder() + name + ".fdb";
+  QFile::remove(target);
+  ASSERT_TRUE(QFile::copy(built, target));
+  Projects::SelectProject(name);
+  if (!sql.isEmpty()) {
+    QSqlQuery q(dmData().ProjConnection().Database());
+    for (const QString &s : sql.split(';', Qt::SkipEmptyParts)) Exec(q, s);
+    dmData().ProjConnection().ForgetSchema();
+  }
+}
+} // namespace
+
+TEST(DataModule, CompareVersions) {
+  struct Case { const char *a; const char *b; int result; };
+  const Case cases[] = {{"1.10.0.0", "1.9.0.0", 1}, {"0.0.0.5", "0.0.0.7", -1},
+                        {"1.0", "1.0.0.0", 0},      {"x.1", "0.1", 0},
+                        {"0.0.0.31", "0.0.0.31", 0}, {"2", "1.99.99.99", 1}};
+  for (const Case &c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+TEST(DataModule, OldProjectGetsBothColumnsAndTheProgramVersion) {
+  OpenOldProject("old5");
+  TConnection &con = dmData().ProjConnection();
+  EXPECT_FALSE(con.ColumnExists("CALC_FILTER", "FRONT_VELOCITY"));
+  dmData().PatchProjData();
+  EXPECT_TRUE(con.ColumnExists("CALC_FILTER", "front_velocity"));
+  EXPECT_TRUE(con.ColumnExists("CALC_FAN", "FAN_NAME"));
+  EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
+}
+
+TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
+  // 0.0.0.5 but both columns present: nothing to change, version kept.
+  OpenOldProject("complete5", "alter table CALC_FILTER add column FRONT_VELOCITY double null;"
+                              "alter table CALC_FAN add column FAN_NAME varchar(30) null");
+  dmData().PatchProjData();
+  EXPECT_EQ(DbVersion(), "0.0.0.5");
+  // A file of a newer program is not touched at all.
+  OpenOldProject("newer", "update db_info set app_version='99.0.0.0'");
+  const QString file = Paths::ProjectFolder() + "newer.fdb";
+  dmData().CloseProjectConnection();
+  const QByteArray before = Digest(file);
+  Projects::SelectProject("newer");
+  dmData().PatchProjData();
+  dmData().CloseProjectConnection();
+  EXPECT_EQ(Digest(file), before);
+  // A file from the template of this version needs no patch.
+  TestEnv::NewProject("fresh");
+  EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
+  dmData().PatchProjData();
+  EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
+}
+
+TEST(DataModule, FileWithoutVersionTableIsPatchedAndStamped) {
+  OpenOldProject("noinfo", "drop table db_info");
+  dmData().PatchProjData();
+  EXPECT_TRUE(dmData().ProjConnection().ColumnExists("CALC_FAN", "FAN_NAME"));
+  EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
+}
+
+TEST(DataModule, SysLookupRunsOneQueryPerKeyAndField) {
+  const int before = dmData().SysLookupQueries();
+  const QVariant a = dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", 3, "HEATER_TYPE");
+  const QVariant b = dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", 3, "HEATER_TYPE");
+  EXPECT_EQ(dmData().SysLookupQueries(), before + 1);
+  EXPECT_EQ(a, b);
+  const QVariant code = dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", 3, "HEATER_CODE");
+  EXPECT_EQ(dmData().SysLookupQueries(), before + 2);
+  EXPECT_NE(code, a);
+  EXPECT_TRUE(dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", 404, "HEATER_CODE").isNull());
+  EXPECT_TRUE(dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", 404, "HEATER_CODE").isNull());
+  EXPECT_EQ(dmData().SysLookupQueries(), before + 3); // a missing row is cached too
+  EXPECT_THROW(dmData().SysLookup("NO_TABLE", "X", 1, "Y"), EDatabaseError);
+}
+
+TEST(DataModule, FilteredLists) {
+  dmData().FilterHeaterType({});
+  const size_t all = dmData().qHEATER_TYPE.Items().size();
+  EXPECT_GE(all, 3u);
+  dmData().FilterHeaterType({2, 3});
+  EXPECT_EQ(dmData().qHEATER_TYPE.Items().size(), all - 2);
+  EXPECT_EQ(dmData().qHEATER_TYPE.Items().front().Id.toInt(), 1);
+  dmData().FilterDeliveryType(2, {7});
+  ASSERT_EQ(dmData().qDelivery.Items().size(), 1u);
+  EXPECT_EQ(dmData().qDelivery.Items().front().Record.value("dev_code").toString(), "T");
+}
+
+TEST(DataModule, TemporaryDatabaseLivesAsLongAsItsConnection) {
+  {
+    IDBQuery temp = dmData().GetTempQuery();
+    Exec(temp->Query(), "create table rep_test (x INTEGER)");
+  }
+  const QString file = dmData().TempFileName();
+  EXPECT_TRUE(QFileInfo(file).fileName().startsWith('~'));
+  EXPECT_TRUE(QFile::exists(file));
+  dmData().CloseTempConnection();
+  EXPECT_FALSE(QFile::exists(file));
+  IDBQuery again = dmData().GetTempQuery(); // a new file from the template
+  EXPECT_FALSE(again->TableExists("rep_test"));
+}
+
+TEST(DataModule, TransactionRollsBack) {
+  TestEnv::NewProject("tx");
+  dmData().AlterTransactionState(tsStart);
+  dmData().AlterTransactionState(tsStart); // already active: no nesting
+  Projects::InsertAggregate("x", "", 2);
+  dmData().AlterTransactionState(tsRollback);
+  EXPECT_TRUE(Projects::ListAggregates().empty());
+  dmData().AlterTransactionState(tsCommit); // none active: nothing happens
+}
+
+TEST(DataModule, MissingOrBrokenSystemDatabaseNamesTheFile) {
+  QTemporaryDir program;
+  QDir().mkpath(program.path() + "/Data");
+  Paths::SetProgramFolder(program.path());
+  try {
+    TdmData data;
+    FAIL() << "no error";
+  } catch (const EError &e) {
+    EXPECT_TRUE(e.Message().contains(program.path() + "/Data/SysData.fdb"));
+  }
+  QFile junk(program.path() + "/Data/SysData.fdb");
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  EXPECT_THROW(TdmData data, EError);
+  Paths::SetProgramFolder(TestEnv::ProgramFolder());
+}
+
+TEST(DataModule, ProjectFileThatIsNoDatabaseFailsNamingTheProject) {
+  const QString file = Paths::ProjectFolder() + "junk.fdb";
+  QFile junk(file);
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("this is not a database, but a user's file");
+  junk.close();
+  const QByteArray before = Digest(file);
+  try {
+    Projects::SelectProject("junk");
+    FAIL() << "no error";
+  } catch (const EError &e) {
+    EXPECT_TRUE(e.Message().contains("junk")) << e.Message().toStdString();
+  }
+  EXPECT_EQ(Digest(file), before);
+}

@@ -1,0 +1,66 @@
+#include "testenv.h"
+#include "data/datamodule.h"
+#include "project/projects.h"
+#include "sys/config.h"
+#include "sys/paths.h"
+#include "sys/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir *Temp() {
+  static QTemporaryDir dir;
+  return &dir;
+}
+} // namespace
+
+namespace TestEnv {
+
+QString HomeFolder() { return Temp()->path() + "/home"; }
+QString ProgramFolder() { return QStringLiteral(SOLVO_PROGRAM_DIR); }
+
+QString NewProject(const QString &name) {
+  QFile::remove(Paths::ProjectFolder() + name + ".fdb");
+  dmData().CloseProjectConnection();
+  Projects::CreateProject(name, "Test");
+  return name;
+}
+
+void ClearSettings() {
+  QSettings s(Config().FileName(), QSettings::IniFormat);
+  s.clear();
+  s.sync();
+  Config().Reload();
+}
+
+QString DatabaseFromScript(const QString &script, const QString &fileName) {
+  const QString file = Temp()->path() + "/" + fileName;
+  QFile::remove(file);
+  QProcess p;
+  p.setWorkingDirectory(QStringLiteral(SOLVO_TEST_DATA_DIR));
+  p.start("sqlite3", {"-bail", file, ".read " + script});
+  p.waitForFinished();
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return file;
+}
+
+} // namespace TestEnv
+
+int main(int argc, char **argv) {
+  qputenv("XDG_CONFIG_HOME", (Temp()->path() + "/config").toUtf8());
+  qputenv("LANGUAGE", "en");
+  QCoreApplication app(argc, argv);
+  Paths::SetProgramFolder(TestEnv::ProgramFolder());
+  Paths::SetHomeFolder(TestEnv::HomeFolder());
+  QDir().mkpath(Paths::ProjectFolder());
+  ::testing::InitGoogleTest(&argc, argv);
+  InitializeModules(false);
+  StartCore("sv");
+  const int rc = RUN_ALL_TESTS();
+  ShutdownCore();
+  return rc;
+}
