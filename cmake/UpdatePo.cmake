@@ -2,7 +2,7 @@
 # catalogues, keeping their translations.
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/src/*.cpp ${SRC}/src/*.h)
 list(SORT sources)
-execute_process(COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=Tr
+execute_process(COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=Tr --keyword=N_
                         --no-location --sort-output --package-name=SolvoDesigner
                         -o po/default.pot ${sources}
                 WORKING_DIRECTORY ${SRC} RESULT_VARIABLE rc)

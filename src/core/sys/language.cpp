@@ -6,10 +6,10 @@
 #include <QLocale>
 
 const TLanguage LanguageTable[LanguageCount] = {
-    {"da", 0x0406, "Danish"},
-    {"en", 0x0409, "English"},
-    {"sv", 0x041D, "Swedish"},
-    {"xx", 0x041D, "Translation Index"}, // translators' index; formats like Swedish
+    {"da", 0x0406, N_("Danish")},
+    {"en", 0x0409, N_("English")},
+    {"sv", 0x041D, N_("Swedish")},
+    {"xx", 0x041D, N_("Translation Index")}, // translators' index; formats like Swedish
 };
 
 namespace {

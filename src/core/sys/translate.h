@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+// Marks a text for the catalogue where it is translated later, from a table.
+#define N_(text) text
+
 QString Tr(const char *source);
 QString Tr(const QString &source);
 

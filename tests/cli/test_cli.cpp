@@ -1,0 +1,160 @@
+// solvo-cli end to end: the real program on real project files in a throw-away home folder.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TResult {
+  int Code = -1;
+  QString Out, Err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+  QTemporaryDir Home;
+
+  TResult Run(const QStringList &args, const QString &program = SOLVO_CLI) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", Home.path() + "/config");
+    env.insert("LANGUAGE", "sv");
+    env.remove("SOLVO_HOME");
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList{"--home", Home.path()} + args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  QString ProjectFile(const QString &name) { return Home.path() + "/Data/User/" + name + ".fdb"; }
+
+  // Reads a project file directly, as the sqlite3 shell would.
+  QStringList Rows(const QString &project, const QString &sql) {
+    QStringList rows;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+      db.setDatabaseName(ProjectFile(project));
+      EXPECT_TRUE(db.open());
+      QSqlQuery q(db);
+      EXPECT_TRUE(q.exec(sql));
+      while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+        rows << cols.join('|');
+      }
+    }
+    QSqlDatabase::removeDatabase("peek");
+    return rows;
+  }
+};
+
+const QString Project = "Kv. Åkern 'A'";
+
+TEST_F(Cli, ProjectAndAggregateLifeCycle) {
+  ASSERT_EQ(Run({"project", "new", Project, "--user", "Eva"}).Code, 0);
+  TResult list = Run({"project", "list"});
+  EXPECT_EQ(list.Code, 0);
+  EXPECT_TRUE(list.Out.startsWith(Project + "\t" + QDate::currentDate().toString("yyyy-MM-dd")));
+  EXPECT_EQ(Rows(Project, "select PROJ_ID, PROJ_NAME, PROJ_USER from PROJ"),
+            QStringList{"1|" + Project + "|Eva"});
+
+  ASSERT_EQ(Run({"agg", "new", Project, "LB 01 'ö'; \"x\""}).Code, 0);
+  TResult again = Run({"agg", "new", Project, "LB 01 'ö'; \"x\""});
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_TRUE(again.Err.contains("Det finns redan ett aggregat med namnet LB 01 'ö'; \"x\"."));
+  TResult copy = Run({"agg", "copy", Project, "LB 01 'ö'; \"x\""});
+  EXPECT_EQ(copy.Code, 0);
+  EXPECT_EQ(copy.Out.trimmed(), "Kopia av LB 01 'ö'; \"x\"");
+  EXPECT_EQ(Run({"agg", "list", Project}).Out, "LB 01 'ö'; \"x\"\tQVA\nKopia av LB 01 'ö'; \"x\"\tQVA\n");
+  EXPECT_EQ(Rows(Project, "select AGG_ID, AGG_NAME, AGG_DESC, PROJ_ID, AGG_SERIE_ID from AGG"),
+            QStringList({"1|LB 01 'ö'; \"x\"||1|2", "2|Kopia av LB 01 'ö'; \"x\"|Kopia av LB 01 'ö'; \"x\"|1|2"}));
+
+  EXPECT_EQ(Run({"agg", "rename", Project, "Kopia av LB 01 'ö'; \"x\"", "LB 02", "--desc", "Plan 3"}).Code, 0);
+  TResult notEmpty = Run({"project", "delete", Project});
+  EXPECT_EQ(notEmpty.Code, 1);
+  EXPECT_TRUE(notEmpty.Err.contains("Projektet måste vara tomt om det ska tas bort"));
+  EXPECT_EQ(Run({"agg", "delete", Project, "LB 01 'ö'; \"x\""}).Code, 0);
+  EXPECT_EQ(Run({"agg", "delete", Project, "LB 02"}).Code, 0);
+  EXPECT_EQ(Run({"agg", "list", Project}).Out, "");
+
+  EXPECT_EQ(Run({"project", "rename", Project, "Nytt namn"}).Code, 0);
+  EXPECT_EQ(Rows("Nytt namn", "select PROJ_NAME from PROJ"), QStringList{"Nytt namn"});
+  EXPECT_EQ(Run({"project", "delete", "Nytt namn"}).Code, 0);
+  EXPECT_FALSE(QFile::exists(ProjectFile("Nytt namn")));
+}
+
+TEST_F(Cli, BadInputGetsAClearErrorAndTouchesNothing) {
+  ASSERT_EQ(Run({"project", "new", "Bef"}).Code, 0);
+  struct Case { QStringList args; int code; const char *message; };
+  const Case cases[] = {
+      {{"project", "new", "../utanför"}, 1, "Namnet innehåller otillåtna tecken."},
+      {{"project", "new", "a/b"}, 1, "Namnet innehåller otillåtna tecken."},
+      {{"project", "new", ""}, 1, "Aggregatet saknar ett namn."},
+      {{"project", "new", "BEF"}, 1, "Ett projekt med samma namn finns redan."},
+      {{"project", "rename", "Bef", "x:y"}, 1, "Namnet innehåller otillåtna tecken."},
+      {{"project", "delete", "Saknas"}, 1, "Projektet Saknas finns inte."},
+      {{"agg", "new", "Bef", "A", "--series", "42"}, 1, "Serien 42 finns inte."},
+      {{"agg", "delete", "Bef", "Saknas"}, 1, "Aggregatet Saknas finns inte i projektet Bef."},
+      {{"agg", "frobnicate"}, 2, "usage"},
+      {{"project"}, 2, "usage"},
+      {{"project", "new"}, 2, "usage"},
+      {{"--lang", "de", "project", "list"}, 2, "usage"},
+  };
+  for (const Case &c : cases) {
+    const TResult r = Run(c.args);
+    EXPECT_EQ(r.Code, c.code) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.message))) << r.Err.toStdString();
+  }
+  QStringList files = QDir(Home.path() + "/Data/User").entryList(QDir::Files);
+  EXPECT_EQ(files, QStringList{"Bef.fdb"});
+  EXPECT_FALSE(QFile::exists(Home.path() + "/utanför.fdb"));
+}
+
+TEST_F(Cli, FileThatIsNoDatabaseIsNamedAndLeftAlone) {
+  QDir().mkpath(Home.path() + "/Data/User");
+  QFile junk(ProjectFile("Skräp"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("no database here");
+  junk.close();
+  const TResult r = Run({"agg", "new", "Skräp", "A"});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(r.Err.contains("Skräp")) << r.Err.toStdString();
+  QFile back(ProjectFile("Skräp"));
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), "no database here");
+}
+
+TEST_F(Cli, MissingSystemDatabaseEndsStartupNamingTheFile) {
+  QTemporaryDir program;
+  const QString copy = program.path() + "/solvo-cli";
+  ASSERT_TRUE(QFile::copy(SOLVO_CLI, copy));
+  QFile::setPermissions(copy, QFile::ExeOwner | QFile::ReadOwner);
+  const TResult r = Run({"project", "list"}, copy);
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_TRUE(r.Err.contains(program.path() + "/Data/SysData.fdb")) << r.Err.toStdString();
+}
+
+TEST_F(Cli, LanguageOptionTranslatesMessages) {
+  ASSERT_EQ(Run({"project", "new", "P"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "P", "A"}).Code, 0);
+  const TResult r = Run({"--lang", "en", "agg", "copy", "P", "A"});
+  EXPECT_EQ(r.Out.trimmed(), "Copy of A");
+  // The stored interface language is not changed by --lang.
+  const TResult sv = Run({"agg", "copy", "P", "A"});
+  EXPECT_EQ(sv.Out.trimmed(), "Kopia av A");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
