@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-charts-dev qt6-svg-dev libgl-dev
   libboost-locale-dev nlohmann-json3-dev libzip-dev
-  gettext sqlite3
+  gettext sqlite3 libsqlite3-dev
   # run
   xdg-utils fonts-dejavu-core libgl1-mesa-dri
   # test and benchmark
