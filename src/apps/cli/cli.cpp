@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "aggcommands.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/debuglog.h"
@@ -25,7 +26,9 @@ const char *const UsageText =
     "  agg list PROJECT\n"
     "  agg copy PROJECT NAME\n"
     "  agg rename PROJECT NAME NEWNAME [--desc TEXT]\n"
-    "  agg delete PROJECT NAME\n";
+    "  agg delete PROJECT NAME\n"
+    "  agg set PROJECT NAME KEY=VALUE...\n"
+    "  agg show PROJECT NAME [--json]\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -63,6 +66,15 @@ TAggregateRec AggregateByName(const QString &project, const QString &name) {
   for (const TAggregateRec &a : Projects::ListAggregates())
     if (a.AGG_NAME == name) return a;
   throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
+}
+
+// Opens an aggregate as the project browser does: the project file brought up to date first.
+TAggregateRec OpenAggregate(const QString &project, const QString &name) {
+  const TAggregateRec agg = AggregateByName(project, name);
+  if (agg.AGG_SERIE.isEmpty())
+    throw EError(Format(Tr("Serien %s finns inte."), {QString::number(agg.AGG_SERIE_ID)}));
+  dmData().PatchProjData();
+  return agg;
 }
 
 void RequireProject(const QString &name) {
@@ -164,11 +176,17 @@ int TCli::Agg(QStringList &args) {
       if (!ok || dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", serieId, "AGG_SERIE_NAME").isNull())
         throw EError(Format(Tr("Serien %s finns inte."), {series}));
     }
+    dmData().PatchProjData();
     const int id = Projects::NewAggregate(name);
     if (serieId != 2 || !desc.isEmpty()) {
-      IDBQuery qHandle = dmData().GetProjQuery();
-  QSqlQuery &q = qHandle->Query();
-      Exec(q, "update AGG set AGG_SERIE_ID = ?, AGG_DESC = ? where AGG_ID = ?", {serieId, desc, id});
+      IDBQuery handle = dmData().GetProjQuery();
+      Exec(handle->Query(), "update AGG set AGG_SERIE_ID = ?, AGG_DESC = ? where AGG_ID = ?", {serieId, desc, id});
+    }
+    try {
+      AggCommands::InitializeNew(id, serieId, project, name);
+    } catch (const EError &) {
+      Projects::DeleteAggregate(id); // no half-made aggregate stays behind
+      throw;
     }
   } else if (verb == "list") {
     const QString project = TakeFirst(args, "project name");
@@ -199,6 +217,21 @@ int TCli::Agg(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(project);
     Projects::DeleteAggregate(AggregateByName(project, name).AGG_ID);
+  } else if (verb == "set") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    if (args.isEmpty()) throw EUsage{"missing KEY=VALUE"};
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    AggCommands::Set(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args);
+  } else if (verb == "show") {
+    const bool asJson = args.removeAll("--json") > 0;
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    AggCommands::Show(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
   } else {
     return Usage("unknown agg command: " + verb);
   }

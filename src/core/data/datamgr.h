@@ -81,6 +81,7 @@ public:
   TDataField &GetItemByIndex(int index) const { return *FItems.at(index); }
   TDataField &GetItemByName(const QString &name) const;
   TDataField &FieldByName(const QString &name) const { return GetItemByName(name); }
+  TDataField &operator[](const QString &name) const { return GetItemByName(name); }
   TDataField *FindFieldByName(const QString &name) const;
   void AssignValuesTo(TDataFieldList &dest) const;
   TDataField &Add(const TDataFieldDef *def);

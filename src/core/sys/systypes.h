@@ -10,7 +10,7 @@ enum TSide { sLeft, sRight, sTop, sBottom, sNone };
 struct TProductRow {
   QString Code;
   QString Text;
-  double Quant = 0;
+  int Quant = 0;
   bool AllowTextFromPriceList = true;
   QString AdditionalPriceCode;
 };

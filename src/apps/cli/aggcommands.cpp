@@ -1,0 +1,280 @@
+#include "aggcommands.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "sys/errors.h"
+#include "sys/formats.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <QSqlRecord>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+QString KeyError(const QString &key, const QString &value) {
+  return Format(Tr("Ogiltigt värde för %s: %s"), {key, value});
+}
+
+double Number(const QString &key, const QString &value) {
+  bool ok = false;
+  double v = value.trimmed().toDouble(&ok); // the C form first: 0.55
+  if (!ok && !TryStrToFloat(value, v)) throw EError(KeyError(key, value));
+  return v;
+}
+
+int Integer(const QString &key, const QString &value) {
+  bool ok = false;
+  const int v = value.trimmed().toInt(&ok);
+  if (!ok) throw EError(KeyError(key, value));
+  return v;
+}
+
+// An id of a system table, checked against the rows that the series may use.
+int SystemId(const QString &key, const QString &value, const QString &sql, const QVariantList &params = {}) {
+  const int id = Integer(key, value);
+  QSqlQuery q(dmData().SysConnection().Database());
+  QVariantList all = params;
+  all.prepend(id);
+  Exec(q, sql, all);
+  if (!q.next()) throw EError(Format(Tr("%s finns inte: %s"), {key, value}));
+  return id;
+}
+
+TSide Side(const QString &key, const QString &value, TSide a, const char *aName, TSide b, const char *bName) {
+  if (value == aName) return a;
+  if (value == bName) return b;
+  throw EError(KeyError(key, value));
+}
+
+void SetField(TDataList *list, const QString &key, const QString &field, const QString &value) {
+  TDataField *f = list && list->CurrentRow() ? list->DataFields().FindFieldByName(field) : nullptr;
+  if (!f || !f->FieldDef()->Writeable()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+  switch (f->FieldDef()->FieldType()) {
+  case TFieldType::ftString:
+  case TFieldType::ftMemo:
+  case TFieldType::ftUnknown: f->SetValue(value); break;
+  case TFieldType::ftSmallint:
+  case TFieldType::ftInteger:
+  case TFieldType::ftWord: f->SetValue(Integer(key, value)); break;
+  case TFieldType::ftBoolean: f->SetValue(Integer(key, value) != 0); break;
+  default: f->SetValue(Number(key, value));
+  }
+}
+
+void CheckFlow(const TFlowCheck &check) {
+  if (check.Result != TFlowCheck::Ok) throw EError(check.Message);
+}
+
+void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
+  TAggregate &a = editor.Aggregate();
+  const int series = a.SeriesId();
+  if (key == "flow_sa" || key == "flow_ea") {
+    const double flow = Number(key, value);
+    if (key == "flow_ea" && a.AggType() == 1) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+    a.SetNeedsRecalc(true);
+    CheckFlow(editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow));
+  } else if (key == "press_sa") {
+    a.SetExPressSa(Integer(key, value));
+    a.SetNeedsRecalc(true);
+  } else if (key == "press_ea") {
+    a.SetExPressEa(Integer(key, value));
+    a.SetNeedsRecalc(true);
+  } else if (key == "size") {
+    if (value == "auto") {
+      CheckFlow(editor.SelectSizeForFlows());
+    } else if (!editor.ClickSize(value)) {
+      throw EError(Format(Tr("Storleken %s passar inte för aktuellt flöde."), {value}));
+    }
+  } else if (key == "type") {
+    const int type = SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
+    if (type != a.AggType() && a.AggType() != 1 && a.AggType() != 2)
+      throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
+    editor.ChangeAggregateType(type);
+  } else if (key == "delivery") {
+    editor.ChangeDelivery(SystemId(key, value, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?", {series}));
+  } else if (key == "insp_side") {
+    editor.ChangeInspectionSide(Side(key, value, sLeft, "left", sRight, "right"));
+  } else if (key == "sa_placement") {
+    const TSide side = Side(key, value, sTop, "top", sBottom, "bottom");
+    if (!editor.SupplyPlacementEnabled() && side != a.SAPlacement())
+      throw EError(Tr("Tilluftens placering kan bara väljas för sidoanslutna aggregat."));
+    editor.ChangeSupplyPlacement(side);
+  } else if (key == "heater") {
+    const int heater = SystemId(key, value, "select 1 from HEATER_TYPE where HEATER_TYPE_ID = ?");
+    if (!editor.HeaterTypeOffered(heater)) throw EError(Format(Tr("%s finns inte: %s"), {key, value}));
+    editor.ChangeHeater(heater);
+  } else if (key == "cooler") {
+    editor.ChangeCooler(SystemId(key, value, "select 1 from COOLER_TYPE where COOLER_TYPE_ID = ?"));
+  } else if (key == "vvx") {
+    editor.ChangeVVX(SystemId(key, value, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?", {series}));
+  } else if (key == "styr") {
+    editor.ChangeStyr(SystemId(key, value, "select 1 from styr_type where styr_type_id = ?"));
+  } else if (key == "fklass_sa") {
+    editor.ChangeSupplyFilter(SystemId(key, value, "select 1 from FKLASS where FKLASS_ID = ?"));
+  } else if (key == "fklass_ea") {
+    editor.ChangeExtractFilter(SystemId(key, value, "select 1 from FKLASS where FKLASS_ID = ?"));
+  } else if (key.startsWith("acc.")) {
+    bool ok = false;
+    const int accId = key.mid(4).toInt(&ok);
+    const int count = Integer(key, value);
+    TRefAccTable &ref = a.RefAccessories();
+    if (!ok || !ref.LocateRow(series, accId) || !a.AccData().HasItem(QString("ACC_ID_%1").arg(accId)))
+      throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+    const int maxCount = ref.DataFields()["MAX_COUNT"].AsInteger();
+    if (count < 0 || count > std::max(1, maxCount)) throw EError(KeyError(key, value));
+    if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId)))
+      throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
+    if (accId >= 41 && accId <= 44) {
+      editor.ChangeDamper(accId, count);
+    } else {
+      a.SetAcc(accId, count);
+      a.SetNeedsRecalc(true);
+    }
+  } else if (key.startsWith("dim.")) {
+    SetField(&a.TechData(), key, key.mid(4), value);
+    a.SetNeedsRecalc(true);
+  } else if (key.startsWith("heater.")) {
+    TAggregatePart *heater = a.FindPart(ptHeater);
+    SetField(heater ? heater->TechData() : nullptr, key, key.mid(7), value);
+    a.SetNeedsRecalc(true);
+  } else if (key.startsWith("fan_sa.") || key.startsWith("fan_ea.")) {
+    TAggregatePart *fan = a.FindPart(ptFan, key.startsWith("fan_sa.") ? AsIn : AsOut);
+    SetField(fan ? fan->TechData() : nullptr, key, key.mid(7), value);
+    a.SetNeedsRecalc(true);
+  } else if (key == "discount") {
+    a.SetPriceDiscountPercent(Number(key, value));
+  } else if (key == "shipping") {
+    a.SetShippingCost(Number(key, value));
+  } else if (key == "loadmetre") {
+    a.SetCostPerLoadMeter(Number(key, value));
+  } else if (key.startsWith("free.")) {
+    bool ok = false;
+    const int n = key.mid(5).toInt(&ok);
+    const QStringList parts = value.split(';');
+    if (!ok || n < 1 || n > 1000 || parts.size() != 3) throw EError(KeyError(key, value));
+    std::vector<TFreeRow> &rows = a.FreeRows();
+    if (int(rows.size()) < n) rows.resize(n);
+    // As the free-row frame reads its fields: trimmed; not a whole number gives 0.
+    rows[n - 1] = {parts[0].trimmed(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt()};
+  } else {
+    throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+  }
+}
+
+QString SideName(TSide side) {
+  switch (side) {
+  case sLeft: return "left";
+  case sRight: return "right";
+  case sTop: return "top";
+  case sBottom: return "bottom";
+  default: return "none";
+  }
+}
+
+json PartJson(TAggregatePart &p) {
+  return {{"id", p.Agg_Part_Id},
+          {"position", p.Internal_Id},
+          {"airstream", AirStreamCode(p.AirStream).toStdString()},
+          {"position_code", AirStreamExtCode(p.GetAirStreamExt()).toStdString()},
+          {"name", Tr(p.Agg_Part_Name).toStdString()},
+          {"included", p.PART_IS_INKL},
+          {"length", p.Width},
+          {"height", p.Height},
+          {"depth", p.Depth},
+          {"weight", p.Weight}};
+}
+
+} // namespace
+
+namespace AggCommands {
+
+void InitializeNew(int aggId, int seriesId, const QString &project, const QString &name) {
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  editor.Save();
+}
+
+void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments) {
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  for (const QString &assignment : assignments) {
+    const qsizetype eq = assignment.indexOf('=');
+    if (eq <= 0) throw EError(Format(Tr("Okänd nyckel: %s"), {assignment}));
+    Apply(editor, assignment.left(eq), assignment.mid(eq + 1));
+  }
+  editor.Aggregate().GenerateAggregate();
+  editor.Save();
+}
+
+void Show(int aggId, int seriesId, const QString &project, const QString &name, bool asJson, QTextStream &out) {
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  TAggregate &a = editor.Aggregate();
+  json choices = {{"series", a.SeriesId()},
+                  {"size", a.Size().toStdString()},
+                  {"type", a.AggType()},
+                  {"delivery", a.DevId()},
+                  {"insp_side", SideName(a.InspSide()).toStdString()},
+                  {"sa_placement", SideName(a.SAPlacement()).toStdString()},
+                  {"flow_sa", a.FlowSa()},
+                  {"flow_ea", a.FlowEa()},
+                  {"press_sa", a.ExPressSa()},
+                  {"press_ea", a.ExPressEa()},
+                  {"heater", a.HeaterType()},
+                  {"cooler", a.CoolerType()},
+                  {"vvx", a.VVXType()},
+                  {"styr", a.StyrType()},
+                  {"fklass_sa", a.FKlassSa()},
+                  {"fklass_ea", a.FKlassEa()},
+                  {"discount", a.PriceDiscountPercent()},
+                  {"shipping", a.ShippingCost()},
+                  {"loadmetre", a.CostPerLoadMeter()},
+                  {"designation", a.GetAggregateCode().toStdString()}};
+  json accessories = json::object();
+  for (int i = 0; i < a.AccData().Count(); ++i) {
+    const TDataField &f = a.AccData().Items(i);
+    if (f.Name().startsWith("ACC_ID_") && f.AsInteger() != 0)
+      accessories[f.Name().mid(7).toStdString()] = f.AsInteger();
+  }
+  json sections = json::array();
+  for (const auto &p : a.Parts()) sections.push_back(PartJson(*p));
+  auto path = [&](TAirStream stream) {
+    json list = json::array();
+    const IPartList parts = a.GetParts(stream);
+    for (TAggregatePart *p : *parts) list.push_back(PartJson(*p));
+    return list;
+  };
+  json dims = {{"length", a.GetWidth(false, false)}, {"height", a.GetHeight()},
+               {"depth", a.GetDepth()}, {"weight", a.GetWeight()}};
+  json freeRows = json::array();
+  for (const TFreeRow &r : a.FreeRows())
+    freeRows.push_back({{"name", r.Name.toStdString()}, {"count", r.Count}, {"price", r.Price}});
+
+  if (asJson) {
+    json all = {{"name", name.toStdString()}, {"choices", choices}, {"accessories", accessories},
+                {"sections", sections}, {"supply", path(AsIn)}, {"extract", path(AsOut)},
+                {"dimensions", dims}, {"free_rows", freeRows}};
+    out << QString::fromStdString(all.dump(2)) << '\n';
+    return;
+  }
+  auto text = [](const json &v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+  };
+  for (auto it = choices.begin(); it != choices.end(); ++it)
+    out << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  for (auto it = accessories.begin(); it != accessories.end(); ++it)
+    out << "acc." << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  auto sectionLine = [&](const json &s) {
+    return QString("%1\t%2\t%3\t%4\t%5\t%6")
+        .arg(s["id"].get<int>())
+        .arg(s["position"].get<int>())
+        .arg(text(s["airstream"]), text(s["position_code"]), text(s["name"]))
+        .arg(s["included"].get<bool>() ? 1 : 0);
+  };
+  for (const json &s : sections) out << "section\t" << sectionLine(s) << '\n';
+  for (const json &s : path(AsIn)) out << "supply\t" << sectionLine(s) << '\n';
+  for (const json &s : path(AsOut)) out << "extract\t" << sectionLine(s) << '\n';
+  for (auto it = dims.begin(); it != dims.end(); ++it)
+    out << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+}
+
+} // namespace AggCommands

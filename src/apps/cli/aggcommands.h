@@ -1,0 +1,13 @@
+#pragma once
+// The aggregate commands of solvo-cli that work on the model: new, set, show.
+#include <QStringList>
+#include <QTextStream>
+
+namespace AggCommands {
+// Initialises, generates and saves a new aggregate as the main window does.
+void InitializeNew(int aggId, int seriesId, const QString &project, const QString &name);
+// Applies KEY=VALUE choices in order, regenerates and saves; raises EError on bad input
+// before anything is saved.
+void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments);
+void Show(int aggId, int seriesId, const QString &project, const QString &name, bool json, QTextStream &out);
+} // namespace AggCommands

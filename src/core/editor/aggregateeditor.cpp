@@ -1,0 +1,245 @@
+#include "editor/aggregateeditor.h"
+#include "data/datamodule.h"
+#include "sys/debuglog.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName,
+                                   const QString &aggregateName) {
+  FSizes.Load(seriesId);
+  dmData().qAGG_TYPE.Open(dmData().SysConnection(),
+                          "select agg_type_id, agg_type_name from agg_type where agg_serie_id = " +
+                              QString::number(seriesId));
+  FAggregate = std::make_unique<TAggregate>(aggId, seriesId);
+  FAggregate->ProjectName = projectName;
+  FAggregate->AggregateName = aggregateName;
+  FHadStoredRow = FAggregate->LoadAll();
+  if (FHadStoredRow) {
+    MarkSizes();
+    const int stored = FSizes.IndexOf(FAggregate->Size());
+    if (stored >= 0) FSizes.Select(stored);
+  } else {
+    FSizes.MarkAll(smNotFitting);
+  }
+  const bool hadParts = !FAggregate->Parts().empty();
+  FAggregate->Init();
+  UpdateControlStates();
+  FAggregate->ApplyAccessoryRules();
+  if (!hadParts) FAggregate->SetDefaultAccessories(false);
+  FAggregate->SetNeedsRecalc(false);
+  FAggregate->GenerateAggregate();
+}
+
+TAggregateEditor::~TAggregateEditor() = default;
+
+void TAggregateEditor::MarkSizes() {
+  TAggregate &a = *FAggregate;
+  if (a.AggType() == 1) {
+    FSizes.MarkSupplyOnly(a.FlowSa());
+  } else {
+    bool currentFits = false;
+    FSizes.MarkTwoStreams(a.FlowSa(), a.FlowEa(), a.Size(), currentFits);
+  }
+}
+
+TFlowCheck TAggregateEditor::LeaveFlowField(TAirStream field, double flow) {
+  TAggregate &a = *FAggregate;
+  if (field == AsIn) a.SetFlowSa(flow);
+  else a.SetFlowEa(flow);
+  const double checked = a.AggType() == 1 ? a.FlowSa() : flow;
+  TFlowCheck check;
+  if (checked < FSizes.MinimumFlow() - 1e-10) {
+    check = {TFlowCheck::BelowMinimum,
+             Format(Tr("Lägsta tillåtna flöde för ett aggregat är %s"), {FormatFlow(FSizes.MinimumFlow())}) + " " +
+                 Tr(FlowUnitText().toUtf8().constData()),
+             FSizes.MinimumFlow()};
+  } else if (checked > FSizes.MaximumFlow() + 1e-10) {
+    check = {TFlowCheck::AboveMaximum,
+             Format(Tr("Högsta tillåtna flöde för ett aggregat är %s"), {FormatFlow(FSizes.MaximumFlow())}) + " " +
+                 Tr(FlowUnitText().toUtf8().constData()),
+             FSizes.MaximumFlow()};
+  }
+  if (check.Result != TFlowCheck::Ok) {
+    // The field takes the bound; nothing else happens.
+    if (field == AsIn || a.AggType() == 1) a.SetFlowSa(check.Bound);
+    else a.SetFlowEa(check.Bound);
+    return check;
+  }
+  return SelectSizeForFlows();
+}
+
+TFlowCheck TAggregateEditor::SelectSizeForFlows() {
+  TAggregate &a = *FAggregate;
+  TFlowCheck check;
+  int choice = -1;
+  if (a.AggType() == 1) {
+    choice = FSizes.MarkSupplyOnly(a.FlowSa());
+    if (a.FlowSa() <= 0) return check;
+  } else {
+    bool currentFits = false;
+    choice = FSizes.MarkTwoStreams(a.FlowSa(), a.FlowEa(), a.Size(), currentFits);
+    if (currentFits || a.FlowSa() <= 0 || a.FlowEa() <= 0) return check;
+  }
+  if (choice < 0) {
+    check.Result = TFlowCheck::NoSize;
+    check.Message = Tr("Hittade ingen storlek som passade för aktuellt flöde");
+    return check;
+  }
+  FSizes.Select(choice);
+  RebuildForSize(a.InspSide());
+  return check;
+}
+
+bool TAggregateEditor::ClickSize(const QString &name) {
+  const int i = FSizes.IndexOf(name);
+  if (i < 0 || FSizes.Items()[i].Mark == smNotFitting) return false;
+  FSizes.Select(i);
+  RebuildForSize(FAggregate->InspSide());
+  return true;
+}
+
+void TAggregateEditor::RebuildForSize(TSide side) {
+  TAggregate &a = *FAggregate;
+  const int selected = FSizes.SelectedIndex();
+  a.SetSize(selected >= 0 ? FSizes.Items()[selected].Name : QString());
+  UpdateDeliveryChoices();
+  UpdateHeaterChoices();
+  a.ChangeInspectionSide(side);
+  a.ChangeSize(a.Size());
+  a.GenerateAggregate();
+}
+
+void TAggregateEditor::ChangeAggregateType(int type) {
+  TAggregate &a = *FAggregate;
+  if ((a.AggType() == 1 || a.AggType() == 2) && type != a.AggType()) {
+    a.SetAggType(type);
+    if (type == 1) {
+      a.SetFKlassEa(5);
+      a.ChangeHeaterType(2);
+      a.ChangeCoolerType(1);
+    } else {
+      a.SetFKlassEa(1);
+      a.ChangeVVXType(1);
+    }
+    a.RemoveAllParts();
+    a.ChangeDeliveryForm(2);
+    a.Init();
+  }
+  a.SetNeedsRecalc(true);
+  UpdateControlStates();
+}
+
+void TAggregateEditor::ChangeDelivery(int devId) {
+  FAggregate->ChangeDeliveryForm(devId);
+  UpdateSaPlacement();
+  RebuildForSize(FAggregate->InspSide());
+}
+
+bool TAggregateEditor::SupplyPlacementEnabled() const {
+  return FAggregate->AggType() == 3 && FAggregate->DevId() == 7;
+}
+
+void TAggregateEditor::ChangeSupplyPlacement(TSide side) {
+  if (SupplyPlacementEnabled()) FAggregate->ChangeSaPlacement(side);
+}
+
+void TAggregateEditor::ChangeHeater(int heaterType) {
+  TAggregate &a = *FAggregate;
+  a.ChangeHeaterType(heaterType);
+  if (heaterType == 1 && a.CoolerType() != 1 && a.SeriesId() == 3) a.ChangeCoolerType(1);
+  a.GenerateAggregate();
+}
+
+void TAggregateEditor::ChangeCooler(int coolerType) {
+  TAggregate &a = *FAggregate;
+  a.ChangeCoolerType(coolerType);
+  if (coolerType != 1 && a.HeaterType() == 1 && a.SeriesId() == 3) a.ChangeHeaterType(2);
+  a.GenerateAggregate();
+}
+
+void TAggregateEditor::ChangeVVX(int vvxType) { FAggregate->ChangeVVXType(vvxType); }
+
+void TAggregateEditor::ChangeStyr(int styrType) {
+  TAggregate &a = *FAggregate;
+  const bool hadStyr = a.HasStyr();
+  a.SetStyrType(styrType);
+  a.GenerateAggregate();
+  a.ApplyAccessoryRules();
+  a.SetNeedsRecalc(true);
+  if (hadStyr != a.HasStyr()) a.SetDefaultAccessories(true);
+}
+
+void TAggregateEditor::ChangeSupplyFilter(int fklassId) {
+  FAggregate->SetFKlassSa(fklassId);
+  if (FAggregate->AggType() == 1) FAggregate->GenerateAggregate();
+}
+
+void TAggregateEditor::ChangeExtractFilter(int fklassId) { FAggregate->SetFKlassEa(fklassId); }
+
+void TAggregateEditor::ChangeDamper(int accId, int value) {
+  TAggregate &a = *FAggregate;
+  // The compact series offers no tightness class 2: the last offered entry is taken.
+  if (a.SeriesId() == 2 && value == 1) value = 2;
+  if (a.GetAccCnt(accId) != value) a.SetNeedsRecalc(true);
+  a.SetAcc(accId, value);
+  a.GenerateAggregate();
+}
+
+bool TAggregateEditor::HeaterTypeOffered(int heaterType) {
+  UpdateHeaterChoices();
+  for (const TLookupItem &item : dmData().qHEATER_TYPE.Items())
+    if (item.Id.toInt() == heaterType) return true;
+  return false;
+}
+
+void TAggregateEditor::UpdateSaPlacement() {
+  TAggregate &a = *FAggregate;
+  if (a.AggType() == 3 && a.DevId() != 7 && a.SAPlacement() != sBottom)
+    a.ChangeSaPlacement(sBottom); // the list shows no entry, which counts as bottom
+}
+
+void TAggregateEditor::UpdateDeliveryChoices() {
+  TAggregate &a = *FAggregate;
+  if (a.AggType() == 3) dmData().FilterDeliveryType(a.SeriesId(), {});
+  const auto &items = dmData().qDelivery.Items();
+  if (items.empty()) return;
+  for (const TLookupItem &item : items)
+    if (item.Id.toInt() == a.DevId()) return;
+  const int first = items.front().Id.toInt();
+  Debug().Log(Format("Byter leveransutförande (från %s till %s)", {QString::number(a.DevId()), QString::number(first)}));
+  a.ChangeDeliveryForm(first);
+  UpdateSaPlacement();
+}
+
+void TAggregateEditor::UpdateHeaterChoices() {
+  TAggregate &a = *FAggregate;
+  if (a.AggType() == 3) {
+    if (a.Size() == "110" || a.Size() == "200") dmData().FilterHeaterType({2});
+    else dmData().FilterHeaterType({});
+  }
+  const auto &items = dmData().qHEATER_TYPE.Items();
+  if (items.empty()) return;
+  for (const TLookupItem &item : items)
+    if (item.Id.toInt() == a.HeaterType()) return;
+  const int first = items.front().Id.toInt();
+  Debug().Log(Format("Byter värmartyp (från %s till %s)", {QString::number(a.HeaterType()), QString::number(first)}));
+  a.ChangeHeaterType(first);
+}
+
+void TAggregateEditor::UpdateControlStates() {
+  UpdateSaPlacement();
+  UpdateDeliveryChoices();
+  UpdateHeaterChoices();
+}
+
+void TAggregateEditor::Save() {
+  dmData().AlterTransactionState(tsStart);
+  try {
+    FAggregate->SaveAll();
+    dmData().UpdateAppVersion();
+    dmData().AlterTransactionState(tsCommit);
+  } catch (...) {
+    dmData().AlterTransactionState(tsRollback);
+    throw;
+  }
+}

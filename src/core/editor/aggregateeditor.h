@@ -1,0 +1,64 @@
+#pragma once
+// What the main aggregate window does with one aggregate, without the window: opening it,
+// reacting to each change of a choice in the window's order, picking the size from the
+// flows, and saving. The desktop program and solvo-cli both edit aggregates through it.
+#include "editor/sizelist.h"
+#include "model/aggregate.h"
+
+#include <memory>
+
+// Outcome of leaving a flow field.
+struct TFlowCheck {
+  enum TResult { Ok, BelowMinimum, AboveMaximum, NoSize } Result = Ok;
+  QString Message; // translated, with the bound or the reason; empty when Ok
+  double Bound = 0; // m³/s: the flow the field was set to
+};
+
+class TAggregateEditor {
+public:
+  TAggregateEditor(int aggId, int seriesId, const QString &projectName, const QString &aggregateName);
+  ~TAggregateEditor();
+
+  TAggregate &Aggregate() { return *FAggregate; }
+  TSizeList &Sizes() { return FSizes; }
+  bool HadStoredRow() const { return FHadStoredRow; }
+
+  // Flows and pressures. Leaving a flow field checks the series' bounds and picks the size.
+  TFlowCheck LeaveFlowField(TAirStream field, double flow);
+  // The size selection for the current flows, as after leaving a field (no bound check).
+  TFlowCheck SelectSizeForFlows();
+  // A click on a size entry: only a fitting or selected entry is taken.
+  bool ClickSize(const QString &name);
+  void RebuildForSize(TSide side);
+
+  void ChangeAggregateType(int type);
+  void ChangeInspectionSide(TSide side) { RebuildForSize(side); }
+  void ChangeDelivery(int devId);
+  void ChangeSupplyPlacement(TSide side);
+  void ChangeHeater(int heaterType);
+  void ChangeCooler(int coolerType);
+  void ChangeVVX(int vvxType);
+  void ChangeStyr(int styrType);
+  void ChangeSupplyFilter(int fklassId);
+  void ChangeExtractFilter(int fklassId);
+  // The damper dialog: the four damper accessories, then regeneration.
+  void ChangeDamper(int accId, int value);
+
+  // Whether the window offers a choice now.
+  bool SupplyPlacementEnabled() const;
+  bool HeaterTypeOffered(int heaterType);
+
+  void UpdateControlStates();
+  // Saves in one project transaction and stamps the program version; rolled back on failure.
+  void Save();
+
+private:
+  void UpdateSaPlacement();
+  void UpdateDeliveryChoices();
+  void UpdateHeaterChoices();
+  void MarkSizes();
+
+  std::unique_ptr<TAggregate> FAggregate;
+  TSizeList FSizes;
+  bool FHadStoredRow = false;
+};

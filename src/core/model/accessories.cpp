@@ -1,0 +1,49 @@
+// Accessory values, their availability, visibility and presets.
+#include "model/aggregate.h"
+
+std::vector<int> FramedAccessoryIds(int seriesId) {
+  if (seriesId == 2) return {50, 51, 41, 42, 43, 44};
+  return {41, 42, 43, 44};
+}
+
+namespace {
+QString AccItem(int accId) { return QString("ACC_ID_%1").arg(accId); }
+} // namespace
+
+void TAggregate::SetAcc(int accId, int value) { (*FAccData)[AccItem(accId)].SetAsInteger(value); }
+
+int TAggregate::GetAccCnt(int accId) const { return (*FAccData)[AccItem(accId)].AsInteger(); }
+
+bool TAggregate::IsAccEnabled(int accId) {
+  if (!FRefAccessories->LocateRow(FSeriesId, accId)) return false;
+  const TDataFieldList &row = FRefAccessories->DataFields();
+  if (row["ACC_GROUP_ID"].AsInteger() != 2) return true;
+  const QString package = row["CODE2"].AsString();
+  return (FStyrType == 1 && package == "COR") || (FStyrType == 2 && package == "IDS");
+}
+
+bool TAggregate::IsAccVisible(int accId) {
+  if (!FRefAccessories->LocateRow(FSeriesId, accId)) return true;
+  if (FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2) return HasStyr();
+  return !(FAggType == 1 && (accId == 43 || accId == 44));
+}
+
+void TAggregate::SetDefaultAccessories(bool onlyStyr) {
+  for (int accId : FramedAccessoryIds(FSeriesId)) {
+    if (!FAccData->HasItem(AccItem(accId)) || !IsAccEnabled(accId)) continue;
+    const TDataFieldList &row = FRefAccessories->DataFields(); // located by IsAccEnabled
+    if (onlyStyr && row["ACC_GROUP_ID"].AsInteger() != 2) continue;
+    const int preset = row["DEFAULT"].AsInteger();
+    if (GetAccCnt(accId) != preset) SetAcc(accId, preset);
+  }
+}
+
+void TAggregate::ApplyAccessoryRules() {
+  for (int accId : FramedAccessoryIds(FSeriesId)) {
+    if (!FAccData->HasItem(AccItem(accId))) continue;
+    bool hiddenForControl = false;
+    if (FRefAccessories->LocateRow(FSeriesId, accId))
+      hiddenForControl = FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2 && !HasStyr();
+    if (hiddenForControl || !IsAccEnabled(accId)) SetAcc(accId, 0);
+  }
+}
