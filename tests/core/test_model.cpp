@@ -1,0 +1,359 @@
+// The aggregate model on real project files: defaults, generation, air paths, persistence.
+#include "testenv.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "project/projects.h"
+#include "sys/config.h"
+#include "sys/errors.h"
+#include "sys/sysfunc.h"
+
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The list as "<id><stream><position code>" per part, e.g. "36TUL".
+QStringList Layout(const TAggregate &a) {
+  QStringList l;
+  for (const auto &p : a.Parts())
+    l << QString::number(p->Agg_Part_Id) + AirStreamCode(p->AirStream) + AirStreamExtCode(p->GetAirStreamExt());
+  return l;
+}
+
+std::unique_ptr<TAggregateEditor> NewEditor(const QString &project, const QString &name = "LB 01") {
+  TestEnv::NewProject(project);
+  const int id = Projects::NewAggregate(name);
+  return std::make_unique<TAggregateEditor>(id, 2, project, name);
+}
+
+std::unique_ptr<TAggregateEditor> Reopen(int id) {
+  return std::make_unique<TAggregateEditor>(id, 2, dmData().ProjectName(), "LB 01");
+}
+
+int Count(const QString &sql, const QVariantList &params = {}) {
+  QSqlQuery q(dmData().ProjConnection().Database());
+  Exec(q, sql, params);
+  return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+TEST(Model, NewCompactUnitGetsItsDefaultsAndSevenParts) {
+  TestEnv::ClearSettings();
+  Config().Write("CONFIG", "ESA", 150);
+  Config().Write("CONFIG", "EEA", 120);
+  auto editor = NewEditor("m1");
+  TAggregate &a = editor->Aggregate();
+  EXPECT_FALSE(editor->HadStoredRow());
+  EXPECT_EQ(a.SAPlacement(), sBottom);
+  EXPECT_EQ(a.InspSide(), sRight);
+  EXPECT_EQ(a.AggType(), 3);
+  EXPECT_EQ(a.DevId(), 6);
+  EXPECT_TRUE(a.Size().isEmpty());
+  EXPECT_EQ(a.FKlassSa(), 3);
+  EXPECT_EQ(a.FKlassEa(), 1);
+  EXPECT_EQ(a.VVXType(), 1);
+  EXPECT_EQ(a.HeaterType(), 3);
+  EXPECT_EQ(a.CoolerType(), 1);
+  EXPECT_EQ(a.StyrType(), 1);
+  EXPECT_EQ(a.ExPressSa(), 150);
+  EXPECT_EQ(a.ExPressEa(), 120);
+  ASSERT_EQ(a.FreeRows().size(), 1u);
+  EXPECT_TRUE(a.FreeRows()[0].Name.isEmpty());
+  QStringList ids;
+  for (const auto &p : a.Parts()) ids << QString::number(p->Agg_Part_Id);
+  EXPECT_EQ(ids, QStringList({"17", "16", "1", "16", "1", "30", "2"}));
+  EXPECT_EQ((*a.FindPart(ptFan, AsIn)->TechData())["FAN_TYPE_ID"].AsInteger(), 3);
+  EXPECT_EQ(a.GetAccCnt(50), 1); // the COR room sensor is preset; IDS is not available
+  EXPECT_EQ(a.GetAccCnt(51), 0);
+  EXPECT_FALSE(a.NeedsRecalc());
+  TestEnv::ClearSettings();
+}
+
+TEST(Model, HeaterFollowsTheInspectionSideAndTheHeaterType) {
+  auto editor = NewEditor("m2");
+  TAggregate &a = editor->Aggregate();
+  editor->ChangeInspectionSide(sLeft);
+  EXPECT_EQ(a.Parts().front()->Agg_Part_Id, idHeater);
+  editor->ChangeInspectionSide(sRight);
+  EXPECT_EQ(a.Parts().back()->Agg_Part_Id, idHeater);
+  for (int type : {1, 0}) {
+    editor->ChangeHeater(type);
+    EXPECT_EQ(a.FindPart(ptHeater), nullptr) << type;
+    EXPECT_EQ(a.Parts().size(), 6u);
+  }
+  editor->ChangeHeater(2);
+  ASSERT_NE(a.FindPart(ptHeater), nullptr);
+  EXPECT_TRUE(a.FindPart(ptHeater)->IsPartType(ptWaterHeater));
+  EXPECT_FALSE(a.FindPart(ptHeater)->IsPartType(ptElectHeater));
+  editor->ChangeHeater(3);
+  EXPECT_TRUE(a.FindPart(ptHeater)->IsPartType(ptElectHeater));
+}
+
+TEST(Model, AllFourDampersOnBothSides) {
+  auto editor = NewEditor("m3");
+  TAggregate &a = editor->Aggregate();
+  ASSERT_TRUE(editor->LeaveFlowField(AsIn, 0.5).Message.isEmpty());
+  ASSERT_TRUE(editor->LeaveFlowField(AsOut, 0.5).Message.isEmpty());
+  ASSERT_EQ(a.Size(), "550");
+  for (int acc = 41; acc <= 44; ++acc) a.SetAcc(acc, 1);
+  a.GenerateAggregate();
+  for (int acc = 41; acc <= 44; ++acc) EXPECT_EQ(a.GetAccCnt(acc), 2);
+  EXPECT_EQ(Layout(a), QStringList({"36TUL", "36FAL", "17TTL", "36FFL", "36TTL", "16TTL", "1TTL",
+                                    "16FAL", "1FAL", "30TTL", "2TTL"}));
+  const int catalogueLength = [&] {
+    QSqlQuery q(dmData().SysConnection().Database());
+    Exec(q, "select X from AGG_PART_SIZE where AGG_PART_ID = 36 and AGG_SIZE = '550'");
+    return q.next() ? q.value(0).toInt() : -1;
+  }();
+  for (const auto &p : a.Parts())
+    if (p->Agg_Part_Id == idDuctDamper) EXPECT_EQ(p->Width, catalogueLength + 20);
+  // Supply path: outdoor damper, filter, wheel, fan, heater, body, supply damper.
+  QStringList supply;
+  const IPartList path = a.GetParts(AsIn);
+  for (TAggregatePart *p : *path) supply << QString::number(p->Agg_Part_Id);
+  EXPECT_EQ(supply, QStringList({"36", "16", "30", "1", "2", "17", "36"}));
+  const IPartList extract = a.GetParts(AsOut);
+  EXPECT_EQ(extract->Count(), 5);
+  EXPECT_EQ((*extract)[2]->Agg_Part_Id, idExchanger); // the wheel lies in both paths
+
+  editor->ChangeInspectionSide(sLeft);
+  EXPECT_EQ(Layout(a), QStringList({"2TTL", "36TTL", "36FFL", "17TTL", "36FAL", "36TUL", "16TTL",
+                                    "1TTL", "16FAL", "1FAL", "30TTL"}));
+  // Dampers are duct parts: the body alone has length; the weight counts the dampers.
+  EXPECT_EQ(a.GetWidth(false, false), a.GetUnitBody()->Width);
+  EXPECT_EQ(a.GetWeight(), a.GetUnitBody()->Weight + 4 * a.FindPart(ptDuctDamper)->Weight);
+}
+
+TEST(Model, RegenerationKeepsHeaterAndDamperValues) {
+  auto editor = NewEditor("m4");
+  TAggregate &a = editor->Aggregate();
+  editor->LeaveFlowField(AsIn, 0.5);
+  editor->LeaveFlowField(AsOut, 0.5);
+  editor->ChangeDamper(41, 2);
+  (*a.FindPart(ptHeater)->TechData())["TGU"].SetAsFloat(21.5);
+  (*a.FindPart(ptDuctDamper, aseOutdoor)->CalcData())["DP"].SetAsFloat(17);
+  const QStringList before = Layout(a);
+  a.GenerateAggregate();
+  a.GenerateAggregate();
+  EXPECT_EQ(Layout(a), before);
+  EXPECT_DOUBLE_EQ((*a.FindPart(ptHeater)->TechData())["TGU"].AsFloat(), 21.5);
+  EXPECT_DOUBLE_EQ((*a.FindPart(ptDuctDamper, aseOutdoor)->CalcData())["DP"].AsFloat(), 17);
+  // Saved and loaded again, the values are still there.
+  editor->Save();
+  auto again = Reopen(a.UsrAggId());
+  TAggregate &b = again->Aggregate();
+  EXPECT_EQ(Layout(b), before);
+  EXPECT_DOUBLE_EQ((*b.FindPart(ptHeater)->TechData())["TGU"].AsFloat(), 21.5);
+  EXPECT_DOUBLE_EQ((*b.FindPart(ptDuctDamper, aseOutdoor)->CalcData())["DP"].AsFloat(), 17);
+}
+
+TEST(Model, SizeSelectionRules) {
+  auto editor = NewEditor("m5");
+  TAggregate &a = editor->Aggregate();
+  struct Case { double sa, ea; const char *size; TFlowCheck::TResult result; };
+  const Case cases[] = {
+      {0.5, 0.5, "550", TFlowCheck::Ok},    // 350 fits but without reserve; 550 has it
+      {0.4, 0.4, "550", TFlowCheck::Ok},    // the current size still fits: kept
+      {0.01, 0.4, "550", TFlowCheck::BelowMinimum},
+      {2.5, 0.4, "550", TFlowCheck::AboveMaximum},
+  };
+  for (const Case &c : cases) {
+    editor->LeaveFlowField(AsIn, c.sa);
+    const TFlowCheck check = editor->LeaveFlowField(AsOut, c.ea);
+    const TFlowCheck first = editor->LeaveFlowField(AsIn, c.sa);
+    EXPECT_EQ(first.Result == TFlowCheck::Ok ? check.Result : first.Result, c.result) << c.sa;
+    EXPECT_EQ(a.Size(), c.size) << c.sa;
+  }
+  // The bound replaces the flow and its message names it in the display unit.
+  const TFlowCheck low = editor->LeaveFlowField(AsIn, 0.01);
+  EXPECT_DOUBLE_EQ(a.FlowSa(), 0.03);
+  EXPECT_TRUE(low.Message.contains("0") && low.Message.contains("m³/s")) << low.Message.toStdString();
+  // Flows that no single size covers.
+  editor->LeaveFlowField(AsIn, 0.05);
+  const TFlowCheck none = editor->LeaveFlowField(AsOut, 2.2);
+  EXPECT_EQ(none.Result, TFlowCheck::NoSize);
+  EXPECT_EQ(a.Size(), "550");
+  // A new start: the first size with ten per cent reserve, even when a smaller one fits.
+  editor->LeaveFlowField(AsIn, 0.15);
+  editor->LeaveFlowField(AsOut, 0.15);
+  EXPECT_EQ(a.Size(), "200");
+  // Clicks take fitting entries only.
+  EXPECT_TRUE(editor->ClickSize("110"));
+  EXPECT_EQ(a.Size(), "110");
+  EXPECT_FALSE(editor->ClickSize("1400"));
+  EXPECT_EQ(a.Size(), "110");
+}
+
+TEST(Model, SupplyOnlyRulePicksTheNearestTopOfRange) {
+  TSizeList sizes;
+  sizes.Load(2);
+  // 1.1 × 0.5 = 0.55: of the tops that hold 0.5 (0.50, 0.80, ...) 0.50 lies nearest.
+  EXPECT_EQ(sizes.Items()[sizes.MarkSupplyOnly(0.5)].Name, "350");
+  EXPECT_EQ(sizes.Items()[sizes.MarkSupplyOnly(0.51)].Name, "550");
+  EXPECT_EQ(sizes.Items()[sizes.MarkSupplyOnly(0.14)].Name, "110");
+  EXPECT_EQ(sizes.MarkSupplyOnly(5.0), -1);
+}
+
+TEST(Model, SaveLoadAndCopyRoundTripEveryValue) {
+  auto editor = NewEditor("m6");
+  TAggregate &a = editor->Aggregate();
+  editor->LeaveFlowField(AsIn, 0.62);
+  editor->LeaveFlowField(AsOut, 0.58);
+  a.SetExPressSa(210);
+  a.SetExPressEa(190);
+  editor->ChangeDelivery(7);
+  editor->ChangeSupplyPlacement(sTop);
+  editor->ChangeInspectionSide(sLeft);
+  editor->ChangeVVX(2);
+  editor->ChangeStyr(2);
+  editor->ChangeHeater(2);
+  editor->ChangeDamper(42, 2);
+  a.SetAcc(4, 3);
+  a.SetPriceDiscountPercent(12.75);
+  a.SetShippingCost(1500.9);
+  a.SetCostPerLoadMeter(12.75);
+  a.TechData()["VTGDIM"].SetAsFloat(-21.5);
+  a.FreeRows() = {{"Montage 'dag'", 2, 4500}, {"", 0, 0}};
+  editor->Save();
+  const QStringList layout = Layout(a);
+
+  auto loaded = Reopen(a.UsrAggId());
+  TAggregate &b = loaded->Aggregate();
+  EXPECT_TRUE(loaded->HadStoredRow());
+  EXPECT_EQ(b.Size(), a.Size());
+  EXPECT_DOUBLE_EQ(b.FlowSa(), 0.62);
+  EXPECT_DOUBLE_EQ(b.FlowEa(), 0.58);
+  EXPECT_EQ(b.ExPressSa(), 210);
+  EXPECT_EQ(b.ExPressEa(), 190);
+  EXPECT_EQ(b.DevId(), 7);
+  EXPECT_EQ(b.SAPlacement(), sTop);
+  EXPECT_EQ(b.InspSide(), sLeft);
+  EXPECT_EQ(b.VVXType(), 2);
+  EXPECT_EQ(b.StyrType(), 2);
+  EXPECT_EQ(b.HeaterType(), 2);
+  EXPECT_EQ(b.GetAccCnt(42), 2);
+  EXPECT_EQ(b.GetAccCnt(4), 3);
+  EXPECT_EQ(b.GetAccCnt(50), 0); // COR accessory off with the IDS package
+  EXPECT_DOUBLE_EQ(b.PriceDiscountPercent(), 12);   // whole numbers only
+  EXPECT_DOUBLE_EQ(b.ShippingCost(), 1500);
+  EXPECT_DOUBLE_EQ(b.CostPerLoadMeter(), 12.75);     // the fraction kept
+  EXPECT_DOUBLE_EQ(b.TechData()["VTGDIM"].AsFloat(), -21.5);
+  ASSERT_EQ(b.FreeRows().size(), 2u);
+  EXPECT_EQ(b.FreeRows()[0].Name, "Montage 'dag'");
+  EXPECT_EQ(b.FreeRows()[0].Price, 4500);
+  EXPECT_EQ(Layout(b), layout);
+  EXPECT_EQ(Count("select INSP_SIDE from AGG_INFO where AGG_ID=?", {a.UsrAggId()}), 1);
+
+  // A copy has the same choices and sections, and no results.
+  TAggregateRec rec;
+  rec.AGG_ID = a.UsrAggId();
+  rec.AGG_NAME = "LB 01";
+  rec.AGG_SERIE_ID = 2;
+  rec.PROJ_ID = 1;
+  const int copyId = Projects::CopyAggregate(rec);
+  auto copy = std::make_unique<TAggregateEditor>(copyId, 2, "m6", "copy");
+  EXPECT_EQ(Layout(copy->Aggregate()), layout);
+  EXPECT_DOUBLE_EQ(copy->Aggregate().FlowEa(), 0.58);
+  EXPECT_EQ(Count("select count(*) from CALC_FAN where AGG_ID=?", {copyId}), 0);
+}
+
+TEST(Model, ShrunkPartListLeavesNoOrphanRows) {
+  auto editor = NewEditor("m7");
+  TAggregate &a = editor->Aggregate();
+  editor->LeaveFlowField(AsIn, 0.5);
+  editor->LeaveFlowField(AsOut, 0.5);
+  for (int acc = 41; acc <= 44; ++acc) editor->ChangeDamper(acc, 2);
+  editor->Save();
+  EXPECT_EQ(Count("select count(*) from CALC_KSPJALL where AGG_ID=?", {a.UsrAggId()}), 4);
+  EXPECT_EQ(Count("select count(*) from VARM_DATA where AGG_ID=?", {a.UsrAggId()}), 1);
+  for (int acc = 41; acc <= 44; ++acc) editor->ChangeDamper(acc, 0);
+  editor->ChangeHeater(1);
+  editor->Save();
+  EXPECT_EQ(Count("select count(*) from CALC_KSPJALL where AGG_ID=?", {a.UsrAggId()}), 0);
+  EXPECT_EQ(Count("select count(*) from VARM_DATA where AGG_ID=?", {a.UsrAggId()}), 0);
+  EXPECT_EQ(Count("select count(*) from CALC_VARM where AGG_ID=?", {a.UsrAggId()}), 0);
+  EXPECT_EQ(Count("select count(*) from AGG_PART where AGG_ID=?", {a.UsrAggId()}), 6);
+}
+
+TEST(Model, UnknownCatalogueIdStillLoadsAndSavesAgain) {
+  auto editor = NewEditor("m8");
+  const int id = editor->Aggregate().UsrAggId();
+  editor->Save();
+  QSqlQuery q(dmData().ProjConnection().Database());
+  Exec(q, "insert into AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID, AIRSTREAM, AIRSTREAM_EXT) values (?, 999, 7, 0, 0)", {id});
+  auto loaded = Reopen(id);
+  TAggregatePart *odd = loaded->Aggregate().GetAggregatePartByID(999);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_TRUE(odd->Agg_Part_Name.isEmpty());
+  EXPECT_EQ(odd->Width, 0);
+  loaded->Save();
+  EXPECT_EQ(Count("select count(*) from AGG_PART where AGG_ID=? and AGG_PART_ID=999", {id}), 1);
+  EXPECT_EQ(Count("select count(*) from AGG_PART where AGG_ID=?", {id}), 8);
+}
+
+TEST(Model, FailedSaveLeavesTheFileAsItWas) {
+  auto editor = NewEditor("m9");
+  TAggregate &a = editor->Aggregate();
+  editor->LeaveFlowField(AsIn, 0.5);
+  editor->LeaveFlowField(AsOut, 0.5);
+  editor->Save();
+  QSqlQuery q(dmData().ProjConnection().Database());
+  Exec(q, "drop table FREEROWS"); // the last table written
+  dmData().ProjConnection().ForgetSchema();
+  editor->LeaveFlowField(AsIn, 0.9);
+  editor->LeaveFlowField(AsOut, 0.9);
+  ASSERT_EQ(a.Size(), "700");
+  EXPECT_THROW(editor->Save(), EDatabaseError);
+  EXPECT_EQ(Count("select count(*) from AGG_INFO where AGG_ID=? and AGG_SIZE='550' and FLOW_SA=0.5", {a.UsrAggId()}), 1);
+  EXPECT_EQ(Count("select count(*) from AGG_PART where AGG_ID=?", {a.UsrAggId()}), 7);
+}
+
+TEST(Model, AccessoryRules) {
+  auto editor = NewEditor("m10");
+  TAggregate &a = editor->Aggregate();
+  EXPECT_TRUE(a.IsAccEnabled(50));  // COR with control type 1
+  EXPECT_FALSE(a.IsAccEnabled(51)); // IDS
+  EXPECT_TRUE(a.IsAccEnabled(41));  // a damper of every series
+  EXPECT_FALSE(a.IsAccEnabled(60)); // an accessory of another series
+  editor->ChangeStyr(3);            // no control package: control accessories off
+  EXPECT_EQ(a.GetAccCnt(50), 0);
+  EXPECT_FALSE(a.IsAccVisible(50));
+  editor->ChangeStyr(2);            // presets again, IDS this time
+  EXPECT_EQ(a.GetAccCnt(51), 1);
+  EXPECT_EQ(a.GetAccCnt(50), 0);
+}
+
+TEST(Model, ProductCodes) {
+  auto editor = NewEditor("m11");
+  TAggregate &a = editor->Aggregate();
+  editor->LeaveFlowField(AsIn, 0.15);
+  editor->LeaveFlowField(AsOut, 0.15);
+  ASSERT_EQ(a.Size(), "200");
+  EXPECT_EQ(a.GetAggregateCode(), "QVA 200 TE");
+  std::vector<TProductRow> base = a.GetProductCodes();
+  ASSERT_EQ(base.size(), 2u);
+  EXPECT_EQ(base[0].Code, "QVA-200");
+  EXPECT_TRUE(base[1].Code.isEmpty());
+  EXPECT_EQ(a.FindPart(ptFilter, AsIn)->GetProductCodes().at(0).Code, "QVA-F-200-F7");
+  editor->ClickSize("110");
+  editor->ChangeDelivery(7);
+  EXPECT_EQ(a.FindPart(ptFilter, AsIn)->GetProductCodes().at(0).Code, "QVA-F-110-F7-S");
+  EXPECT_EQ(a.FindPart(ptFilter, AsOut)->GetProductCodes().at(0).Code, "QVA-F-110-M5-S");
+  EXPECT_EQ(a.FindPart(ptExchanger)->GetProductCodes().at(0).Code, "QVA-R1-110");
+  EXPECT_EQ(a.FindPart(ptHeater)->GetProductCodes().at(0).Code, "QVA-VB-110-EL");
+  const std::vector<TProductRow> fan = a.FindPart(ptFan)->GetProductCodes();
+  ASSERT_EQ(fan.size(), 1u); // no variant yet: a row without code
+  EXPECT_TRUE(fan[0].Code.isEmpty());
+  editor->ChangeDamper(41, 2);
+  EXPECT_EQ(a.FindPart(ptDuctDamper)->GetProductCodes().at(0).Code, "QVA-SP-110-3");
+  a.SetAcc(41, 0); // cleared after generation: the class is unknown
+  EXPECT_EQ(a.FindPart(ptDuctDamper)->GetProductCodes().at(0).Code, "QVA-SP-110-?");
+  EXPECT_TRUE(a.GetAccessoryCodes(1).empty());
+  a.SetAcc(4, 2);
+  const std::vector<TProductRow> acc = a.GetAccessoryCodes(1);
+  ASSERT_EQ(acc.size(), 1u);
+  EXPECT_EQ(acc[0].Code, "QVA-LD-110");
+  EXPECT_EQ(acc[0].Quant, 2);
+  EXPECT_EQ(a.GetAccessoryCodes(2).at(0).Code, "QVA-RG-COR");
+}
