@@ -151,6 +151,75 @@ TEST_F(Cli, LanguageOptionTranslatesMessages) {
   EXPECT_EQ(sv.Out.trimmed(), "Kopia av A");
 }
 
+QByteArray FileBytes(const QString &file) {
+  QFile f(file);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+QStringList Lines(const QString &text, const QString &prefix) {
+  QStringList out;
+  for (const QString &line : text.split('\n'))
+    if (line.startsWith(prefix + "\t")) out << line.mid(prefix.size() + 1);
+  return out;
+}
+
+TEST_F(Cli, CompactUnitThroughSetAndShow) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
+  // New: seven parts with the heater last on the right side.
+  TResult show = Run({"agg", "show", "Hus", "LB 01"});
+  ASSERT_EQ(show.Code, 0) << show.Err.toStdString();
+  QStringList ids;
+  for (const QString &s : Lines(show.Out, "section")) ids << s.section('\t', 0, 0);
+  EXPECT_EQ(ids, QStringList({"17", "16", "1", "16", "1", "30", "2"}));
+
+  TResult set = Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200",
+                     "press_ea=200", "acc.41=1", "acc.42=1", "acc.43=1", "acc.44=1", "insp_side=left"});
+  ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+  show = Run({"agg", "show", "Hus", "LB 01"});
+  EXPECT_EQ(Lines(show.Out, "size"), QStringList{"550"});
+  ids.clear();
+  for (const QString &s : Lines(show.Out, "section"))
+    ids << s.section('\t', 0, 0) + s.section('\t', 3, 3);
+  EXPECT_EQ(ids, QStringList({"2TL", "36TL", "36FL", "17TL", "36AL", "36UL", "16TL", "1TL", "16AL",
+                              "1AL", "30TL"}));
+  EXPECT_EQ(Lines(show.Out, "acc.41"), QStringList{"2"}); // compact units: class 3 only
+  EXPECT_EQ(Rows("Hus", "select count(*) from AGG_PART"), QStringList{"11"});
+
+  // JSON carries the same, and the extract path holds the wheel.
+  const TResult js = Run({"agg", "show", "Hus", "LB 01", "--json"});
+  EXPECT_TRUE(js.Out.contains("\"extract\"")) << js.Out.toStdString();
+  EXPECT_TRUE(js.Out.contains("\"designation\": \"QVA 550 TE\""));
+}
+
+TEST_F(Cli, BadChoicesSaveNothing) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5"}).Code, 0);
+  const QByteArray before = FileBytes(ProjectFile("Hus"));
+  struct Case { QStringList args; const char *message; };
+  const Case cases[] = {
+      {{"press_sa=100", "colour=red"}, "Okänd nyckel: colour"},
+      {{"heater=9"}, "heater finns inte: 9"},
+      {{"delivery=2"}, "delivery finns inte: 2"},     // a form of another series
+      {{"press_sa=hög"}, "Ogiltigt värde för press_sa: hög"},
+      {{"flow_sa=0.01"}, "Lägsta tillåtna flöde för ett aggregat är 0,03 m³/s"},
+      {{"flow_ea=9"}, "Högsta tillåtna flöde för ett aggregat är 2,30 m³/s"},
+      {{"flow_sa=0.05", "flow_ea=2.2"}, "Hittade ingen storlek som passade för aktuellt flöde"},
+      {{"size=1400"}, "Storleken 1400 passar inte för aktuellt flöde."},
+      {{"acc.51=1"}, "Tillbehöret 51 kan inte väljas för detta aggregat."},
+      {{"dim.NOPE=1"}, "Okänd nyckel: dim.NOPE"},
+  };
+  for (const Case &c : cases) {
+    const TResult r = Run(QStringList{"--lang", "sv", "agg", "set", "Hus", "LB 01"} + c.args);
+    EXPECT_EQ(r.Code, 1) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.message))) << r.Err.toStdString();
+  }
+  EXPECT_EQ(FileBytes(ProjectFile("Hus")), before);
+  EXPECT_EQ(Rows("Hus", "select AGG_SIZE from AGG_INFO"), QStringList{"550"});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
