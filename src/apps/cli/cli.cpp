@@ -96,6 +96,10 @@ int TCli::Run(QStringList args) {
     const QString lang = TakeOption(args, "--lang");
     const bool debug = args.removeAll("--debug") > 0;
     if (args.isEmpty()) return Usage();
+    if (args.first() == "--help" || args.first() == "-h") {
+      FOut << UsageText;
+      return ecOk;
+    }
     if (!lang.isEmpty() && IndexOfLanguage(lang) < 0) return Usage("unknown language: " + lang);
     if (!home.isEmpty()) Paths::SetHomeFolder(home);
 

@@ -1,0 +1,95 @@
+// Creating (new + init + generate + save) and loading (load + generate) an aggregate through
+// the model, against a bare SQLite transaction that writes the same number of rows.
+// Prints each and the ratios.
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "project/projects.h"
+#include "sys/paths.h"
+#include "sys/startup.h"
+#include "sys/sysfunc.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+int RowsOfAggregate(int aggId) {
+  QSqlQuery q(dmData().ProjConnection().Database());
+  int rows = 0;
+  for (const char *const *tables : {AggregatePartTables, AggregateTables})
+    for (int i = 0; i < (tables == AggregatePartTables ? 9 : 10); ++i) {
+      Exec(q, QString("select count(*) from %1 where AGG_ID=?").arg(tables[i]), {aggId});
+      if (q.next()) rows += q.value(0).toInt();
+    }
+  return rows;
+}
+
+void BareTransaction(const QByteArray &file, int rows) {
+  sqlite3 *db = nullptr;
+  sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+  sqlite3_stmt *st = nullptr;
+  sqlite3_prepare_v2(db, "insert into CALC_FAN (AGG_ID, AIRSTREAM, PTOT, Q, FN, MN) values (?, 'T', ?, ?, ?, ?)", -1, &st, nullptr);
+  for (int i = 0; i < rows; ++i) {
+    sqlite3_bind_int(st, 1, 100000 + i);
+    for (int c = 2; c <= 5; ++c) sqlite3_bind_double(st, c, i * 1.5 + c);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  Paths::SetProgramFolder(SOLVO_PROGRAM_DIR);
+  Paths::SetHomeFolder(home.path());
+  InitializeModules(false);
+  StartCore("sv");
+  Projects::CreateProject("Bench", "bench");
+  const int rounds = argc > 1 ? atoi(argv[1]) : 100;
+
+  QElapsedTimer timer;
+  timer.start();
+  int lastId = 0;
+  for (int i = 0; i < rounds; ++i) {
+    lastId = Projects::NewAggregate(QString("LB %1").arg(i));
+    TAggregateEditor editor(lastId, 2, "Bench", "LB");
+    editor.LeaveFlowField(AsIn, 0.5);
+    editor.LeaveFlowField(AsOut, 0.5);
+    for (int acc = 41; acc <= 44; ++acc) editor.ChangeDamper(acc, 2);
+    editor.Save();
+  }
+  const double create = timer.nsecsElapsed() / 1e6 / rounds;
+
+  timer.restart();
+  for (int i = 0; i < rounds; ++i) {
+    TAggregateEditor editor(lastId, 2, "Bench", "LB");
+    editor.Aggregate().GenerateAggregate();
+  }
+  const double load = timer.nsecsElapsed() / 1e6 / rounds;
+
+  const int rows = RowsOfAggregate(lastId);
+  const QByteArray file = (Paths::ProjectFolder() + "Bench.fdb").toUtf8();
+  dmData().CloseProjectConnection();
+  timer.restart();
+  for (int i = 0; i < rounds; ++i) BareTransaction(file, rows);
+  const double bare = timer.nsecsElapsed() / 1e6 / rounds;
+
+  std::printf("aggregate with 11 sections, %d rows\n", rows);
+  std::printf("new + init + generate + save: %.2f ms\n", create);
+  std::printf("load + generate:              %.2f ms\n", load);
+  std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
+  std::printf("ratios to the bare transaction: create %.1f, load %.1f (rounds %d)\n", create / bare,
+              load / bare, rounds);
+  ShutdownCore();
+  return 0;
+}
