@@ -12,7 +12,7 @@ packages=(
   # run
   xdg-utils fonts-dejavu-core libgl1-mesa-dri
   # test and benchmark
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth librsvg2-bin python3-ezdxf poppler-utils
 )
 

@@ -1,4 +1,5 @@
 #include "aggcommands.h"
+#include "calc/calc.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "sys/errors.h"
@@ -186,9 +187,74 @@ json PartJson(TAggregatePart &p) {
           {"weight", p.Weight}};
 }
 
+// Status lines on stderr, for --debug.
+class TConsoleFeedback : public IFeedback {
+public:
+  TConsoleFeedback(QTextStream &err, bool verbose) : FErr(err), FVerbose(verbose) {}
+  void SetStatus(const QString &text) override {
+    if (FVerbose) FErr << text << Qt::endl;
+  }
+  void Information(const QString &text) override { FErr << text << Qt::endl; }
+
+private:
+  QTextStream &FErr;
+  bool FVerbose;
+};
+
+// The values a calculation wrote (the writeable ones that hold a value).
+json Results(const TDataList *list) {
+  json values = json::object();
+  if (!list || !list->CurrentRow()) return values;
+  for (int i = 0; i < list->Count(); ++i) {
+    const TDataField &f = list->Items(i);
+    if (!f.FieldDef()->Writeable() || f.IsEmpty() || f.Value().isNull()) continue;
+    const QVariant v = f.Value();
+    if (v.typeId() == QMetaType::QString) values[f.Name().toStdString()] = v.toString().toStdString();
+    else if (v.typeId() == QMetaType::Double) values[f.Name().toStdString()] = v.toDouble();
+    else values[f.Name().toStdString()] = v.toLongLong();
+  }
+  return values;
+}
+
 } // namespace
 
 namespace AggCommands {
+
+void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool asJson, bool debug,
+          QTextStream &out, QTextStream &err) {
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  TAggregate &a = editor.Aggregate();
+  TConsoleFeedback feedback(err, debug);
+  feedback.SetStatus(Tr("Utför beräkningar..."));
+  TCalc(a, feedback).CalculateSupplyAndExtractAir();
+  a.SetNeedsRecalc(false);
+  editor.Save();
+
+  json sections = json::array();
+  for (const auto &p : a.Parts()) {
+    if (!p->CalcData() || p->CalcTable().isEmpty()) continue;
+    sections.push_back({{"id", p->Agg_Part_Id},
+                        {"name", Tr(p->Agg_Part_Name).toStdString()},
+                        {"airstream", AirStreamCode(p->AirStream).toStdString()},
+                        {"position_code", AirStreamExtCode(p->GetAirStreamExt()).toStdString()},
+                        {"results", Results(p->CalcData())}});
+  }
+  const json all = {{"name", name.toStdString()}, {"aggregate", Results(&a.CalcData())}, {"sections", sections}};
+  if (asJson) {
+    out << QString::fromStdString(all.dump(2)) << '\n';
+    return;
+  }
+  auto text = [](const json &v) {
+    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+  };
+  for (auto it = all["aggregate"].begin(); it != all["aggregate"].end(); ++it)
+    out << "aggregate\t" << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  for (const json &s : sections) {
+    const QString head = QString("%1 %2 %3").arg(s["id"].get<int>()).arg(text(s["airstream"]), text(s["position_code"]));
+    for (auto it = s["results"].begin(); it != s["results"].end(); ++it)
+      out << head << '\t' << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  }
+}
 
 void InitializeNew(int aggId, int seriesId, const QString &project, const QString &name) {
   TAggregateEditor editor(aggId, seriesId, project, name);

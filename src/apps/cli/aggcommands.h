@@ -9,5 +9,8 @@ void InitializeNew(int aggId, int seriesId, const QString &project, const QStrin
 // Applies KEY=VALUE choices in order, regenerates and saves; raises EError on bad input
 // before anything is saved.
 void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments);
+// Calculates as the "Beräkna" button does, saves, and prints every result.
+void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool json, bool debug,
+          QTextStream &out, QTextStream &err);
 void Show(int aggId, int seriesId, const QString &project, const QString &name, bool json, QTextStream &out);
 } // namespace AggCommands

@@ -28,7 +28,8 @@ const char *const UsageText =
     "  agg rename PROJECT NAME NEWNAME [--desc TEXT]\n"
     "  agg delete PROJECT NAME\n"
     "  agg set PROJECT NAME KEY=VALUE...\n"
-    "  agg show PROJECT NAME [--json]\n";
+    "  agg show PROJECT NAME [--json]\n"
+    "  agg calc PROJECT NAME [--json]\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -132,6 +133,11 @@ int TCli::Run(QStringList args) {
     FErr << e.Message() << Qt::endl;
     Debug().Log(e.Message(), llError);
     return ecUserError;
+  } catch (const std::exception &e) {
+    // Failures from below the program's own checks (a library's malformed reply and the like).
+    FErr << QString::fromUtf8(e.what()) << Qt::endl;
+    Debug().Log(QString::fromUtf8(e.what()), llError);
+    return ecUserError;
   }
 }
 
@@ -228,6 +234,14 @@ int TCli::Agg(QStringList &args) {
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
     AggCommands::Set(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args);
+  } else if (verb == "calc") {
+    const bool asJson = args.removeAll("--json") > 0;
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), FOut, FErr);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

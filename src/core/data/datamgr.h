@@ -53,6 +53,8 @@ public:
   const QVariant &Value() const { return FValue; }
   void SetValue(const QVariant &value);
   bool IsEmpty() const { return !FValue.isValid(); }
+  // Makes the value unassigned, whatever the field type (a result cleared before a run).
+  void Clear() { FValue = QVariant(); }
 
   QString AsString() const;
   int AsInteger() const;

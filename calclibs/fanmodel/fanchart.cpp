@@ -1,0 +1,186 @@
+#include "fanchart.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace fanmodel {
+namespace {
+
+constexpr const char* kCurveColour = "#1f4e9c";
+constexpr const char* kDutyColour = "#c8361b";
+constexpr const char* kSystemColour = "#7a7a7a";
+constexpr double kSpeedRatios[] = {1.0, 0.8, 0.6, 0.4};
+
+double displayFlow(double m3s, FlowUnit unit) {
+  switch (unit) {
+    case FlowUnit::CubicMetresPerHour: return m3s * 3600;
+    case FlowUnit::LitresPerSecond: return m3s * 1000;
+    case FlowUnit::CubicMetresPerSecond: break;
+  }
+  return m3s;
+}
+
+const char* unitText(FlowUnit unit) {
+  switch (unit) {
+    case FlowUnit::CubicMetresPerHour: return "m³/h";
+    case FlowUnit::LitresPerSecond: return "l/s";
+    case FlowUnit::CubicMetresPerSecond: break;
+  }
+  return "m³/s";
+}
+
+// Tick spacing of 1, 2 or 5 times a power of ten giving about `ticks` intervals.
+double niceStep(double range, int ticks) {
+  double raw = range / ticks;
+  double magnitude = std::pow(10, std::floor(std::log10(raw)));
+  double unit = raw / magnitude;
+  return magnitude * (unit <= 1 ? 1 : unit <= 2 ? 2 : unit <= 5 ? 5 : 10);
+}
+
+int stepDecimals(double step) { return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))); }
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string num(double v) { return formatNumber(v, 1); }
+
+struct Plot {  // maps flow (display unit) and pressure (Pa) to pixels
+  double left, top, right, bottom, xMax, yMax;
+  double x(double flow) const { return left + (right - left) * flow / xMax; }
+  double y(double pressure) const { return bottom - (bottom - top) * pressure / yMax; }
+};
+
+}  // namespace
+
+std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const ChartStyle& style) {
+  const double W = style.width, H = style.height, fl = style.labelSize, ft = style.textSize;
+  const double free = fan.freeDelivery() * fans;
+  const double densityRatio = duty.density / kCurveDensity;
+  const Duty met = solveDuty(fan, fans, duty.flow, duty.pressure, duty.density);
+
+  const double flowTop = std::max(displayFlow(free, style.unit), displayFlow(duty.flow, style.unit)) * 1.02;
+  const double pressureTop = std::max(fan.shutOff() * densityRatio, duty.pressure) * 1.05;
+  const double xStep = niceStep(flowTop, 7), yStep = niceStep(pressureTop, 6);
+  const Plot plot{fl * 5.5, ft * 2.6, W - fl * 1.5, H - fl * 3.6,
+                  std::ceil(flowTop / xStep) * xStep, std::ceil(pressureTop / yStep) * yStep};
+
+  std::ostringstream svg;
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << style.width << "\" height=\"" << style.height
+      << "\" viewBox=\"0 0 " << style.width << ' ' << style.height << "\" font-family=\"sans-serif\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+
+  // Grid, ticks and tick labels.
+  svg << "<g stroke=\"#d9d9d9\" stroke-width=\"1\">\n";
+  for (double v = xStep; v < plot.xMax - xStep / 2; v += xStep)
+    svg << "<line x1=\"" << num(plot.x(v)) << "\" y1=\"" << num(plot.top) << "\" x2=\"" << num(plot.x(v))
+        << "\" y2=\"" << num(plot.bottom) << "\"/>\n";
+  for (double v = yStep; v < plot.yMax - yStep / 2; v += yStep)
+    svg << "<line x1=\"" << num(plot.left) << "\" y1=\"" << num(plot.y(v)) << "\" x2=\"" << num(plot.right)
+        << "\" y2=\"" << num(plot.y(v)) << "\"/>\n";
+  svg << "</g>\n<g font-size=\"" << num(fl) << "\" fill=\"black\">\n";
+  for (double v = 0; v <= plot.xMax + xStep / 2; v += xStep)
+    svg << "<line x1=\"" << num(plot.x(v)) << "\" y1=\"" << num(plot.bottom) << "\" x2=\"" << num(plot.x(v))
+        << "\" y2=\"" << num(plot.bottom + 4) << "\" stroke=\"black\"/><text x=\"" << num(plot.x(v)) << "\" y=\""
+        << num(plot.bottom + 5 + fl) << "\" text-anchor=\"middle\">" << formatNumber(v, stepDecimals(xStep))
+        << "</text>\n";
+  for (double v = 0; v <= plot.yMax + yStep / 2; v += yStep)
+    svg << "<line x1=\"" << num(plot.left - 4) << "\" y1=\"" << num(plot.y(v)) << "\" x2=\"" << num(plot.left)
+        << "\" y2=\"" << num(plot.y(v)) << "\" stroke=\"black\"/><text x=\"" << num(plot.left - 6) << "\" y=\""
+        << num(plot.y(v) + fl * 0.35) << "\" text-anchor=\"end\">" << formatNumber(v, stepDecimals(yStep))
+        << "</text>\n";
+  svg << "<text x=\"" << num((plot.left + plot.right) / 2) << "\" y=\"" << num(H - fl * 0.8)
+      << "\" text-anchor=\"middle\">Air flow qV [" << unitText(style.unit) << "]</text>\n"
+      << "<text transform=\"translate(" << num(fl * 1.2) << ' ' << num((plot.top + plot.bottom) / 2)
+      << ") rotate(-90)\" text-anchor=\"middle\">Static pressure psf [Pa]</text>\n</g>\n";
+  svg << "<rect x=\"" << num(plot.left) << "\" y=\"" << num(plot.top) << "\" width=\"" << num(plot.right - plot.left)
+      << "\" height=\"" << num(plot.bottom - plot.top) << "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
+
+  // One curve per speed, cut where the motor reaches its rated input.
+  auto curve = [&](double ratio, const char* colour, double width, const char* dash) {
+    std::ostringstream pts;
+    const int samples = 160;
+    for (int i = 0; i <= samples; ++i) {
+      double q = free * ratio * i / samples;
+      pts << num(plot.x(displayFlow(q, style.unit))) << ','
+          << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density))) << ' ';
+    }
+    svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << num(width) << '"'
+        << (*dash ? std::string(" stroke-dasharray=\"") + dash + '"' : std::string()) << " points=\""
+        << pts.str() << "\"/>\n";
+  };
+  auto speedLabel = [&](double ratio, const char* colour) {
+    double q = free * ratio * 0.08;
+    svg << "<text x=\"" << num(plot.x(displayFlow(q, style.unit)) + 2) << "\" y=\""
+        << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density)) - 4) << "\" font-size=\"" << num(ft)
+        << "\" fill=\"" << colour << "\">n = " << formatNumber(ratio * fan.maxSpeed, 0) << " rpm</text>\n";
+  };
+  for (double r : kSpeedRatios) {
+    curve(r, kCurveColour, r == 1.0 ? 2.2 : 1.2, "");
+    speedLabel(r, kCurveColour);
+  }
+
+  // The duty point with its speed curve and the system curve p ~ Q^2 through it.
+  double dx = plot.x(displayFlow(duty.flow, style.unit)), dy = plot.y(duty.pressure);
+  if (met) {
+    curve(met.point.speedRatio, kDutyColour, 1.4, "6 4");
+    std::ostringstream pts;
+    for (int i = 0; i <= 60; ++i) {
+      double q = duty.flow * 1.25 * i / 60, p = duty.pressure * (q / duty.flow) * (q / duty.flow);
+      if (p > plot.yMax) break;
+      pts << num(plot.x(displayFlow(q, style.unit))) << ',' << num(plot.y(p)) << ' ';
+    }
+    svg << "<polyline fill=\"none\" stroke=\"" << kSystemColour << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\" points=\""
+        << pts.str() << "\"/>\n";
+  }
+  svg << "<circle cx=\"" << num(dx) << "\" cy=\"" << num(dy) << "\" r=\"4.5\" fill=\"" << kDutyColour
+      << "\" stroke=\"white\" stroke-width=\"1\"/>\n";
+  std::string note = formatNumber(displayFlow(duty.flow, style.unit), style.unit == FlowUnit::CubicMetresPerSecond ? 3 : 0) +
+                     ' ' + unitText(style.unit) + ", " + formatNumber(duty.pressure, 0) + " Pa, " +
+                     (met ? "n = " + formatNumber(met.point.speed, 0) + " rpm" : std::string("outside the fan's range"));
+  bool leftOfPoint = dx > (plot.left + plot.right) / 2;
+  svg << "<text x=\"" << num(leftOfPoint ? dx - 8 : dx + 8) << "\" y=\"" << num(std::max(dy - 8, plot.top + ft))
+      << "\" font-size=\"" << num(ft) << "\" fill=\"" << kDutyColour << "\" text-anchor=\""
+      << (leftOfPoint ? "end" : "start")
+      << "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">"  // a halo keeps it readable over curves
+      << escaped(note) << "</text>\n";
+
+  // Title: type, article and how many fans work together.
+  std::string title = fan.type + " (" + fan.number + ")" + (fans > 1 ? ", " + std::to_string(fans) + " in parallel" : "");
+  svg << "<text x=\"" << num(plot.left) << "\" y=\"" << num(ft * 1.5) << "\" font-size=\"" << num(ft * 1.15)
+      << "\" font-weight=\"bold\">" << escaped(title) << "</text>\n"
+      << "<text x=\"" << num(plot.right) << "\" y=\"" << num(ft * 1.5) << "\" font-size=\"" << num(ft * 0.85)
+      << "\" fill=\"#7a7a7a\" text-anchor=\"end\">rho = " << formatNumber(duty.density, 2)
+      << " kg/m³, reference model</text>\n</svg>\n";
+  return svg.str();
+}
+
+bool writeChart(const std::filesystem::path& file, const Article& fan, int fans, const ChartDuty& duty,
+                const ChartStyle& style) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << chartSvg(fan, fans, duty, style);
+  return static_cast<bool>(out.flush());
+}
+
+std::filesystem::path svgPathFor(const std::filesystem::path& requested) {
+  std::string ext = requested.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".emf" || ext == ".wmf" || ext == ".png") return std::filesystem::path(requested).replace_extension(".svg");
+  return requested;
+}
+
+}  // namespace fanmodel

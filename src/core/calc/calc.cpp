@@ -1,0 +1,96 @@
+#include "calc/calc.h"
+#include "sys/debuglog.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <cmath>
+
+double SafeDivide(double a, double b) { return a != 0 ? b / a : 0; }
+
+int RoundPa(double value) {
+  if (!std::isfinite(value)) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));
+  return int(std::nearbyint(value));
+}
+
+double TCalc::GetFlow(TAirStream stream) const {
+  return stream == AsIn ? FAggregate.FlowSa() : FAggregate.FlowEa();
+}
+
+double TCalc::GetFanFlow(TAirStream stream) const {
+  if (stream == AsIn) return FAggregate.FlowSa();
+  const TAggregatePart *fan = FAggregate.FindPart(ptFan, AsOut);
+  const double leak = fan && fan->CalcData() ? fan->CalcData()->AsFloatDef("QLACK", 0) : 0;
+  return FAggregate.FlowEa() + leak;
+}
+
+int TCalc::GetExternalPressure(TAirStream stream) const {
+  return stream == AsIn ? FAggregate.ExPressSa() : FAggregate.ExPressEa();
+}
+
+int TCalc::GetDPInt(TAirStream stream) const { return stream == AsIn ? FDPIntSa : FDPIntEa; }
+
+void TCalc::IncreaseDPInt(int value, TAirStream stream) {
+  Debug().Log(QString::asprintf("IncreaseDPInt %s: %d", qUtf8Printable(AirStreamCode(stream)), value));
+  if (stream == AsIn) FDPIntSa += value;
+  else if (stream == AsOut) FDPIntEa += value;
+}
+
+void TCalc::ClearCalcData() {
+  TDataList &agg = FAggregate.CalcData();
+  for (int i = 0; i < agg.Count(); ++i)
+    if (agg.Items(i).FieldDef()->Writeable()) agg.Items(i).Clear();
+  for (const auto &part : FAggregate.Parts()) {
+    TDataList *calc = part->CalcData();
+    if (!calc || !calc->CurrentRow()) continue;
+    TDataList &old = part->EnsureOldCalcData();
+    if (!old.CurrentRow()) old.AddRow();
+    for (int i = 0; i < calc->Count(); ++i) {
+      TDataField &f = calc->Items(i);
+      if (!f.FieldDef()->Writeable()) continue;
+      if (!old.FieldExists(f.Name())) old.AddField(f.Name(), f.FieldDef()->FieldType());
+      old[f.Name()].SetValue(f.Value());
+      f.Clear();
+    }
+  }
+}
+
+void TCalc::CalculateSupplyAndExtractAir() {
+  ClearCalcData();
+  FDPIntSa = FDPIntEa = RotorDPT = RotorDPF = 0;
+  for (TAirStream stream : {AsIn, AsOut}) {
+    const IPartList sections = FAggregate.GetParts(stream);
+    TAggregatePart *fan = nullptr;
+    for (TAggregatePart *section : *sections) {
+      if (section->AirStream == stream || section->AirStream == AsBoth) {
+        Debug().Log(AirStreamName(stream) + " " + section->Agg_Part_Name);
+        if (section->IsPartType(ptFan)) {
+          fan = section;
+        } else if (section->IsPartType(ptHeater)) {
+          SetStatus(Tr("Beräknar luftvärmare..."));
+          CalculateHeater(*section);
+        } else if (section->IsPartType(ptDuctDamper)) {
+          SetStatus(Tr("Beräknar spjäll..."));
+          CalculateDamper(*section);
+        } else if (section->IsPartType(ptFilter)) {
+          SetStatus(Tr("Beräknar filter..."));
+          CalculateFilter(*section);
+        } else if (section->IsPartType(ptRotateExchanger)) {
+          SetStatus(Tr("Beräknar värmeväxlare..."));
+          CalculateRotaryExchanger(*section);
+        }
+      }
+      if (section->IsPartType(ptRotateExchanger)) BalanceRotorPressures(stream, *section);
+    }
+    SetStatus(Tr("Beräknar system..."));
+    CalculateSystem(stream);
+    if (fan) {
+      SetStatus(Tr("Beräknar fläktar..."));
+      CalculateFan(*fan);
+    }
+  }
+}
+
+void TCalc::CalculateFan(TAggregatePart &section) {
+  // The fan selection comes with the fan libraries; until then a pass ends without a fan.
+  Q_UNUSED(section);
+}

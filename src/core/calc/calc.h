@@ -1,0 +1,73 @@
+#pragma once
+// The calculation of one aggregate: both air paths section by section in air-flow order,
+// each section's pressure drop added to its stream's internal pressure, then the system
+// drop, the fans for the accumulated pressure, the sound, and the specific fan power.
+// Results are written as named values into the aggregate's and the sections' calculation
+// data. One TCalc serves one run.
+#include "calc/calcerrors.h"
+#include "model/aggregate.h"
+#include "sys/feedback.h"
+
+struct TRotorExchangerInput {
+  double QT = 0, TGT = 0, RFT = 0; // supply flow m³/s, outdoor temperature °C and humidity %
+  double QF = 0, TGF = 0, RFF = 0; // extract flow, temperature, humidity
+  QString RotorType, WaveHeight, WheelDepth, WheelConstr;
+  int RotorDiameter = 0; // mm
+  bool Lackage = false;  // whether the leakage flow is calculated
+};
+
+struct TRotorExchangerResult {
+  double TGUT = 0, TGUF = 0, RFUT = 0, RFUF = 0;
+  double DPT = 0, DPF = 0, NT = 0, QLACK = 0, NTEN308 = 0;
+};
+
+// b / a, or 0 when a is 0.
+double SafeDivide(double a, double b);
+// Whole pascals from a computed drop: halves to the even neighbour.
+int RoundPa(double value);
+
+class TCalc {
+public:
+  TCalc(TAggregate &aggregate, IFeedback &feedback) : FAggregate(aggregate), FFeedback(feedback) {}
+
+  void CalculateSupplyAndExtractAir();
+
+  // Queries shared by the calculation steps.
+  double GetFlow(TAirStream stream) const;
+  double GetFanFlow(TAirStream stream) const;
+  int GetExternalPressure(TAirStream stream) const;
+  int GetDPInt(TAirStream stream) const;
+  void IncreaseDPInt(int value, TAirStream stream);
+  void SetStatus(const QString &text) { FFeedback.SetStatus(text); }
+
+  // Pressure drops.
+  double LookupPressDrop(int series, const QString &sizeKey, double flow, const QString &componentKey);
+  void CalculateFilter(TAggregatePart &section);
+  void CalculateDamper(TAggregatePart &section);
+  void CalculateSystem(TAirStream stream);
+  int GetFilterStartPressure(TAirStream stream) const;
+  int GetFilterDirtAllowance(TAirStream stream) const;
+
+  // Heat recovery.
+  void CalculateRotaryExchanger(TAggregatePart &section);
+  TRotorExchangerInput GetRotorExchangerInput();
+  void BalanceRotorPressures(TAirStream stream, TAggregatePart &section);
+
+  // Heaters.
+  void CalculateHeater(TAggregatePart &section);
+
+  int RotorDPT = 0;
+  int RotorDPF = 0;
+
+private:
+  void ClearCalcData();
+  void CalculateFan(TAggregatePart &section);
+
+  TAggregate &FAggregate;
+  IFeedback &FFeedback;
+  int FDPIntSa = 0;
+  int FDPIntEa = 0;
+};
+
+// The rotary-exchanger library: design conditions and EN 308 conditions in one call.
+void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerResult &result);

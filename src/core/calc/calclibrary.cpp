@@ -1,0 +1,29 @@
+#include "calc/calclibrary.h"
+#include "calc/calcerrors.h"
+#include "sys/debuglog.h"
+#include "sys/paths.h"
+#include "sys/translate.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
+
+TCalcLibrary::~TCalcLibrary() {
+  if (FHandle) dlclose(FHandle);
+}
+
+QString TCalcLibrary::FileName() const { return Paths::ProgramFolder() + "/" + FRelativePath; }
+
+QString TCalcLibrary::Folder() const { return QFileInfo(FileName()).absolutePath(); }
+
+void *TCalcLibrary::Entry(const char *name) {
+  if (!FHandle) {
+    FHandle = dlopen(FileName().toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!FHandle) {
+      Debug().Log(QString::fromUtf8(dlerror()), llError);
+      throw EDelayedError(Format("Could not load %s.", {FileName()}));
+    }
+  }
+  void *entry = dlsym(FHandle, name);
+  if (!entry) throw EDelayedError(Format("Could not load %s from %s.", {QString(name), FileName()}));
+  return entry;
+}

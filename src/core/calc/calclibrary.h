@@ -1,0 +1,26 @@
+#pragma once
+// A component maker's calculation library in Calc/<Maker>/, bound with dlopen on first use.
+// A library or entry that cannot be bound raises EDelayedError, so that a missing library
+// fails only the calculation that needs it.
+#include <QString>
+
+class TCalcLibrary {
+public:
+  // `relativePath` below the program folder, e.g. "Calc/RoenEst/libREcalc.so".
+  explicit TCalcLibrary(QString relativePath) : FRelativePath(std::move(relativePath)) {}
+  ~TCalcLibrary();
+  TCalcLibrary(const TCalcLibrary &) = delete;
+  TCalcLibrary &operator=(const TCalcLibrary &) = delete;
+
+  // The entry's address; raises EDelayedError "Could not load %s." or "Could not load %s from %s.".
+  void *Entry(const char *name);
+  template <typename F> F Function(const char *name) { return reinterpret_cast<F>(Entry(name)); }
+
+  QString FileName() const;            // full path
+  const QString &RelativePath() const { return FRelativePath; }
+  QString Folder() const;              // the library's folder (its data lies there)
+
+private:
+  QString FRelativePath;
+  void *FHandle = nullptr;
+};

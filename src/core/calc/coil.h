@@ -1,0 +1,43 @@
+#pragma once
+// Water (and brine) coils rated by the coil maker's library: the geometries of RE_COIL are
+// tried in order until one reaches the required air temperature or capacity; with a given
+// water outlet temperature the chosen coil's water temperatures are then tuned.
+#include "sys/feedback.h"
+
+#include <QString>
+
+enum TCoilType { ctHeatWater, ctHeatElect, ctCoolWater, ctCoolDX };
+
+struct TCoilInput {
+  TCoilType CoilType = ctHeatWater;
+  int Serie = 0;
+  QString SIZE;
+  double QFlow = 0; // m³/s
+  double TGI = 0, RFI = 0;
+  double TGU = 0;   // 0: not given
+  double TVU = 0;   // 0: not given
+  int TVI = 0;
+  double EFF = 0;   // kW, 0: not given
+  double QV = 0;    // l/s, 0: not given
+  int FSKYDD = 0, FHALT = 0;
+  double TA = 0;
+};
+
+struct TCoilOutput {
+  double TGUE = 0, RFU = 0, ROWS = 0, QVE = 0, VMS = 0, VMSL = 0, VMSV = 0;
+  int DPL = 0;
+  double DPV = 0, EFFE = 0, EFFEM = 0, TVUE = 0, VANSL = 0;
+  QString BattCode;
+};
+
+struct TAircoilData {
+  int Geometry = 0, TubesType = 0, FinSpacing = 0, FinType = 0, TurboFins = 0, HeaderValue1 = 0,
+      HeaderValue2 = 0, NotUsedTubes = 0, Length = 0, Height = 0, Rows = 0, Circuits = 0, Safety = 0;
+  QString Code;
+};
+
+// The name of a library status code for the log: "1002 RECALC_NOSOLUTIONFOUND".
+QString CoilStatusText(int code);
+
+// Clears the output; rates a water heating or cooling coil (other kinds leave it empty).
+void CalculateCoil(const TCoilInput &input, TCoilOutput &output, IFeedback &feedback);

@@ -1,0 +1,66 @@
+// The air heater: electric heaters from the flow and the temperature rise, water heaters
+// through the coil selection.
+#include "calc/calc.h"
+#include "calc/coil.h"
+#include "sys/translate.h"
+
+namespace {
+
+double HeaterInletTemperature(const TAggregate &aggregate, const TDataList &tech) {
+  switch (tech.AsIntegerDef("TGITYP", 0)) {
+  case 0: {
+    const TAggregatePart *exchanger = aggregate.FindPart(ptExchanger);
+    if (!exchanger) throw ECalcError(Tr("Luftvärmare: Hittar ingen värmeväxlare att hämta temperatur ifrån"));
+    return exchanger->CalcData() ? exchanger->CalcData()->AsFloatDef("TGUT", 0) : 0;
+  }
+  case 1: return const_cast<TAggregate &>(aggregate).TechData().AsFloatDef("VTGDIM", 0);
+  case 2: return tech.AsFloatDef("TGIM", 0);
+  default: throw ECalcError(Tr("Luftvärmare: Ogiltigt beräkningstyp för lufttemperatur in"));
+  }
+}
+
+} // namespace
+
+void TCalc::CalculateHeater(TAggregatePart &section) {
+  const TDataList &tech = *section.TechData();
+  TCoilInput in;
+  in.CoilType = FAggregate.HeaterType() == 3 ? ctHeatElect : ctHeatWater;
+  in.Serie = FAggregate.SeriesId();
+  in.SIZE = FAggregate.Size();
+  in.QFlow = GetFlow(section.AirStream);
+  in.TGI = HeaterInletTemperature(FAggregate, tech);
+  in.RFI = FAggregate.TechData().AsFloatDef("VRFDIM", 0);
+  in.TGU = tech.AsFloatDef("TGU", 0);
+  in.TVU = tech.AsFloatDef("TVU", 0);
+  in.TVI = tech.AsIntegerDef("TVI", 0);
+  in.EFF = tech.AsFloatDef("EFF", 0);
+  in.QV = tech.AsFloatDef("QV", 0);
+  in.FSKYDD = tech.AsIntegerDef("FSKYDD", 0);
+  in.FHALT = tech.AsIntegerDef("FHALT", 0);
+  TDataList &calc = *section.CalcData();
+
+  if (in.CoilType == ctHeatElect) {
+    const int dpl = RoundPa(LookupPressDrop(FAggregate.SeriesId(), FAggregate.Size(), in.QFlow, "LUFTVARMARE_EL"));
+    IncreaseDPInt(dpl, section.AirStream);
+    calc["DPL"].SetAsInteger(dpl);
+    calc["VMSL"].SetAsFloat(0);
+    calc["EFFEKT"].SetAsFloat(in.QFlow * 1.2 * (in.TGU - in.TGI));
+    calc["STD_EFFEKT"].SetAsFloat(0);
+    calc["TGUM"].SetAsFloat(0);
+    return;
+  }
+  TCoilOutput out;
+  CalculateCoil(in, out, FFeedback);
+  IncreaseDPInt(out.DPL, section.AirStream);
+  calc["TGUE"].SetAsFloat(out.TGUE);
+  calc["ROWS"].SetAsFloat(out.ROWS);
+  calc["RFU"].SetAsFloat(out.RFU);
+  calc["QVE"].SetAsFloat(out.QVE);
+  calc["VMSV"].SetAsFloat(out.VMSV);
+  calc["DPV"].SetAsFloat(out.DPV);
+  calc["EFFE"].SetAsFloat(out.EFFE);
+  calc["EFFEM"].SetAsFloat(out.EFFEM);
+  calc["VMSL"].SetAsFloat(out.VMSL);
+  calc["DPL"].SetAsInteger(out.DPL);
+  calc["TVUE"].SetAsFloat(out.TVUE);
+}

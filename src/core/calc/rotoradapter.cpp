@@ -1,0 +1,208 @@
+// The rotary-exchanger library: a start-up handshake, then JSON commands ("STARTUP",
+// "CALCRHE") in, JSON replies out. Side 1 of the library is the extract side, side 2 the
+// supply side; members ending in "w" are the winter (design) case.
+#include "calc/calc.h"
+#include "calc/calclibrary.h"
+#include "sys/debuglog.h"
+#include "sys/paths.h"
+
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+using TStartup = char *(*)(const char *);
+using TCommand = char *(*)(const char *);
+using TFree = void (*)(char *);
+
+// The process's one wrapper object; cleared when its start-up fails, so that the next
+// calculation tries again.
+struct TRotorWrapper {
+  TCalcLibrary Library{"Calc/Hoval/libCASER.so"};
+  TCommand Command = nullptr;
+  TFree Free = nullptr;
+
+  QString Call(const json &request) {
+    char *reply = Command(request.dump().c_str());
+    const QString text = QString::fromUtf8(reply ? reply : "");
+    Free(reply);
+    return text;
+  }
+};
+std::unique_ptr<TRotorWrapper> &Wrapper() {
+  static std::unique_ptr<TRotorWrapper> wrapper;
+  return wrapper;
+}
+
+QString LibraryFolder() { return Paths::ProgramFolder() + "/Calc/Hoval"; }
+
+// Whole numbers are sent without a decimal part (4500, not 4500.0).
+json Number(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 1e15) return json(static_cast<long long>(v));
+  return json(v);
+}
+
+json Code(const QString &letter, std::initializer_list<std::pair<const char *, int>> table) {
+  for (const auto &[code, value] : table)
+    if (letter == code) return value;
+  return nullptr;
+}
+
+json Request(const TRotorExchangerInput &in) {
+  const bool st1 = in.RotorType == "ST1";
+  json r;
+  r["CMD"] = "CALCRHE";
+  r["BatchMode"] = 0;
+  r["PriceFileName"] = "";
+  r["Actives"] = 0;
+  r["Activew"] = 1;
+  r["AirDir"] = 0;
+  r["AirflowCorr"] = 0;
+  r["BMode"] = 0;
+  r["BPres"] = 1013;
+  for (const char *m : {"BSea", "CableBush", "CableLength", "CasExec", "CasH", "CasPaint1", "CasW",
+                        "ClosedSide4", "CtrlDeliv", "CUnitPlace"})
+    r[m] = 0;
+  r["DParts"] = Code(in.WheelConstr, {{"W", 1}, {"S", 2}});
+  r["DriveTp"] = "WO";
+  r["EtaD"] = nullptr;
+  r["EtaW"] = nullptr;
+  r["ExtraBelt"] = 0;
+  r["ExtraSeal"] = 0;
+  r["F11s"] = 0;
+  r["F11w"] = Number(in.RFF);
+  r["F21s"] = 0;
+  r["F21w"] = Number(in.RFT);
+  r["Family"] = "RHE";
+  r["FDist"] = Code(in.WaveHeight, {{"X", 1}, {"S", 2}, {"L", 3}, {"M", 4}, {"N", 5}, {"H", 6}});
+  r["FixedCasDim"] = 0;
+  r["FThkMat"] = 1;
+  r["FType"] = st1 ? json(1) : json(nullptr);
+  r["HClass"] = 0;
+  r["Install"] = 0;
+  for (const char *m : {"M1s", "M1w", "M2s", "M2w"}) r[m] = nullptr;
+  r["MatrixEdgeP"] = 0;
+  r["MaxFWNSize"] = nullptr;
+  r["MinErP"] = "0";
+  r["NSize"] = in.RotorDiameter;
+  r["Orient"] = "V";
+  r["PDifs"] = 0;
+  r["PDifw"] = 0;
+  r["PMax"] = nullptr;
+  r["Pulley75"] = 0;
+  r["Product"] = st1 ? json("A") : json(nullptr);
+  r["Purge"] = 0;
+  r["RotGuard"] = 0;
+  r["SCode"] = "";
+  r["SecAss"] = 0;
+  r["ShaftH"] = nullptr;
+  r["SizeStep"] = 50;
+  r["T11s"] = 0;
+  r["T11w"] = Number(in.TGF);
+  r["T21s"] = 0;
+  r["T21w"] = Number(in.TGT);
+  r["TInspect"] = 0;
+  r["V1s"] = 0;
+  r["V1w"] = Number(in.QF * 3600);
+  r["V2s"] = 0;
+  r["V2w"] = Number(in.QT * 3600);
+  for (const char *m : {"W11s", "W11w", "W21s", "W21w"}) r[m] = nullptr;
+  r["WDepth"] = Code(in.WheelDepth, {{"L", 2}, {"N", 3}});
+  for (const char *m : {"X11s", "X11w", "X12s", "X12w"}) r[m] = nullptr;
+  return r;
+}
+
+// The reply object (an object, or an array whose first element is one).
+json ParseReply(const QString &text) {
+  json reply = json::parse(text.toStdString()); // a reply that is no JSON ends the run
+  if (reply.is_array() && !reply.empty()) reply = reply.front();
+  if (!reply.is_object()) throw ECalcError("Error calling Hoval DLL.\r\nInvalid reply: " + text.left(200));
+  return reply;
+}
+
+QString Text(const json &reply, const char *member) {
+  const auto it = reply.find(member);
+  if (it == reply.end() || it->is_null()) return QString();
+  return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+double Value(const json &reply, const char *member) {
+  const auto it = reply.find(member);
+  if (it == reply.end()) return 0;
+  if (it->is_number()) return it->get<double>();
+  bool ok = false;
+  const double v = Text(reply, member).toDouble(&ok);
+  return ok ? v : 0;
+}
+
+TRotorWrapper &StartedWrapper() {
+  std::unique_ptr<TRotorWrapper> &wrapper = Wrapper();
+  if (wrapper) return *wrapper;
+  auto created = std::make_unique<TRotorWrapper>();
+  TStartup startup = nullptr;
+  try {
+    startup = created->Library.Function<TStartup>("caser_startup");
+    created->Command = created->Library.Function<TCommand>("caser_command");
+    created->Free = created->Library.Function<TFree>("caser_free");
+  } catch (const EError &e) {
+    throw ECalcFatalError("Error calling Hoval DLL.\r\n" + e.Message());
+  }
+  Debug().Log("Startup Hoval DLL...");
+  char *answerText = startup(LibraryFolder().toUtf8().constData());
+  const QString answer = QString::fromUtf8(answerText ? answerText : "");
+  created->Free(answerText);
+  Debug().Log("BBox: " + answer);
+  if (answer != "OK") throw ECalcFatalError("Error calling Hoval DLL.\r\n" + answer);
+  wrapper = std::move(created);
+  return *wrapper;
+}
+
+} // namespace
+
+void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerResult &result) {
+  TRotorWrapper &wrapper = StartedWrapper();
+  json startup;
+  startup["CMD"] = "STARTUP";
+  startup["DataPath"] = LibraryFolder().toStdString();
+  const json started = ParseReply(wrapper.Call(startup));
+  if (Text(started, "RState") != "OK")
+    throw ECalcFatalError("Error calling Hoval DLL.\r\n" + Text(started, "RState") + " " + Text(started, "RInfo"));
+
+  Debug().Log(QString::asprintf("Calling Hoval DLL ... %s %s %s %s %d", qUtf8Printable(input.RotorType),
+                                qUtf8Printable(input.WaveHeight), qUtf8Printable(input.WheelDepth),
+                                qUtf8Printable(input.WheelConstr), input.RotorDiameter));
+  json request = Request(input);
+  const json reply = ParseReply(wrapper.Call(request));
+  if (Text(reply, "RState") != "OK" && Text(reply, "RType") == "1") {
+    Debug().Log(QString::fromStdString(reply.dump()));
+    throw ECalcError(Text(reply, "RState") + " " + Text(reply, "RInfo"));
+  }
+  Debug().Log("Code=" + Text(reply, "Code"));
+  Debug().Log(QString::asprintf("FDistCode=%s FDist=%.2f WDepthCode=%s WDepth=%.0f NSize=%.0f",
+                                qUtf8Printable(Text(reply, "FDistCode")), Value(reply, "FDist"),
+                                qUtf8Printable(Text(reply, "WDepthCode")), Value(reply, "WDepth"),
+                                Value(reply, "NSize")));
+  result.DPT = std::nearbyint(Value(reply, "DPN2w"));
+  result.DPF = std::nearbyint(Value(reply, "DPN1w"));
+  result.TGUT = Value(reply, "T22w");
+  result.RFUT = Value(reply, "F22w");
+  result.TGUF = Value(reply, "T12w");
+  result.RFUF = Value(reply, "F12w");
+  result.NT = Value(reply, "EtaD2w");
+  result.QLACK = input.Lackage ? input.QF * 0.05 : 0;
+
+  // The EN 308 test conditions: extract 25 °C / 27 %, outdoor 5 °C / 0 %.
+  request["T11w"] = 25;
+  request["F11w"] = 27;
+  request["T21w"] = 5;
+  request["F21w"] = 0;
+  result.NTEN308 = Value(ParseReply(wrapper.Call(request)), "EtaD2w");
+
+  for (const auto &[name, value] : {std::pair{"DPT=", result.DPT}, {"DPF=", result.DPF}, {"TGUT=", result.TGUT},
+                                    {"TGUF=", result.TGUF}, {"NT=", result.NT}, {"QLACK=", result.QLACK},
+                                    {"NTEN308=", result.NTEN308}})
+    Debug().Log(name + QString::number(value));
+}
