@@ -71,3 +71,5 @@ private:
 
 // The rotary-exchanger library: design conditions and EN 308 conditions in one call.
 void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerResult &result);
+// The "CALCRHE" request for the design conditions, as JSON text.
+QString RotorRequestText(const TRotorExchangerInput &input);

@@ -162,6 +162,8 @@ TRotorWrapper &StartedWrapper() {
 
 } // namespace
 
+QString RotorRequestText(const TRotorExchangerInput &input) { return QString::fromStdString(Request(input).dump()); }
+
 void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerResult &result) {
   TRotorWrapper &wrapper = StartedWrapper();
   json startup;
