@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "aggcommands.h"
+#include "drawcommands.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/debuglog.h"
@@ -29,7 +30,9 @@ const char *const UsageText =
     "  agg delete PROJECT NAME\n"
     "  agg set PROJECT NAME KEY=VALUE...\n"
     "  agg show PROJECT NAME [--json]\n"
-    "  agg calc PROJECT NAME [--json]\n";
+    "  agg calc PROJECT NAME [--json]\n"
+    "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S]\n"
+    "  agg dxf PROJECT NAME --out FILE.dxf\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -242,6 +245,13 @@ int TCli::Agg(QStringList &args) {
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
     AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), FOut, FErr);
+  } else if (verb == "drawing" || verb == "dxf") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    return verb == "drawing" ? DrawCommands::Drawing(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut)
+                             : DrawCommands::Dxf(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

@@ -1,0 +1,11 @@
+#pragma once
+// The drawing commands of solvo-cli: the dimension drawing (SVG or PNG) and the DXF export.
+#include <QStringList>
+#include <QTextStream>
+
+namespace DrawCommands {
+// `agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S]` and
+// `agg dxf PROJECT NAME --out FILE.dxf`, after the aggregate was found: returns the exit status.
+int Drawing(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out);
+int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out);
+} // namespace DrawCommands
