@@ -8,6 +8,7 @@
 #include "project/projects.h"
 #include "sys/language.h"
 #include "sys/paths.h"
+#include "sys/translate.h"
 
 #include <QDir>
 #include <cmath>
@@ -252,19 +253,72 @@ TEST(Calc, RotorRequestAsTheLibraryExpectsIt) {
   ApplyLanguageFormats("en");
 }
 
-TEST(Calc, MissingLibraryEndsTheRunWithAClearError) {
-  TUnit u = Unit("c9", 0.5);
-  QTemporaryDir empty;
-  QDir().mkpath(empty.path() + "/Data");
-  QFile::copy(TestEnv::ProgramFolder() + "/Data/SysData.fdb", empty.path() + "/Data/SysData.fdb");
-  Paths::SetProgramFolder(empty.path());
+namespace {
+// A program folder whose Calc/ holds what `setup` puts there; calculations run against it.
+class BrokenCalcFolder : public ::testing::Test {
+protected:
+  QTemporaryDir Program;
+  void TearDown() override { Paths::SetProgramFolder(TestEnv::ProgramFolder()); }
+  void Put(const QString &from, const QString &to) {
+    QDir().mkpath(QFileInfo(Program.path() + "/" + to).absolutePath());
+    ASSERT_TRUE(QFile::copy(from, Program.path() + "/" + to)) << to.toStdString();
+  }
+  QString Built(const QString &relative) { return TestEnv::ProgramFolder() + "/" + relative; }
+  // Runs the calculation of a unit with the given heater type; returns the error text.
+  template <typename E> QString Failure(int heaterType) {
+    TUnit u = Unit("broken", 0.5);
+    u.Editor->ChangeHeater(heaterType);
+    if (heaterType == 2) {
+      TDataList &tech = *u.A().FindPart(ptHeater)->TechData();
+      tech["TVI"].SetAsInteger(60);
+      tech["TVU"].SetAsFloat(40);
+    }
+    Paths::SetProgramFolder(Program.path());
+    TSilentFeedback quiet;
+    try {
+      TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+    } catch (const E &e) {
+      return QString::fromUtf8(e.what());
+    }
+    return "no error";
+  }
+};
+} // namespace
+
+TEST_F(BrokenCalcFolder, MissingWheelLibrary) {
+  EXPECT_TRUE(Failure<ECalcFatalError>(3).startsWith("Error calling Hoval DLL.\r\nCould not load "));
+}
+
+TEST_F(BrokenCalcFolder, WheelLibraryWithoutItsEntries) {
+  Put(Built("Calc/RoenEst/libREcalc.so"), "Calc/Hoval/libCASER.so");
+  EXPECT_TRUE(Failure<ECalcFatalError>(3).contains("Could not load caser_startup from"));
+}
+
+TEST_F(BrokenCalcFolder, WheelLibraryWithoutItsDataRefusesToStart) {
+  Put(Built("Calc/Hoval/libCASER.so"), "Calc/Hoval/libCASER.so");
+  const QString failure = Failure<ECalcFatalError>(3);
+  EXPECT_TRUE(failure.startsWith("Error calling Hoval DLL.\r\n")) << failure.toStdString();
+  EXPECT_NE(failure, "Error calling Hoval DLL.\r\nOK");
+}
+
+TEST_F(BrokenCalcFolder, WheelLibraryAnsweringGarbage) {
+  Put(SOLVO_FAKE_CASER, "Calc/Hoval/libCASER.so");
+  EXPECT_NE(Failure<std::exception>(3), "no error"); // the reader's error, not a crash
+}
+
+TEST_F(BrokenCalcFolder, MissingCoilLibrary) {
+  for (const char *file : {"libCASER.so", "rhe_wheels.json"}) Put(Built(QString("Calc/Hoval/") + file), QString("Calc/Hoval/") + file);
+  EXPECT_TRUE(Failure<EDelayedError>(2).startsWith("Could not load ")) ;
+}
+
+TEST(Calc, HeaterWithoutAnExchangerToTakeItsTemperatureFrom) {
+  TUnit u = Unit("c10", 0.5);
+  u.A().RemovePart(u.A().FindPart(ptExchanger));
   TSilentFeedback quiet;
-  u.Editor->ChangeHeater(3);
   try {
     TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
-    FAIL() << "no error";
-  } catch (const ECalcFatalError &e) {
-    EXPECT_TRUE(e.Message().startsWith("Error calling Hoval DLL.")) << e.Message().toStdString();
+    FAIL();
+  } catch (const ECalcError &e) {
+    EXPECT_EQ(e.Message(), Tr("Luftvärmare: Hittar ingen värmeväxlare att hämta temperatur ifrån"));
   }
-  Paths::SetProgramFolder(TestEnv::ProgramFolder());
 }

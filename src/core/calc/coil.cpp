@@ -19,6 +19,11 @@ constexpr int TextSize = RECALC_TEXT_SIZE;
 // The entry as the library declares it.
 using TDLLv5 = decltype(&DLLv5);
 
+int &CallCount() {
+  static int calls = 0;
+  return calls;
+}
+
 TCalcLibrary &Library() {
   static TCalcLibrary library(LibraryPath);
   return library;
@@ -102,6 +107,7 @@ struct TRoenEst {
       Debug().Log(QString::asprintf("Calling REcalc.dll Coil=%d Temp Evap/Cond=%.1f", mode, tEvaporationOrCondensation));
     const TDLLv5 call = Library().Function<TDLLv5>("DLLv5"); // EDelayedError passes through
     int32_t status = 0;
+    ++CallCount();
     try {
       status = call(mode, geometry, tubesType, finSpacing, freeFinSpacing, finType, turboFins, fluid,
                     fluidSpecification, headerValue1, headerValue2, circuitsType, notUsedTubes,
@@ -330,6 +336,8 @@ QString CoilStatusText(int code) {
   if (code == 1040) return "1040 RECALC_INVALIDAIRTEMPERATURES";
   return QString::number(code);
 }
+
+int CoilLibraryCalls() { return CallCount(); }
 
 void CalculateCoil(const TCoilInput &input, TCoilOutput &output, IFeedback &feedback) {
   output = TCoilOutput();

@@ -39,5 +39,8 @@ struct TAircoilData {
 // The name of a library status code for the log: "1002 RECALC_NOSOLUTIONFOUND".
 QString CoilStatusText(int code);
 
+// How many times the coil library has been called in this process (for benchmarks).
+int CoilLibraryCalls();
+
 // Clears the output; rates a water heating or cooling coil (other kinds leave it empty).
 void CalculateCoil(const TCoilInput &input, TCoilOutput &output, IFeedback &feedback);

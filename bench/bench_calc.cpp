@@ -1,0 +1,64 @@
+// One full calculation of a compact unit with a water heater, against loading the same
+// aggregate, as a ratio in one run; and the coil-library calls of one coil selection.
+#include "calc/calc.h"
+#include "calc/coil.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "project/projects.h"
+#include "sys/paths.h"
+#include "sys/startup.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  Paths::SetProgramFolder(SOLVO_PROGRAM_DIR);
+  Paths::SetHomeFolder(home.path());
+  InitializeModules(false);
+  StartCore("sv");
+  Projects::CreateProject("Bench", "bench");
+  const int aggId = Projects::NewAggregate("LB 01");
+  {
+    TAggregateEditor editor(aggId, 2, "Bench", "LB 01");
+    editor.LeaveFlowField(AsIn, 0.55);
+    editor.LeaveFlowField(AsOut, 0.55);
+    editor.ChangeHeater(2);
+    TAggregate &a = editor.Aggregate();
+    a.SetExPressSa(200);
+    a.SetExPressEa(200);
+    a.TechData()["VTGDIM"].SetAsFloat(-20);
+    a.TechData()["VTGF"].SetAsFloat(21);
+    TDataList &heater = *a.FindPart(ptHeater)->TechData();
+    heater["TGU"].SetAsFloat(21);
+    heater["TVI"].SetAsInteger(60);
+    heater["TVU"].SetAsFloat(40);
+    editor.Save();
+  }
+  const int rounds = argc > 1 ? atoi(argv[1]) : 50;
+  TSilentFeedback quiet;
+
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < rounds; ++i) TAggregateEditor editor(aggId, 2, "Bench", "LB 01");
+  const double load = timer.nsecsElapsed() / 1e6 / rounds;
+
+  TAggregateEditor editor(aggId, 2, "Bench", "LB 01");
+  TCalc(editor.Aggregate(), quiet).CalculateSupplyAndExtractAir(); // libraries loaded and started
+  const int callsBefore = CoilLibraryCalls();
+  timer.restart();
+  for (int i = 0; i < rounds; ++i) TCalc(editor.Aggregate(), quiet).CalculateSupplyAndExtractAir();
+  const double calc = timer.nsecsElapsed() / 1e6 / rounds;
+  const double coilCalls = double(CoilLibraryCalls() - callsBefore) / rounds;
+
+  std::printf("load aggregate:                %.2f ms\n", load);
+  std::printf("full calculation:              %.2f ms\n", calc);
+  std::printf("ratio calculation / load:      %.2f\n", calc / load);
+  std::printf("coil-library calls per coil selection: %.1f (rounds %d)\n", coilCalls, rounds);
+  ShutdownCore();
+  return 0;
+}
