@@ -152,7 +152,9 @@ class Reply {
 // The 26 operating values in the order the callers read them.
 void addOperatingPoint(Reply& r, const OperatingPoint& op) {
   r.add(op.speed, 1);
-  r.add(op.shaftPower, 1);
+  // The power field carries what the EC fan takes from the mains: the power figures and the
+  // specific fan power built from it are electrical.
+  r.add(op.electricPower, 1);
   r.add(op.current, 3);
   r.add(op.systemEfficiency * 100, 1);
   r.add(op.controlVoltage, 2);

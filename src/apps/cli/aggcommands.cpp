@@ -1,5 +1,6 @@
 #include "aggcommands.h"
 #include "calc/calc.h"
+#include "calc/ecodesign.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "sys/errors.h"
@@ -188,17 +189,33 @@ json PartJson(TAggregatePart &p) {
 }
 
 // Status lines on stderr, for --debug.
+// Fan choices come from --fan-sa/--fan-ea (rows from 1), else the pre-selected row.
 class TConsoleFeedback : public IFeedback {
 public:
-  TConsoleFeedback(QTextStream &err, bool verbose) : FErr(err), FVerbose(verbose) {}
+  TConsoleFeedback(QTextStream &err, bool verbose, int fanSa, int fanEa)
+      : FErr(err), FVerbose(verbose), FFanSa(fanSa), FFanEa(fanEa) {}
   void SetStatus(const QString &text) override {
     if (FVerbose) FErr << text << Qt::endl;
   }
   void Information(const QString &text) override { FErr << text << Qt::endl; }
+  int ChooseFan(bool supply, const std::vector<TFanChoiceRow> &rows, int preselected, const TFanChoiceRow *) override {
+    const int wanted = supply ? FFanSa : FFanEa;
+    if (FVerbose)
+      for (size_t i = 0; i < rows.size(); ++i)
+        FErr << (supply ? "fan_sa " : "fan_ea ") << i + 1 << (int(i) == preselected ? " *" : "") << '\t'
+             << rows[i].RequiredPower << '\t' << rows[i].MotorPower << '\t' << rows[i].Speed << '\t'
+             << rows[i].MaxSpeed << '\t' << rows[i].Reserve << Qt::endl;
+    if (wanted == 0) return preselected;
+    if (wanted < 1 || wanted > int(rows.size()))
+      throw EError(Format(Tr("Det finns ingen fläktrad %s; välj 1 till %s."),
+                          {QString::number(wanted), QString::number(rows.size())}));
+    return wanted - 1;
+  }
 
 private:
   QTextStream &FErr;
   bool FVerbose;
+  int FFanSa, FFanEa;
 };
 
 // The values a calculation wrote (the writeable ones that hold a value).
@@ -221,12 +238,14 @@ json Results(const TDataList *list) {
 namespace AggCommands {
 
 void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool asJson, bool debug,
-          QTextStream &out, QTextStream &err) {
+          int fanSa, int fanEa, QTextStream &out, QTextStream &err) {
   TAggregateEditor editor(aggId, seriesId, project, name);
   TAggregate &a = editor.Aggregate();
-  TConsoleFeedback feedback(err, debug);
+  TConsoleFeedback feedback(err, debug, fanSa, fanEa);
   feedback.SetStatus(Tr("Utför beräkningar..."));
   TCalc(a, feedback).CalculateSupplyAndExtractAir();
+  TEcodesignUtils ecodesign(a);
+  ecodesign.CalcEcodesign();
   a.SetNeedsRecalc(false);
   editor.Save();
 
@@ -239,7 +258,12 @@ void Calc(int aggId, int seriesId, const QString &project, const QString &name, 
                         {"position_code", AirStreamExtCode(p->GetAirStreamExt()).toStdString()},
                         {"results", Results(p->CalcData())}});
   }
-  const json all = {{"name", name.toStdString()}, {"aggregate", Results(&a.CalcData())}, {"sections", sections}};
+  const json all = {{"name", name.toStdString()},
+                    {"aggregate", Results(&a.CalcData())},
+                    {"sections", sections},
+                    {"ecodesign", Results(&a.EcodesignData())},
+                    {"ecodesign_2018", ecodesign.Complies()},
+                    {"verdict", ecodesign.VerdictText().toStdString()}};
   if (asJson) {
     out << QString::fromStdString(all.dump(2)) << '\n';
     return;
@@ -254,6 +278,9 @@ void Calc(int aggId, int seriesId, const QString &project, const QString &name, 
     for (auto it = s["results"].begin(); it != s["results"].end(); ++it)
       out << head << '\t' << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
   }
+  for (auto it = all["ecodesign"].begin(); it != all["ecodesign"].end(); ++it)
+    out << "ecodesign\t" << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  out << "verdict\t" << ecodesign.VerdictText() << '\n';
 }
 
 void InitializeNew(int aggId, int seriesId, const QString &project, const QString &name) {

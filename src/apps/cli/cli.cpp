@@ -30,7 +30,7 @@ const char *const UsageText =
     "  agg delete PROJECT NAME\n"
     "  agg set PROJECT NAME KEY=VALUE...\n"
     "  agg show PROJECT NAME [--json]\n"
-    "  agg calc PROJECT NAME [--json]\n"
+    "  agg calc PROJECT NAME [--json] [--fan-sa N] [--fan-ea N]\n"
     "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S]\n"
     "  agg dxf PROJECT NAME --out FILE.dxf\n";
 
@@ -239,12 +239,21 @@ int TCli::Agg(QStringList &args) {
     AggCommands::Set(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args);
   } else if (verb == "calc") {
     const bool asJson = args.removeAll("--json") > 0;
+    auto row = [&](const char *option) {
+      const QString text = TakeOption(args, option, "0");
+      bool ok = false;
+      const int n = text.toInt(&ok);
+      if (!ok || n < 0) throw EUsage{QString("%1 needs a row number from 1").arg(option)};
+      return n;
+    };
+    const int fanSa = row("--fan-sa"), fanEa = row("--fan-ea");
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
     NoMoreArguments(args);
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
-    AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), FOut, FErr);
+    AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), fanSa, fanEa,
+                      FOut, FErr);
   } else if (verb == "drawing" || verb == "dxf") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");

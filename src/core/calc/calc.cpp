@@ -86,11 +86,16 @@ void TCalc::CalculateSupplyAndExtractAir() {
     if (fan) {
       SetStatus(Tr("Beräknar fläktar..."));
       CalculateFan(*fan);
+      CalculateSound(*fan);
     }
   }
+  CalculateSFPv();
+  CalculateSFPint();
 }
 
 void TCalc::CalculateFan(TAggregatePart &section) {
-  // The fan selection comes with the fan libraries; until then a pass ends without a fan.
-  Q_UNUSED(section);
+  // The small sizes take their fans from the EBM-Papst library, the others from Ziehl-Abegg.
+  const QString size = FAggregate.Size();
+  if (size == "110" || size == "200") CalculateFanEbmPapst(section);
+  else CalculateFanZiehlAbegg(section);
 }

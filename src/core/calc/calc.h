@@ -56,12 +56,22 @@ public:
   // Heaters.
   void CalculateHeater(TAggregatePart &section);
 
+  // Fans and specific fan power.
+  void CalculateFanEbmPapst(TAggregatePart &section);
+  void CalculateFanZiehlAbegg(TAggregatePart &section);
+  void CalculateSFPv();
+  void CalculateSFPint();
+
+  // Sound.
+  void CalculateSound(TAggregatePart &fan);
+
   int RotorDPT = 0;
   int RotorDPF = 0;
 
 private:
   void ClearCalcData();
   void CalculateFan(TAggregatePart &section);
+  void StoreFanPoints(TAggregatePart &section, const QString &library);
 
   TAggregate &FAggregate;
   IFeedback &FFeedback;

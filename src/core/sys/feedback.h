@@ -6,6 +6,15 @@
 #include <QStringList>
 #include <vector>
 
+// One row of the fan choice: the texts of its columns.
+struct TFanChoiceRow {
+  QString RequiredPower; // kW
+  QString MotorPower;    // kW, "2 x 3.7" for two fans
+  QString Speed;         // 1/min
+  QString MaxSpeed;      // 1/min
+  QString Reserve;       // %
+};
+
 class IFeedback {
 public:
   virtual ~IFeedback() = default;
@@ -16,6 +25,14 @@ public:
   virtual void BeginProgress(const QString &caption, int steps) { (void)caption; (void)steps; }
   virtual void StepProgress() {}
   virtual void EndProgress() {}
+  // The fan choice for one air stream (supply when `supply`): the candidate rows, the row
+  // pre-selected from the previous run (-1: none), and for an extract fan the supply fan
+  // already chosen (or null). Returns the chosen row, or -1 for no choice.
+  virtual int ChooseFan(bool supply, const std::vector<TFanChoiceRow> &rows, int preselected,
+                        const TFanChoiceRow *supplyReference) {
+    (void)supply; (void)rows; (void)supplyReference;
+    return preselected;
+  }
 };
 
 // Shows a progress display for the lifetime of the object.

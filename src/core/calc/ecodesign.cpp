@@ -1,0 +1,119 @@
+#include "calc/ecodesign.h"
+#include "data/datamodule.h"
+#include "sys/debuglog.h"
+#include "sys/formats.h"
+#include "sys/translate.h"
+
+#include <cmath>
+
+double TEcodesignUtils::FanEfficiencyMinimum(double powerKw) {
+  return powerKw > 30 ? 63.1 : 6.2 * std::log(powerKw) + 42;
+}
+
+double TEcodesignUtils::SfpIntLimit(double q, double bonus) {
+  const double f = 0; // filter correction: not applied
+  return q < 2 ? 1100 + bonus - 300 * q / 2 - f : 800 + bonus - f;
+}
+
+void TEcodesignUtils::CalcEcodesign() {
+  TDebug &log = Debug();
+  log.Log("CalcEcodesign");
+  TDataList &e = fAggregate.EcodesignData();
+  const double sfpint = fAggregate.CalcData().AsFloatDef("SFPINT", 0);
+  e["SFP_INT"].SetAsFloat(sfpint);
+  e["F_KORR_2018"].SetAsInteger(0);
+  if (fAggregate.AggType() == 1) {
+    log.Log("enkelriktad ventilationsenhet");
+    e["VENHET"].SetAsString("E");
+    log.Log(QString::asprintf("filter korr (F) 2018=%d", 0));
+    e["SFP_INT_MAX_2018"].SetAsFloat(230);
+    e["SFP_OK_2018"].SetAsInteger(sfpint <= 230 ? 1 : 0);
+    log.Log(QString::asprintf("sfpint=%.0f krav max 2018=%.1f", sfpint, 230.0));
+    double minimum = 0, efficiency = 0;
+    bool ok = false;
+    if (const TAggregatePart *fan = fAggregate.FindPart(ptFan); fan && fan->CalcData()) {
+      minimum = FanEfficiencyMinimum(fan->CalcData()->AsFloatDef("ELEFF", 0));
+      efficiency = fan->CalcData()->AsFloatDef("TOTN", 0);
+      ok = efficiency >= minimum;
+      log.Log(QString::asprintf("fläkteffektivitet=%.1f krav min 2018=%.1f", efficiency, minimum));
+    }
+    e["F_EFF"].SetAsFloat(efficiency);
+    e["F_EFF_MIN_2018"].SetAsFloat(minimum);
+    e["F_EFF_OK_2018"].SetAsInteger(ok ? 1 : 0);
+    for (const char *n : {"NT_MIN_2018", "NT_OK_2018", "E_BON_2018", "VVX_NT"}) e[n].SetAsInteger(0);
+    return;
+  }
+  log.Log("dubbelriktad ventilationsenhet");
+  e["VENHET"].SetAsString("D");
+  double eta = 0, bonus = 0;
+  int minimum = 0;
+  bool ok = false;
+  if (const TAggregatePart *wheel = fAggregate.FindPart(ptExchanger); wheel && wheel->CalcData()) {
+    eta = wheel->CalcData()->AsFloatDef("NTEN308", 0);
+    minimum = 73;
+    ok = eta >= 73;
+    bonus = ok ? (eta / 100 - 0.73) * 3000 : 0;
+    log.Log(QString::asprintf("vvx tempverkningsgrad=%.1f krav min 2018=%d", eta, minimum));
+    log.Log(QString::asprintf("effektivitetsbonus (E) 2018=%.0f", bonus));
+  }
+  e["VVX_NT"].SetAsFloat(eta);
+  e["NT_MIN_2018"].SetAsInteger(minimum);
+  e["NT_OK_2018"].SetAsInteger(ok ? 1 : 0);
+  e["E_BON_2018"].SetAsFloat(bonus);
+  log.Log(QString::asprintf("filter korr (F) 2018=%d", 0));
+  const double q = (fAggregate.FlowSa() + fAggregate.FlowEa()) / 2;
+  const double limit = SfpIntLimit(q, bonus);
+  e["SFP_INT_MAX_2018"].SetAsFloat(limit);
+  e["SFP_OK_2018"].SetAsInteger(sfpint <= limit ? 1 : 0);
+  log.Log(QString::asprintf("sfpint=%.0f krav max 2018=%.0f", sfpint, limit));
+  for (const char *n : {"F_EFF", "F_EFF_MIN_2018", "F_EFF_OK_2018"}) e[n].SetAsInteger(0);
+}
+
+bool TEcodesignUtils::Complies() const {
+  const TDataList &e = fAggregate.EcodesignData();
+  if (e["VENHET"].AsString().startsWith("D"))
+    return e["NT_OK_2018"].AsInteger() == 1 && e["SFP_OK_2018"].AsInteger() == 1;
+  return e["SFP_OK_2018"].AsInteger() == 1 && e["F_EFF_OK_2018"].AsInteger() == 1;
+}
+
+QString TEcodesignUtils::VerdictText() const {
+  return Complies() ? Tr("Aggregatet uppfyller Ekodesign 2018.") : Tr("Aggregatet uppfyller inte Ekodesign 2018.");
+}
+
+void TEcodesignUtils::PrepareEcodesignReport() {
+  IDBQuery handle = dmData().GetTempQuery();
+  QSqlQuery &q = handle->Query();
+  if (handle->TableExists("ecodesign_rep_data")) Exec(q, "drop table ecodesign_rep_data");
+  Exec(q, "create table ecodesign_rep_data (DataText varchar(120), RowStyle varchar(5))");
+  handle->Connection().ForgetSchema();
+  auto add = [&](const QString &text, const char *style) {
+    Exec(q, "insert into ecodesign_rep_data (DataText, RowStyle) values (?, ?)", {text, QString(style)});
+  };
+  auto verdict = [&](const char *flag) {
+    add(fAggregate.EcodesignData()[flag].AsInteger() == 1 ? Tr("Ventilationsenheten uppfyller krav 2018")
+                                                          : Tr("Ventilationsenheten uppfyller INTE krav 2018"),
+        "BD");
+  };
+  const TDataList &e = fAggregate.EcodesignData();
+  const bool bidirectional = e["VENHET"].AsString().startsWith("D");
+  add(Tr("Ventilationsenhet avsedd för annat än bostäder med varvtalsreglerade fläktar."), "");
+  add(bidirectional ? Tr("Typ: Dubbelriktad") : Tr("Typ: Enkelriktad"), "D");
+  auto sfp = [&] {
+    add(Tr("SFPint = ") + FormatFixed(e["SFP_INT"].AsFloat(), 0) + " W/m3/s", "");
+    add(Tr("Krav enligt förordningen: 2018 max ") + FormatFixed(e["SFP_INT_MAX_2018"].AsFloat(), 0) + " W/m3/s", "");
+  };
+  if (bidirectional) {
+    add(Tr("Tilluftens torra temperaturverkningsgrad = ") + FormatFixed(e["VVX_NT"].AsFloat(), 1) + " %", "");
+    add(Tr("Krav enligt förordningen: 2018 min ") + QString::number(e["NT_MIN_2018"].AsInteger()) + " %", "");
+    verdict("NT_OK_2018");
+    sfp();
+    add(Tr("Effektivitetsbonus (E) 2018 = ") + FormatFixed(e["E_BON_2018"].AsFloat(), 0), "");
+    verdict("SFP_OK_2018");
+  } else {
+    sfp();
+    verdict("SFP_OK_2018");
+    add(Tr("Total Fläkteffektivitet = ") + FormatFixed(e["F_EFF"].AsFloat(), 1) + " %", "");
+    add(Tr("Krav enligt förordningen: 2018 min ") + FormatFixed(e["F_EFF_MIN_2018"].AsFloat(), 1) + " %", "");
+    verdict("F_EFF_OK_2018");
+  }
+}
