@@ -220,6 +220,23 @@ TEST_F(Cli, BadChoicesSaveNothing) {
   EXPECT_EQ(Rows("Hus", "select AGG_SIZE from AGG_INFO"), QStringList{"550"});
 }
 
+TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200", "press_ea=200",
+                 "dim.VTGDIM=-20", "dim.VTGF=21", "heater.TGU=18"}).Code, 0);
+  const TResult bad = Run({"agg", "calc", "Hus", "LB 01", "--fan-sa", "9"});
+  EXPECT_EQ(bad.Code, 1);
+  EXPECT_TRUE(bad.Err.contains("9")) << bad.Err.toStdString();
+  EXPECT_EQ(Rows("Hus", "select count(*) from CALC_FAN where FAN_NAME <> ''"), QStringList{"0"}); // nothing saved
+  const TResult calc = Run({"agg", "calc", "Hus", "LB 01", "--fan-sa", "2"});
+  ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
+  EXPECT_EQ(Lines(calc.Out, "verdict"), QStringList{"Aggregatet uppfyller Ekodesign 2018."});
+  EXPECT_FALSE(Lines(calc.Out, "aggregate").filter("SFPV").isEmpty());
+  EXPECT_EQ(Rows("Hus", "select FAN_VAR from CALC_FAN where AIRSTREAM='T'"), QStringList{"2"});
+  EXPECT_EQ(Rows("Hus", "select NT_OK_2018, SFP_OK_2018 from ECODESIGN_DATA"), QStringList{"1|1"});
+}
+
 } // namespace
 
 int main(int argc, char **argv) {

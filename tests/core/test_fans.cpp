@@ -1,0 +1,263 @@
+// Fans, specific fan power, sound and Ecodesign on real units with the real fan libraries.
+#include "testenv.h"
+#include "calc/calc.h"
+#include "calc/ecodesign.h"
+#include "calc/fanlibraries.h"
+#include "calc/sound.h"
+#include "editor/aggregateeditor.h"
+#include "project/projects.h"
+#include "sys/paths.h"
+#include "sys/translate.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Counts the fan choices and answers with a fixed row (or the pre-selected one).
+class TRecordingFeedback : public IFeedback {
+public:
+  int Answer = -2; // -2: the pre-selected row
+  int Asked = 0;
+  std::vector<bool> Streams;
+  int ChooseFan(bool supply, const std::vector<TFanChoiceRow> &rows, int preselected, const TFanChoiceRow *) override {
+    ++Asked;
+    Streams.push_back(supply);
+    LastRows = rows;
+    return Answer == -2 ? preselected : Answer;
+  }
+  std::vector<TFanChoiceRow> LastRows;
+};
+
+struct TUnit {
+  std::unique_ptr<TAggregateEditor> Editor;
+  TAggregate &A() { return Editor->Aggregate(); }
+};
+
+TUnit Unit(const QString &project, double flow, int pressure, const QString &size = QString(), int vvx = 1) {
+  TestEnv::NewProject(project);
+  TUnit u{std::make_unique<TAggregateEditor>(Projects::NewAggregate("LB"), 2, project, "LB")};
+  u.Editor->LeaveFlowField(AsIn, flow);
+  u.Editor->LeaveFlowField(AsOut, flow);
+  if (!size.isEmpty()) u.Editor->ClickSize(size);
+  u.Editor->ChangeVVX(vvx);
+  u.A().SetExPressSa(pressure);
+  u.A().SetExPressEa(pressure);
+  u.A().TechData()["VTGDIM"].SetAsFloat(-20);
+  u.A().TechData()["VTGF"].SetAsFloat(21);
+  (*u.A().FindPart(ptHeater)->TechData())["TGU"].SetAsFloat(18);
+  return u;
+}
+
+double Agg(TUnit &u, const char *name) { return u.A().CalcData()[name].AsFloat(); }
+double Fan(TUnit &u, TAirStream s, const char *name) { return (*u.A().FindPart(ptFan, s)->CalcData())[name].AsFloat(); }
+
+} // namespace
+
+TEST(Fans, EverySizeFindsFansAndBehavesLikeARealUnit) {
+  struct Case {
+    const char *size;
+    double flow;
+    int pressure;
+    int vvx;
+    bool complies;
+  };
+  const Case cases[] = {
+      {"110", 0.10, 200, 1, true},   {"200", 0.18, 200, 1, true},   {"350", 0.30, 200, 1, true},
+      {"550", 0.50, 200, 1, true},   {"700", 0.70, 200, 1, true},   {"1000", 1.00, 200, 1, true},
+      {"1400", 1.60, 200, 1, true},
+      {"1400", 2.30, 400, 1, false}, // top of the range: the internal fan power is above the limit
+      {"1400", 2.30, 200, 5, false}, // the low-pressure-drop wheel falls below 73 % here
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.size) + " at " + std::to_string(c.flow));
+    TUnit u = Unit(QString("f_%1_%2").arg(c.size).arg(int(c.flow * 100)), c.flow, c.pressure, c.size, c.vvx);
+    ASSERT_EQ(u.A().Size(), c.size);
+    TSilentFeedback quiet;
+    TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+    const double sfpv = Agg(u, "SFPV");
+    EXPECT_GT(sfpv, 1.2);
+    EXPECT_LT(sfpv, 2.5);
+    for (TAirStream s : {AsIn, AsOut}) {
+      EXPECT_FALSE((*u.A().FindPart(ptFan, s)->CalcData())["FAN_NAME"].AsString().isEmpty());
+      EXPECT_GT(Fan(u, s, "FVARV"), 0);
+      EXPECT_LE(Fan(u, s, "FVARV"), Fan(u, s, "MMXVARV"));
+      // The clean-filter point needs less pressure and power than the design point.
+      EXPECT_LT(Fan(u, s, "PTOTV"), Fan(u, s, "PTOT"));
+      EXPECT_LE(Fan(u, s, "ELEFFV"), Fan(u, s, "ELEFF"));
+    }
+    TEcodesignUtils eco(u.A());
+    eco.CalcEcodesign();
+    EXPECT_EQ(eco.Complies(), c.complies);
+  }
+}
+
+TEST(Fans, SpecificFanPowerFromTheCleanFilterPoints) {
+  TUnit u = Unit("f_sfp", 0.5, 200);
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  const double expectedSfpv = (Fan(u, AsIn, "ELEFFV") + Fan(u, AsOut, "ELEFFV")) / 0.5;
+  EXPECT_NEAR(Agg(u, "SFPV"), expectedSfpv, 1e-9);
+  const double expectedSfpint = Fan(u, AsIn, "PTOTINT") / (Fan(u, AsIn, "TOTN") / 100) +
+                                Fan(u, AsOut, "PTOTINT") / (Fan(u, AsOut, "TOTN") / 100);
+  EXPECT_NEAR(Agg(u, "SFPINT"), expectedSfpint, 1e-6);
+  // The internal pressure counted: clean filter + wheel + casing.
+  const TAggregatePart *wheel = u.A().FindPart(ptExchanger);
+  EXPECT_EQ(int(Fan(u, AsIn, "PTOTINT")),
+            (*u.A().FindPart(ptFilter, AsIn)->CalcData())["START_PRESSURE"].AsInteger() +
+                int(std::nearbyint((*wheel->CalcData())["DPT"].AsFloat())) + int(Agg(u, "SYS_DPT")));
+  // Design pressure = external + internal; the clean-filter point takes off the dirt allowance.
+  EXPECT_EQ(int(Fan(u, AsIn, "PTOT")), 200 + int(Agg(u, "TOT_DPT")));
+  EXPECT_EQ(int(Fan(u, AsIn, "DPINT")) - int(Fan(u, AsIn, "DPRENFI")),
+            (*u.A().FindPart(ptFilter, AsIn)->CalcData())["DIM_PRESSURE"].AsInteger() -
+                (*u.A().FindPart(ptFilter, AsIn)->CalcData())["START_PRESSURE"].AsInteger());
+  // The extract fan moves the wheel's leakage as well.
+  EXPECT_NEAR(Fan(u, AsOut, "Q"), 0.5 * 1.05, 1e-9);
+}
+
+TEST(Fans, ChoiceIsAskedAndThePreviousChoicePreselected) {
+  TUnit u = Unit("f_choice", 0.5, 200);
+  TRecordingFeedback ask;
+  ask.Answer = 2;
+  TCalc(u.A(), ask).CalculateSupplyAndExtractAir();
+  EXPECT_EQ(ask.Asked, 2); // several candidates: both streams ask
+  ASSERT_EQ(ask.LastRows.size(), 3u);
+  const QString chosen = (*u.A().FindPart(ptFan, AsIn)->CalcData())["FAN_NAME"].AsString();
+  TRecordingFeedback again; // the pre-selected row is the previous choice
+  TCalc(u.A(), again).CalculateSupplyAndExtractAir();
+  EXPECT_EQ((*u.A().FindPart(ptFan, AsIn)->CalcData())["FAN_NAME"].AsString(), chosen);
+  TRecordingFeedback none;
+  none.Answer = -1;
+  try {
+    TCalc(u.A(), none).CalculateSupplyAndExtractAir();
+    FAIL();
+  } catch (const ECalcError &e) {
+    EXPECT_EQ(e.Message(), "Fan not selected.");
+  }
+}
+
+TEST(Fans, OneSurvivorIsTakenForSupplyButStillOfferedForExtract) {
+  // 1.45 m³/s at 1400 Pa outside on size 1000 leaves only the largest fan.
+  TUnit u = Unit("f_one", 1.45, 1400, "1000");
+  TRecordingFeedback ask;
+  TCalc(u.A(), ask).CalculateSupplyAndExtractAir();
+  ASSERT_EQ(ask.LastRows.size(), 1u);
+  EXPECT_EQ(ask.Asked, 1);
+  EXPECT_EQ(ask.Streams, std::vector<bool>{false});
+}
+
+TEST(Fans, NoFanCanDeliver) {
+  TUnit u = Unit("f_none", 2.3, 1500, "1400");
+  TSilentFeedback quiet;
+  try {
+    TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+    FAIL();
+  } catch (const ECalcError &e) {
+    EXPECT_EQ(e.Message(), Tr("Ingen fläkt räcker till."));
+  }
+  TUnit small = Unit("f_none_small", 0.16, 1500, "110");
+  try {
+    TCalc(small.A(), quiet).CalculateSupplyAndExtractAir();
+    FAIL();
+  } catch (const ECalcError &e) {
+    EXPECT_TRUE(e.Message().startsWith(Tr("Ingen fläkt räcker till.") + "\r\n"));
+  }
+}
+
+TEST(Fans, RequestsAndRepliesOfTheFanLibraries) {
+  TZAInput one;
+  one.AirFlow = 1800;
+  one.StaticPressure = 450;
+  one.ArticleNo = "150355";
+  const nlohmann::ordered_json r1 = nlohmann::ordered_json::parse(ZiehlSelectRequest(one).toStdString());
+  std::vector<std::string> names;
+  for (auto it = r1.begin(); it != r1.end(); ++it) names.push_back(it.key());
+  EXPECT_EQ(names, (std::vector<std::string>{"cmd", "language", "qv", "psf", "article_no", "mains_operation",
+                                             "air_density", "spec_products"}));
+  EXPECT_EQ(r1["qv"], "1800");
+  one.FanNo = 3;
+  const nlohmann::ordered_json r3 = nlohmann::ordered_json::parse(ZiehlSelectRequest(one).toStdString());
+  EXPECT_EQ(r3["zawall_mode"], "ZAWALL");
+  EXPECT_EQ(r3["zawall_size"], "3");
+
+  TEBMPapstOutput out;
+  QString thirty;
+  for (int i = 1; i <= 30; ++i) thirty += QString::number(i) + ";";
+  TEBMPapst::ParseReply(thirty, out);
+  EXPECT_EQ(out.FanSpeed, 1);
+  EXPECT_EQ(out.SoundPowerOutBands[7], 26);
+  TEBMPapst::ParseReply("1;2;3;4;5;6;7;8;9;10;", out = TEBMPapstOutput());
+  EXPECT_EQ(out.SoundPowerOut, 10);
+  EXPECT_EQ(out.SoundPowerInBands[0], 0);
+  EXPECT_THROW(TEBMPapst::ParseReply("1;x;", out), std::exception);
+}
+
+TEST(Fans, MissingZiehlLibraryEndsTheRun) {
+  TUnit u = Unit("f_nolib", 0.5, 200);
+  QTemporaryDir program;
+  for (const char *file : {"Calc/Hoval/libCASER.so", "Calc/Hoval/rhe_wheels.json"}) {
+    QDir().mkpath(QFileInfo(program.path() + "/" + file).absolutePath());
+    QFile::copy(TestEnv::ProgramFolder() + "/" + file, program.path() + "/" + file);
+  }
+  Paths::SetProgramFolder(program.path());
+  TSilentFeedback quiet;
+  EXPECT_THROW(TCalc(u.A(), quiet).CalculateSupplyAndExtractAir(), EDelayedError);
+  Paths::SetProgramFolder(TestEnv::ProgramFolder());
+}
+
+TEST(Sound, AWeightedSumAndDuctReductions) {
+  EXPECT_NEAR(SumDBA({60, 60, 60, 60, 60, 60, 60, 60}), 69.03, 0.005);
+  TUnit u = Unit("s1", 0.5, 200);
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  TDataList &calc = u.A().CalcData();
+  const TDataList &fan = *u.A().FindPart(ptFan, AsIn)->CalcData();
+  // The electric heater leaves the supply outlet unreduced; the inlet gets rows 4 and 9.
+  const TBands supplyRed = GetSoundRed(u.A(), aseSupply, AsIn);
+  EXPECT_EQ(supplyRed, TBands{});
+  EXPECT_DOUBLE_EQ(calc["TULW1"].AsFloat(), fan["ULW1"].AsFloat());
+  const TBands inletRed = GetSoundRed(u.A(), aseOutdoor, AsIn);
+  EXPECT_DOUBLE_EQ(calc["TILW4"].AsFloat(), fan["ILW4"].AsFloat() + inletRed[3]);
+  EXPECT_LT(calc["TDBATOTO"].AsInteger(), calc["TDBATOTI"].AsInteger()); // the casing takes off more
+  u.Editor->ChangeHeater(2);
+  EXPECT_NE(GetSoundRed(u.A(), aseSupply, AsIn), TBands{}); // a water coil damps the outlet
+  EXPECT_EQ(GetSoundRed(u.A(), aseExhaust, AsOut), TBands{});
+}
+
+TEST(Ecodesign, LimitsOfTheRegulation) {
+  EXPECT_NEAR(TEcodesignUtils::FanEfficiencyMinimum(5), 51.98, 0.005);
+  EXPECT_NEAR(TEcodesignUtils::FanEfficiencyMinimum(30), 63.09, 0.005);
+  EXPECT_DOUBLE_EQ(TEcodesignUtils::FanEfficiencyMinimum(30.1), 63.1);
+  EXPECT_DOUBLE_EQ(TEcodesignUtils::SfpIntLimit(1, 150), 1100);
+  EXPECT_DOUBLE_EQ(TEcodesignUtils::SfpIntLimit(2.5, 150), 950);
+
+  TUnit u = Unit("e1", 1.0, 200, "1000");
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  TDataList &wheel = *u.A().FindPart(ptExchanger)->CalcData();
+  TEcodesignUtils eco(u.A());
+  struct Case { double eta; double sfpint; double bonus; bool ok; };
+  const Case cases[] = {{73, 950, 0, true},       // at the minimum, and exactly at the SFP limit
+                        {78, 1100, 150, true},
+                        {78, 1100.5, 150, false},
+                        {72.9, 500, 0, false}};
+  for (const Case &c : cases) {
+    wheel["NTEN308"].SetAsFloat(c.eta);
+    u.A().CalcData()["SFPINT"].SetAsFloat(c.sfpint);
+    eco.CalcEcodesign();
+    EXPECT_NEAR(u.A().EcodesignData()["E_BON_2018"].AsFloat(), c.bonus, 1e-9) << c.eta;
+    EXPECT_EQ(eco.Complies(), c.ok) << c.eta << " " << c.sfpint;
+  }
+  eco.PrepareEcodesignReport();
+  IDBQuery temp = dmData().GetTempQuery();
+  QSqlQuery &q = temp->Query();
+  Exec(q, "select DataText, RowStyle from ecodesign_rep_data");
+  QStringList rows;
+  while (q.next()) rows << q.value(1).toString() + "|" + q.value(0).toString();
+  ASSERT_EQ(rows.size(), 9);
+  EXPECT_EQ(rows[1], "D|" + Tr("Typ: Dubbelriktad"));
+  EXPECT_TRUE(rows[4].startsWith("BD|"));
+}
