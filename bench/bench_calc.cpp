@@ -1,7 +1,10 @@
-// One full calculation of a compact unit with a water heater, against loading the same
-// aggregate, as a ratio in one run; and the coil-library calls of one coil selection.
+// One full calculation of a compact unit with a water heater (all fan candidates of both
+// streams, sound, Ecodesign), against loading the same aggregate, as a ratio in one run; and
+// the calculation libraries' calls per calculation.
 #include "calc/calc.h"
 #include "calc/coil.h"
+#include "calc/ecodesign.h"
+#include "calc/fanlibraries.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
@@ -49,16 +52,21 @@ int main(int argc, char **argv) {
 
   TAggregateEditor editor(aggId, 2, "Bench", "LB 01");
   TCalc(editor.Aggregate(), quiet).CalculateSupplyAndExtractAir(); // libraries loaded and started
-  const int callsBefore = CoilLibraryCalls();
+  const int coilBefore = CoilLibraryCalls(), fanBefore = ZiehlCalls();
   timer.restart();
-  for (int i = 0; i < rounds; ++i) TCalc(editor.Aggregate(), quiet).CalculateSupplyAndExtractAir();
+  for (int i = 0; i < rounds; ++i) {
+    TCalc(editor.Aggregate(), quiet).CalculateSupplyAndExtractAir();
+    TEcodesignUtils(editor.Aggregate()).CalcEcodesign();
+  }
   const double calc = timer.nsecsElapsed() / 1e6 / rounds;
-  const double coilCalls = double(CoilLibraryCalls() - callsBefore) / rounds;
+  const double coilCalls = double(CoilLibraryCalls() - coilBefore) / rounds;
+  const double fanCalls = double(ZiehlCalls() - fanBefore) / rounds;
 
   std::printf("load aggregate:                %.2f ms\n", load);
   std::printf("full calculation:              %.2f ms\n", calc);
   std::printf("ratio calculation / load:      %.2f\n", calc / load);
-  std::printf("coil-library calls per coil selection: %.1f (rounds %d)\n", coilCalls, rounds);
+  std::printf("per calculation: %.1f coil-library calls (one coil selection), %.1f fan-library calls, "
+              "3 wheel-library commands (rounds %d)\n", coilCalls, fanCalls, rounds);
   ShutdownCore();
   return 0;
 }
