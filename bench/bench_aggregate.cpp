@@ -8,6 +8,8 @@
 #include "sys/startup.h"
 #include "sys/sysfunc.h"
 
+#include "benchenv.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -48,12 +50,7 @@ void BareTransaction(const QByteArray &file, int rows) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  Paths::SetProgramFolder(SOLVO_PROGRAM_DIR);
-  Paths::SetHomeFolder(home.path());
-  InitializeModules(false);
-  StartCore("sv");
+  TBenchEnvironment environment;
   Projects::CreateProject("Bench", "bench");
   const int rounds = argc > 1 ? atoi(argv[1]) : 100;
 
@@ -90,6 +87,5 @@ int main(int argc, char **argv) {
   std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
   std::printf("ratios to the bare transaction: create %.1f, load %.1f (rounds %d)\n", create / bare,
               load / bare, rounds);
-  ShutdownCore();
   return 0;
 }

@@ -11,6 +11,8 @@
 #include "sys/paths.h"
 #include "sys/startup.h"
 
+#include "benchenv.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,12 +20,7 @@
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  Paths::SetProgramFolder(SOLVO_PROGRAM_DIR);
-  Paths::SetHomeFolder(home.path());
-  InitializeModules(false);
-  StartCore("sv");
+  TBenchEnvironment environment;
   Projects::CreateProject("Bench", "bench");
   const int aggId = Projects::NewAggregate("LB 01");
   {
@@ -67,6 +64,5 @@ int main(int argc, char **argv) {
   std::printf("ratio calculation / load:      %.2f\n", calc / load);
   std::printf("per calculation: %.1f coil-library calls (one coil selection), %.1f fan-library calls, "
               "3 wheel-library commands (rounds %d)\n", coilCalls, fanCalls, rounds);
-  ShutdownCore();
   return 0;
 }

@@ -6,6 +6,8 @@
 #include "sys/paths.h"
 #include "sys/startup.h"
 
+#include "benchenv.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -72,12 +74,7 @@ double LoadBare(const QByteArray &file, int aggId) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  Paths::SetProgramFolder(SOLVO_PROGRAM_DIR);
-  Paths::SetHomeFolder(home.path());
-  InitializeModules(false);
-  StartCore("sv");
+  TBenchEnvironment environment;
 
   const QString project = "Bench";
   Projects::CreateProject(project, "bench");
@@ -108,6 +105,5 @@ int main(int argc, char **argv) {
   std::printf("open project + load %zu named-value tables: %.3f ms\n", std::size(Tables), layer);
   std::printf("bare sqlite3 open + select of the same rows: %.3f ms\n", bare);
   std::printf("ratio data layer / bare: %.1f (rounds %d, checksum %.0f)\n", layer / bare, rounds, sink);
-  ShutdownCore();
   return 0;
 }

@@ -71,6 +71,7 @@ public:
 private:
   void ClearCalcData();
   void CalculateFan(TAggregatePart &section);
+  void SelectFan(TAggregatePart &section, bool ebm);
   void StoreFanPoints(TAggregatePart &section, const QString &library);
 
   TAggregate &FAggregate;

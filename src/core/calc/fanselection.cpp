@@ -231,78 +231,57 @@ static int ChooseCandidate(IFeedback &feedback, TAggregate &aggregate, TAggregat
   return chosen >= 0 && chosen < int(list.size()) ? chosen : -1;
 }
 
-void TCalc::CalculateFanEbmPapst(TAggregatePart &section) {
+// Both libraries' paths: the candidates at the design point, the survivors, the choice, and
+// the chosen fan again at the clean-filter point.
+void TCalc::SelectFan(TAggregatePart &section, bool ebm) {
   const TAirStream stream = section.AirStream;
   std::vector<TFanCalcItem> list = LoadFanCandidates(FAggregate, section);
+  auto calculate = ebm ? CalculateEbmCandidate : CalculateZiehlCandidate;
   for (TFanCalcItem &c : list) {
     c.Q = GetFanFlow(stream);
     c.PTOT = GetExternalPressure(stream) + GetDPInt(stream);
     try {
-      CalculateEbmCandidate(c);
-    } catch (const std::exception &) {
-      c.DllError = true;
-    }
-  }
-  std::erase_if(list, [](const TFanCalcItem &c) {
-    return c.DllError || c.FVARV > c.Motor.MAX_VARVTAL || c.FanCount * c.Motor.EFFEKT < c.FPNTO;
-  });
-  if (list.empty())
-    throw ECalcError(Tr("Ingen fläkt räcker till.") + "\r\n" + Tr("Fläktens maxvarvtal överskrids. Beräkningen avbryts."));
-  for (TFanCalcItem &c : list) c.Motor.RESKAP = Round((1 - SafeDivide(c.Motor.MAX_VARVTAL, c.FVARV)) * 100);
-
-  const int chosen = ChooseCandidate(FFeedback, FAggregate, section, list, true);
-  if (chosen < 0) throw ECalcError("Fan not selected.");
-  TFanCalcItem c = list[chosen];
-  const int dpint = GetDPInt(stream);
-  TDataList &calc = *section.CalcData();
-  StoreChoice(calc, c, dpint, dpint - GetFilterDirtAllowance(stream), c.KFaktor, true);
-
-  c.Q = GetFanFlow(stream);
-  c.PTOT = GetDPInt(stream) + GetExternalPressure(stream) - GetFilterDirtAllowance(stream);
-  try {
-    CalculateEbmCandidate(c);
-  } catch (const std::exception &) {
-    // the clean-filter values repeat what the candidate holds
-  }
-  StoreCleanFilterPoint(calc, c);
-  StoreFanPoints(section, "ebmpapstfläkt");
-}
-
-void TCalc::CalculateFanZiehlAbegg(TAggregatePart &section) {
-  const TAirStream stream = section.AirStream;
-  std::vector<TFanCalcItem> list = LoadFanCandidates(FAggregate, section);
-  for (TFanCalcItem &c : list) {
-    c.Q = GetFanFlow(stream);
-    c.PTOT = GetExternalPressure(stream) + GetDPInt(stream);
-    try {
-      CalculateZiehlCandidate(c);
+      calculate(c);
     } catch (const EDelayedError &) {
-      throw;
+      if (!ebm) throw; // a Ziehl-Abegg library that cannot be bound ends the run
+      c.DllError = true;
     } catch (const std::exception &e) {
-      Debug().Log(QString::fromUtf8(e.what()));
+      if (!ebm) Debug().Log(QString::fromUtf8(e.what()));
       c.DllError = true;
     }
   }
-  std::erase_if(list, [](const TFanCalcItem &c) { return c.DllError || c.MMXVARV < c.FVARV; });
-  if (list.empty()) throw ECalcError(Tr("Ingen fläkt räcker till."));
+  if (ebm) {
+    std::erase_if(list, [](const TFanCalcItem &c) {
+      return c.DllError || c.FVARV > c.Motor.MAX_VARVTAL || c.FanCount * c.Motor.EFFEKT < c.FPNTO;
+    });
+    if (list.empty())
+      throw ECalcError(Tr("Ingen fläkt räcker till.") + "\r\n" + Tr("Fläktens maxvarvtal överskrids. Beräkningen avbryts."));
+    for (TFanCalcItem &c : list) c.Motor.RESKAP = Round((1 - SafeDivide(c.Motor.MAX_VARVTAL, c.FVARV)) * 100);
+  } else {
+    std::erase_if(list, [](const TFanCalcItem &c) { return c.DllError || c.MMXVARV < c.FVARV; });
+    if (list.empty()) throw ECalcError(Tr("Ingen fläkt räcker till."));
+  }
 
-  const int chosen = ChooseCandidate(FFeedback, FAggregate, section, list, false);
+  const int chosen = ChooseCandidate(FFeedback, FAggregate, section, list, ebm);
   if (chosen < 0) throw ECalcError("Fan not selected.");
   TFanCalcItem c = list[chosen];
   const int dpint = GetDPInt(stream);
   TDataList &calc = *section.CalcData();
-  StoreChoice(calc, c, dpint, dpint - GetFilterDirtAllowance(stream), c.FanCount * c.KFaktor, false);
+  StoreChoice(calc, c, dpint, dpint - GetFilterDirtAllowance(stream), ebm ? c.KFaktor : c.FanCount * c.KFaktor, ebm);
 
   c.Q = GetFanFlow(stream);
   c.PTOT = GetDPInt(stream) + GetExternalPressure(stream) - GetFilterDirtAllowance(stream);
   try {
-    CalculateZiehlCandidate(c);
+    calculate(c);
   } catch (const std::exception &) {
     // the clean-filter values repeat what the candidate holds
   }
   StoreCleanFilterPoint(calc, c);
-  StoreFanPoints(section, "ziehlfläkt");
+  StoreFanPoints(section, ebm ? "ebmpapstfläkt" : "ziehlfläkt");
 }
+
+void TCalc::CalculateFanEbmPapst(TAggregatePart &section) { SelectFan(section, true); }
+void TCalc::CalculateFanZiehlAbegg(TAggregatePart &section) { SelectFan(section, false); }
 
 void TCalc::CalculateSFPv() {
   const TAggregatePart *supply = FAggregate.FindPart(ptFan, AsIn);
