@@ -110,7 +110,8 @@ std::vector<TProductRow> TAggregate::GetAccessoryCodes(int accGroupId) {
     }
     if (pieces.isEmpty()) continue;
     const int quant = row["MAX_COUNT"].AsInteger() > 1 ? item.AsInteger() : 1;
-    rows.push_back(Row(pieces.join('-'), Tr(row["ACC_NAME"].AsString()), quant));
+    const QString name = row["ACC_NAME"].AsString();
+    rows.push_back(Row(pieces.join('-'), Tr(name), quant));
   }
   return rows;
 }
