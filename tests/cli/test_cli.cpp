@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -243,4 +244,74 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+namespace {
+// A PNG's width and height from its header.
+QSize PngSize(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QSize();
+  const QByteArray head = file.read(24);
+  auto be32 = [&](int at) {
+    return (uchar(head[at]) << 24) | (uchar(head[at + 1]) << 16) | (uchar(head[at + 2]) << 8) | uchar(head[at + 3]);
+  };
+  return head.size() == 24 && head.mid(12, 4) == "IHDR" ? QSize(be32(16), be32(20)) : QSize();
+}
+} // namespace
+
+TEST_F(Cli, DrawingAndDxfOfASideConnectedUnit) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "delivery=7", "acc.41=2",
+                 "acc.42=2", "acc.43=2", "acc.44=2", "insp_side=left"}).Code, 0);
+  const QString svg = Home.filePath("ritning.svg"), png = Home.filePath("ritning.png");
+  const QString dxf = Home.filePath("lb 01.dxf");
+
+  // SVG at 1:20; librsvg renders it to the size the command reports.
+  TResult drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", svg});
+  ASSERT_EQ(drawing.Code, 0) << drawing.Err.toStdString();
+  EXPECT_TRUE(drawing.Err.isEmpty()) << drawing.Err.toStdString();
+  const QStringList fields = drawing.Out.trimmed().split('\t');
+  ASSERT_EQ(fields.size(), 3);
+  EXPECT_EQ(fields[1], "1:20");
+  const QString svgText = QString::fromUtf8(FileBytes(svg));
+  for (const char *measure : {">2100<", ">1300<", ">1080<", ">Inspektionssida<"})
+    EXPECT_TRUE(svgText.contains(measure)) << measure;
+  QProcess rsvg;
+  rsvg.start("rsvg-convert", {"--dpi-x", "96", "--dpi-y", "96", "-o", Home.filePath("rsvg.png"), svg});
+  ASSERT_TRUE(rsvg.waitForFinished(60000));
+  EXPECT_EQ(rsvg.exitCode(), 0);
+  const double widthMm = fields[2].section(' ', 0, 0).toDouble(), heightMm = fields[2].section(' ', 2, 2).toDouble();
+  const QSize rendered = PngSize(Home.filePath("rsvg.png"));
+  EXPECT_NEAR(rendered.width(), widthMm / 25.4 * 96, 1.5);
+  EXPECT_NEAR(rendered.height(), heightMm / 25.4 * 96, 1.5);
+
+  // PNG at 1:10 is twice as large.
+  drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "0.1"});
+  ASSERT_EQ(drawing.Code, 0) << drawing.Err.toStdString();
+  EXPECT_NEAR(PngSize(png).width(), 2 * rendered.width(), 2);
+
+  // DXF that ezdxf reads and audits without errors.
+  const TResult exported = Run({"agg", "dxf", "Hus", "LB 01", "--out", dxf});
+  ASSERT_EQ(exported.Code, 0) << exported.Err.toStdString();
+  QProcess python;
+  python.start("/usr/bin/python3", {"-c",
+                                    "import sys, ezdxf\n"
+                                    "doc = ezdxf.readfile(sys.argv[1])\n"
+                                    "a = doc.audit()\n"
+                                    "print(len(a.errors), len(doc.modelspace().query('3DFACE')))\n",
+                                    dxf});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  const QStringList read = QString::fromUtf8(python.readAllStandardOutput()).split(' ');
+  ASSERT_EQ(read.size(), 2);
+  EXPECT_EQ(read[0], "0");
+  EXPECT_GT(read[1].toInt(), 30);
+
+  // Bad usage: no file, an unknown kind of file, a scale that is no number, leftovers.
+  for (const QStringList &bad : {QStringList{"agg", "drawing", "Hus", "LB 01"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", "x.pdf"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--scale", "stor"},
+                                 QStringList{"agg", "dxf", "Hus", "LB 01", "--out", dxf, "extra"}})
+    EXPECT_EQ(Run(bad).Code, 2) << bad.join(' ').toStdString();
 }

@@ -1,14 +1,94 @@
 #include "drawcommands.h"
+
+#include "cli.h"
+#include "drawingpainter.h"
+#include "drawing/aggregatedrawing.h"
+#include "editor/aggregateeditor.h"
+#include "export/aggregatedxf.h"
+#include "export/svgdrawing.h"
 #include "sys/errors.h"
+#include "sys/translate.h"
+
+#include <QFileInfo>
+#include <cmath>
 
 namespace DrawCommands {
 
-int Drawing(int, int, const QString &, const QString &, QStringList &, QTextStream &) {
-  throw EError("The dimension drawing is not available yet.");
+namespace {
+
+QString TakeValue(QStringList &args, const QString &name) {
+  const qsizetype i = args.indexOf(name);
+  if (i < 0)
+    return QString();
+  if (i + 1 >= args.size())
+    throw EUsage{QString("%1 needs a value").arg(name)};
+  const QString value = args.at(i + 1);
+  args.remove(i, 2);
+  return value;
 }
 
-int Dxf(int, int, const QString &, const QString &, QStringList &, QTextStream &) {
-  throw EError("The DXF export is not available yet.");
+QString TakeOut(QStringList &args) {
+  const QString out = TakeValue(args, "--out");
+  if (out.isEmpty())
+    throw EUsage{"missing --out FILE"};
+  return out;
+}
+
+void NoMoreArguments(const QStringList &args) {
+  if (!args.isEmpty())
+    throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+}
+
+// Opens the aggregate as the main window does and draws it, filling the 3D model.
+void DrawAggregate(TAggregateDrawing &drawing, double scale) {
+  if (!drawing.GetDrawing(scale))
+    throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+}
+
+} // namespace
+
+int Drawing(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
+            QTextStream &out) {
+  const QString path = TakeOut(args);
+  const QString scaleText = TakeValue(args, "--scale");
+  NoMoreArguments(args);
+  double scale = 0;
+  if (!scaleText.isEmpty()) {
+    bool ok = false;
+    scale = QString(scaleText).replace(',', '.').toDouble(&ok);
+    if (!ok || !(scale > 0) || !std::isfinite(scale))
+      throw EUsage{"--scale needs a number above 0, such as 0.05"};
+  }
+  QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != "svg" && suffix != "png" && suffix != "wmf")
+    throw EUsage{"--out must name a .svg or .png file"};
+
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  TAggregateDrawing drawing(editor.Aggregate());
+  DrawAggregate(drawing, scale);
+  // The drawing's old metafile name is written as SVG.
+  const QString file = suffix == "wmf" ? QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".svg" : path;
+  if (suffix == "png")
+    SaveDrawingPng(drawing.Picture(), drawing.DrawingScale(), file);
+  else
+    SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), file);
+  const QSize size = drawing.PictureSize();
+  out << file << "\t1:" << std::lround(1 / drawing.DrawingScale()) << "\t"
+      << QString::number(size.width() / 100.0, 'f', 1) << " x "
+      << QString::number(size.height() / 100.0, 'f', 1) << " mm" << Qt::endl;
+  return ecOk;
+}
+
+int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
+        QTextStream &out) {
+  const QString path = TakeOut(args);
+  NoMoreArguments(args);
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  TAggregateDrawing drawing(editor.Aggregate());
+  DrawAggregate(drawing, 0);
+  ExportAggregateDxf(drawing.Model(), path);
+  out << path << "\t" << drawing.Model().PartCount() << Qt::endl;
+  return ecOk;
 }
 
 } // namespace DrawCommands

@@ -1,10 +1,21 @@
 #include "cli.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[]) {
-  QCoreApplication app(argc, argv);
+  // The drawing is painted with QtGui; solvo-cli never opens a window and needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The platform plugin wants a runtime folder; without a session, one of our own, quietly.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString runtime = QDir::tempPath() + QString("/solvo-runtime-%1").arg(getuid());
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  }
+  QGuiApplication app(argc, argv);
   QTextStream out(stdout), err(stderr);
   QStringList args = app.arguments();
   args.removeFirst();
