@@ -198,15 +198,25 @@ void TAggregateEditor::UpdateSaPlacement() {
     a.ChangeSaPlacement(sBottom); // the list shows no entry, which counts as bottom
 }
 
+namespace {
+// When a (refiltered) list no longer holds the choice, its first entry becomes the choice:
+// returns that entry's id, or -1 when the choice stands.
+int FirstWhenMissing(const TLookupList &list, int current, const char *logText) {
+  const auto &items = list.Items();
+  if (items.empty()) return -1;
+  for (const TLookupItem &item : items)
+    if (item.Id.toInt() == current) return -1;
+  const int first = items.front().Id.toInt();
+  Debug().Log(Format(logText, {QString::number(current), QString::number(first)}));
+  return first;
+}
+} // namespace
+
 void TAggregateEditor::UpdateDeliveryChoices() {
   TAggregate &a = *FAggregate;
   if (a.AggType() == 3) dmData().FilterDeliveryType(a.SeriesId(), {});
-  const auto &items = dmData().qDelivery.Items();
-  if (items.empty()) return;
-  for (const TLookupItem &item : items)
-    if (item.Id.toInt() == a.DevId()) return;
-  const int first = items.front().Id.toInt();
-  Debug().Log(Format("Byter leveransutförande (från %s till %s)", {QString::number(a.DevId()), QString::number(first)}));
+  const int first = FirstWhenMissing(dmData().qDelivery, a.DevId(), "Byter leveransutförande (från %s till %s)");
+  if (first < 0) return;
   a.ChangeDeliveryForm(first);
   UpdateSaPlacement();
 }
@@ -217,13 +227,8 @@ void TAggregateEditor::UpdateHeaterChoices() {
     if (a.Size() == "110" || a.Size() == "200") dmData().FilterHeaterType({2});
     else dmData().FilterHeaterType({});
   }
-  const auto &items = dmData().qHEATER_TYPE.Items();
-  if (items.empty()) return;
-  for (const TLookupItem &item : items)
-    if (item.Id.toInt() == a.HeaterType()) return;
-  const int first = items.front().Id.toInt();
-  Debug().Log(Format("Byter värmartyp (från %s till %s)", {QString::number(a.HeaterType()), QString::number(first)}));
-  a.ChangeHeaterType(first);
+  const int first = FirstWhenMissing(dmData().qHEATER_TYPE, a.HeaterType(), "Byter värmartyp (från %s till %s)");
+  if (first >= 0) a.ChangeHeaterType(first);
 }
 
 void TAggregateEditor::UpdateControlStates() {
