@@ -52,6 +52,9 @@ QString DatabaseFromScript(const QString &script, const QString &fileName) {
 
 int main(int argc, char **argv) {
   qputenv("XDG_CONFIG_HOME", (Temp()->path() + "/config").toUtf8());
+  // A temporary folder of its own: report pictures have fixed names there.
+  QDir().mkpath(Temp()->path() + "/tmp");
+  qputenv("TMPDIR", (Temp()->path() + "/tmp").toUtf8());
   qputenv("LANGUAGE", "en");
   QCoreApplication app(argc, argv);
   Paths::SetProgramFolder(TestEnv::ProgramFolder());
