@@ -159,7 +159,8 @@ TEST(Dxf, EmptyModelGivesTheFrameOfAFile) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  TDXFExporter exporter(TDxfModel{});
+  const TDxfModel empty;
+  TDXFExporter exporter(empty);
   exporter.SetTimeStamp(when);
   exporter.Write(buffer, true, false, true);
   EXPECT_EQ(QString::fromLatin1(bytes),
@@ -363,9 +364,8 @@ TEST(Dxf, UnreadableSymbolLeavesNoFile) {
   TDXFExporter exporter(model);
   EXPECT_THROW(exporter.MakeFile(out, true, false, true), EError);
   EXPECT_FALSE(QFile::exists(out));
-  EXPECT_THROW(TDXFExporter(TDxfModel{}).MakeFile(dir.filePath("no/such/folder/x.dxf"), true,
-                                                  false, true),
-               EError);
+  const TDxfModel empty;
+  EXPECT_THROW(TDXFExporter(empty).MakeFile(dir.filePath("no/such/folder/x.dxf"), true, false, true), EError);
 }
 
 TEST(Dxf, EzdxfReadsTheFile) {

@@ -65,7 +65,9 @@ QString FormatGeneral(double value, int width, int precision);
 
 class TDXFExporter {
 public:
+  // The exporter borrows the model, which must outlive it.
   explicit TDXFExporter(const TDxfModel &model);
+  explicit TDXFExporter(TDxfModel &&) = delete;
 
   // The time in the file's comment; the current time unless set.
   void SetTimeStamp(const QDateTime &when) { FTimeStamp = when; }
