@@ -261,3 +261,13 @@ TEST(Ecodesign, LimitsOfTheRegulation) {
   EXPECT_EQ(rows[1], "D|" + Tr("Typ: Dubbelriktad"));
   EXPECT_TRUE(rows[4].startsWith("BD|"));
 }
+
+TEST(Fans, AnExtractStreamWithoutFanChoosesOnlyTheSupplyFan) {
+  TUnit u = Unit("f_nofan", 0.5, 200);
+  u.A().RemovePart(u.A().FindPart(ptFan, AsOut));
+  TRecordingFeedback ask;
+  TCalc(u.A(), ask).CalculateSupplyAndExtractAir();
+  EXPECT_EQ(ask.Streams, std::vector<bool>{true});
+  EXPECT_NEAR(Agg(u, "SFPV"), Fan(u, AsIn, "ELEFFV") / 0.5, 1e-9);
+  EXPECT_TRUE(u.A().CalcData()["FLWTOT"].IsEmpty()); // no extract sound either
+}
