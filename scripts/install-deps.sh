@@ -12,8 +12,8 @@ packages=(
   # run
   xdg-utils fonts-dejavu-core libgl1-mesa-dri
   # test and benchmark
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  xvfb xauth librsvg2-bin python3-ezdxf poppler-utils
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth librsvg2-bin python3 python3-ezdxf poppler-utils
 )
 
 missing=()
