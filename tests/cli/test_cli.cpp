@@ -286,10 +286,16 @@ TEST_F(Cli, DrawingAndDxfOfASideConnectedUnit) {
   EXPECT_NEAR(rendered.width(), widthMm / 25.4 * 96, 1.5);
   EXPECT_NEAR(rendered.height(), heightMm / 25.4 * 96, 1.5);
 
-  // PNG at 1:10 is twice as large.
-  drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "0.1"});
+  // PNG at 1:10 is twice as large; its resolution is 150 dpi unless told otherwise.
+  drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "0.1", "--dpi", "96"});
   ASSERT_EQ(drawing.Code, 0) << drawing.Err.toStdString();
   EXPECT_NEAR(PngSize(png).width(), 2 * rendered.width(), 2);
+  drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", png});
+  ASSERT_EQ(drawing.Code, 0) << drawing.Err.toStdString();
+  EXPECT_NEAR(PngSize(png).width(), rendered.width() * 150 / 96.0, 2);
+  drawing = Run({"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "300"});
+  ASSERT_EQ(drawing.Code, 0) << drawing.Err.toStdString();
+  EXPECT_NEAR(PngSize(png).width(), rendered.width() * 300 / 96.0, 3);
 
   // DXF that ezdxf reads and audits without errors.
   const TResult exported = Run({"agg", "dxf", "Hus", "LB 01", "--out", dxf});
@@ -312,6 +318,11 @@ TEST_F(Cli, DrawingAndDxfOfASideConnectedUnit) {
   for (const QStringList &bad : {QStringList{"agg", "drawing", "Hus", "LB 01"},
                                  QStringList{"agg", "drawing", "Hus", "LB 01", "--out", "x.pdf"},
                                  QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--scale", "stor"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "0"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "nan"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "5000"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--dpi", "150"},
+                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "5", "--dpi", "1200"},
                                  QStringList{"agg", "dxf", "Hus", "LB 01", "--out", dxf, "extra"}})
     EXPECT_EQ(Run(bad).Code, 2) << bad.join(' ').toStdString();
 }

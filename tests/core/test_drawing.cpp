@@ -10,13 +10,19 @@
 #include "sys/debuglog.h"
 #include "testenv.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <numeric>
+#include <typeinfo>
 
 namespace {
 
@@ -314,15 +320,18 @@ TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
     if (u.delivery == 7 && QString(u.size) != "110")
       EXPECT_TRUE(texts.contains("Inspektionssida"));
 
-    // The sections' rectangles, the duct allowance, and the model filled on the way.
+    // The sections' rectangles and the model come from the layout.
     TAggregatePart *body = a.GetUnitBody();
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->Rect.size(), QSize(body->Width, body->Height));
-    EXPECT_EQ(body->CasingRect, body->Rect.adjusted(30, 30, -30, -30));
+    const TSectionLayout *bodyLayout = drawing.Layout().Find(body);
+    ASSERT_NE(bodyLayout, nullptr);
+    EXPECT_EQ(bodyLayout->Rect.size(), QSize(body->Width, body->Height));
+    EXPECT_EQ(bodyLayout->CasingRect, bodyLayout->Rect.adjusted(30, 30, -30, -30));
     EXPECT_EQ(a.GetDepth() / 25 + 25, drawing.Metrics().u);
     TAggregateModel &model = drawing.Model();
     EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TCasingPart *>(p) != nullptr; }), 1);
-    EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TFunctionPart *>(p) != nullptr; }), 1);
+    // The body's symbol and the heater's (an electric heater by default).
+    EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TFunctionPart *>(p) != nullptr; }), 2);
     EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TConnectionPart *>(p) != nullptr; }), 4);
     EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TSupport *>(p) != nullptr; }),
               QString(u.size) == "550" ? 3 : 2);
@@ -331,7 +340,7 @@ TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
     int symbols = 0;
     for (const TDrawItem &item : drawing.Picture().Items)
       symbols += item.Kind == TDrawItemKind::Symbol;
-    EXPECT_EQ(symbols, u.dampers ? 5 : 1);
+    EXPECT_EQ(symbols, u.dampers ? 6 : 2);
 
     // The SVG renders with librsvg to a picture of the canvas' proportions, at the scale.
     const QString svg = dir.filePath(QString("d%1.svg").arg(n));
@@ -361,20 +370,23 @@ TEST(Drawing, DxfOfGeneratedUnitsOpensInEzdxf) {
     const QJsonObject dxf = ReadDxf(path);
     EXPECT_EQ(dxf["errors"].toInt(), 0);
 
-    // Faces: six per box (casing, body symbol box, legs, roof box, rectangular stubs) and
-    // 13 per round stub; the cylinders' caps are left out.
+    // Faces: six per box (casing, body and heater symbol boxes, legs, roof box, rectangular
+    // stubs) and 13 per round stub; the cylinders' caps are left out.
     const bool round = QString(u.size) != "550" && QString(u.size) != "1400";
-    const int boxes = 2 + (QString(u.size) == "550" ? 3 : 2) + (u.delivery == 7 ? 1 : 0) + (round ? 0 : 4);
+    const int boxes = 3 + (QString(u.size) == "550" ? 3 : 2) + (u.delivery == 7 ? 1 : 0) + (round ? 0 : 4);
     EXPECT_EQ(Count(dxf, "3DFACE"), 6 * boxes + (round ? 4 * 13 : 0));
     // Marker lines: a cross on outdoor and supply air, one on extract and exhaust air; the
     // body's symbol adds its own lines, polylines (rectangles, pleats) and no texts.
-    const TSvgPicture symbol = ReadSvgPrimitives(SymbolPath("body.wmf", true, a.GetDevCode(), a.Size()));
     int lines = 0, polylines = 0, texts = 0;
-    for (const TSvgRecord &r : symbol.Records) {
-      lines += r.Kind == TSvgRecordKind::LineTo;
-      polylines += r.Kind == TSvgRecordKind::Rectangle || r.Kind == TSvgRecordKind::Polygon ||
-                   r.Kind == TSvgRecordKind::Polyline || r.Kind == TSvgRecordKind::Image;
-      texts += r.Kind == TSvgRecordKind::Text;
+    for (const QString &file : {SymbolPath("body.wmf", true, a.GetDevCode(), a.Size()),
+                                SymbolPath("varmare_el.svg", false, a.GetDevCode(), a.Size())}) {
+      const TSvgPicture symbol = ReadSvgPrimitives(file);
+      for (const TSvgRecord &r : symbol.Records) {
+        lines += r.Kind == TSvgRecordKind::LineTo;
+        polylines += r.Kind == TSvgRecordKind::Rectangle || r.Kind == TSvgRecordKind::Polygon ||
+                     r.Kind == TSvgRecordKind::Polyline || r.Kind == TSvgRecordKind::Image;
+        texts += r.Kind == TSvgRecordKind::Text;
+      }
     }
     EXPECT_EQ(Count(dxf, "LINE"), 6 + lines);
     EXPECT_EQ(Count(dxf, "POLYLINE"), polylines);
@@ -411,9 +423,11 @@ TEST(Drawing, MissingSymbolIsLoggedAndLeftOut) {
   const QString text = QString::fromUtf8(file.readAll());
   EXPECT_TRUE(text.contains("ERR File not found: ")) << text.toStdString();
   EXPECT_TRUE(text.contains("/Resources/Graphics/saknas_t_vb.svg")) << text.toStdString();
+  // Only the heater's symbol is left.
   for (const TDrawItem &item : drawing.Picture().Items)
-    EXPECT_NE(item.Kind, TDrawItemKind::Symbol);
-  EXPECT_EQ(CountParts(drawing.Model(), [](auto p) { return dynamic_cast<TFunctionPart *>(p) != nullptr; }), 0);
+    if (item.Kind == TDrawItemKind::Symbol)
+      EXPECT_EQ(QFileInfo(item.File).fileName(), "varmare_el.svg");
+  EXPECT_EQ(CountParts(drawing.Model(), [](auto p) { return dynamic_cast<TFunctionPart *>(p) != nullptr; }), 1);
   EXPECT_EQ(CountParts(drawing.Model(), [](auto p) { return dynamic_cast<TCasingPart *>(p) != nullptr; }), 1);
 }
 
@@ -439,4 +453,381 @@ TEST(Drawing, AutoScaleFitsTheWidth) {
   EXPECT_EQ(drawing.DrawingScale(), 0.05);
   EXPECT_EQ(drawing.PictureSize().width(), qRound(drawing.Picture().Width * 5));
   QFile::remove(report);
+}
+
+// ---- the layout as a value ------------------------------------------------------------
+
+namespace {
+
+// Everything a reader of the aggregate sees of its dimensions and sections, and every solid
+// of a model, so two states can be compared.
+QStringList Dimensions(const TAggregate &a) {
+  QStringList out{QString("width %1 %2 %3 %4").arg(a.GetWidth(true, false)).arg(a.GetWidth(false, false))
+                      .arg(a.GetWidth(true, true)).arg(a.GetWidth(false, true)),
+                  QString("height %1 depth %2 weight %3").arg(a.GetHeight()).arg(a.GetDepth()).arg(a.GetWeight())};
+  for (const auto &p : a.Parts()) {
+    const QRect r = p->Rect, c = p->CasingRect;
+    out << QString("part %1 id %2 rect %3 %4 %5 %6 casing %7 %8 %9 %10 top %11")
+               .arg(p->Agg_Part_Id).arg(p->Internal_Id).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+               .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(p->DrawOnTop);
+  }
+  return out;
+}
+
+QStringList Solids(const TAggregateModel &model) {
+  QStringList out{QString("total %1 %2 %3").arg(model.GetTotalWidth()).arg(model.GetTotalHeight())
+                      .arg(model.GetTotalDepth())};
+  for (int i = 0; i < model.PartCount(); ++i) {
+    const TModelPart &p = *model.GetParts(i);
+    QString line = typeid(p).name();
+    for (int axis = 0; axis < 3; ++axis)
+      line += QString(" %1/%2").arg(p.GetPosition(axis)).arg(p.GetSize(axis));
+    out << line;
+  }
+  out.sort(); // parts with equal right edges keep no particular order
+  return out;
+}
+
+} // namespace
+
+TEST(Drawing, LayoutIsAValueThatDrawingDoesNotChange) {
+  const TUnit units[] = {{0.5, "550", 6, sLeft, true}, {0.5, "550", 7, sRight, true},
+                         {0.1, "110", 7, sLeft, false}};
+  int n = 0;
+  for (const TUnit &u : units) {
+    SCOPED_TRACE(Describe(u).toStdString());
+    const QString project = QString("Layout %1").arg(++n);
+    int id = 0;
+    {
+      auto editor = Generate(u, project);
+      id = editor->Aggregate().UsrAggId();
+      editor->Save();
+    }
+    // Freshly loaded: nothing has been drawn yet.
+    TAggregateEditor loaded(id, 2, project, "LB 01");
+    TAggregate &a = loaded.Aggregate();
+    ASSERT_EQ(a.Size(), u.size);
+    const QStringList before = Dimensions(a);
+    TAggregateModel model;
+    BuildAggregateModel(LayoutAggregate(a), model);
+    const QStringList solidsBefore = Solids(model);
+    EXPECT_GT(model.PartCount(), 6);
+
+    TAggregateDrawing drawing(a);
+    ASSERT_TRUE(drawing.GetDrawing(0));
+    EXPECT_EQ(Dimensions(a), before) << "drawing wrote into the aggregate";
+    EXPECT_EQ(Solids(drawing.Model()), solidsBefore) << "the drawing's model differs from the layout's";
+    TAggregateModel again;
+    BuildAggregateModel(LayoutAggregate(a), again);
+    EXPECT_EQ(Solids(again), solidsBefore);
+    // The drawing states the layout's length.
+    EXPECT_EQ(drawing.Layout().Length, a.GetWidth(true, false));
+  }
+}
+
+TEST(Drawing, DuctAllowanceIsKnownWithoutADrawing) {
+  // A modular unit of an older project: a stand-alone duct damper beside a double-height
+  // section. Its allowance follows the depth, drawn or not.
+  TestEnv::NewProject("Kanaldel");
+  TAggregate a(0, 3);
+  a.SetSize("M10");
+  a.SetAggType(3);
+  auto section = a.CreateCatalogPart(idUnitBody);
+  section->Width = 2000;
+  section->Height = 1200;
+  section->Depth = 1000;
+  section->Is2H = 1;
+  a.AddPart(std::move(section), true);
+  auto damper = a.CreateCatalogPart(idDuctDamper);
+  damper->Width = 250;
+  damper->Height = 300;
+  damper->Depth = 600;
+  damper->IsChanPart = true;
+  damper->AirStream = AsIn;
+  a.AddPart(std::move(damper), true, 0);
+
+  const int allowance = TAggregate::DuctAllowance(1000);
+  EXPECT_EQ(allowance, 97);
+  EXPECT_EQ(a.GetWidth(true, false), 2000 + 250 + allowance);
+  EXPECT_EQ(a.GetWidth(false, false), 2000);
+  const QStringList before = Dimensions(a);
+  const TAggregateLayout layout = LayoutAggregate(a);
+  EXPECT_EQ(layout.Metrics.DuctAllowance, allowance);
+  EXPECT_EQ(layout.Length, a.GetWidth(true, false));
+  // The double-height section stands right of the damper and its allowance.
+  const TSectionLayout *body = layout.Find(a.GetAggregatePartByID(idUnitBody));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->Rect.left(), layout.X0 + 250 + allowance);
+  TAggregateDrawing drawing(a);
+  ASSERT_TRUE(drawing.GetDrawing(0));
+  EXPECT_EQ(Dimensions(a), before);
+}
+
+TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
+  struct Case {
+    const char *size;
+    int delivery;
+    TSide side;
+    int heater; // 1 none, 2 water, 3 electric
+    const char *symbol;
+  };
+  const Case cases[] = {{"550", 7, sLeft, 1, nullptr},           {"550", 7, sLeft, 2, "varmare.svg"},
+                        {"550", 6, sRight, 3, "varmare_el.svg"}, {"110", 6, sLeft, 3, "varmare_el.svg"},
+                        {"1400", 6, sRight, 2, "varmare.svg"},   {"350", 6, sLeft, 1, nullptr}};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(QString("size %1 delivery %2 heater %3").arg(c.size).arg(c.delivery).arg(c.heater).toStdString());
+    const double flow = QString(c.size) == "110" ? 0.1 : QString(c.size) == "350" ? 0.3
+                        : QString(c.size) == "550" ? 0.5 : 2.0;
+    auto editor = Generate({flow, c.size, c.delivery, c.side, false}, QString("Värmare %1").arg(++n));
+    if (editor->HeaterTypeOffered(c.heater))
+      editor->ChangeHeater(c.heater);
+    TAggregate &a = editor->Aggregate();
+    ASSERT_EQ(a.HeaterType(), c.heater);
+    TAggregateDrawing drawing(a);
+    ASSERT_TRUE(drawing.GetDrawing(0));
+    QStringList heaterSymbols;
+    for (const TDrawItem &item : drawing.Picture().Items)
+      if (item.Kind == TDrawItemKind::Symbol && QFileInfo(item.File).fileName().startsWith("varmare"))
+        heaterSymbols << QFileInfo(item.File).fileName();
+    const TAggregateLayout &l = drawing.Layout();
+    if (!c.symbol) {
+      EXPECT_TRUE(heaterSymbols.isEmpty());
+      EXPECT_EQ(l.Heater, THeaterKind::None);
+      EXPECT_TRUE(l.HeaterRect.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(heaterSymbols, QStringList{c.symbol});
+    EXPECT_EQ(l.Heater, c.heater == 2 ? THeaterKind::Water : THeaterKind::Electric);
+    // In the lower deck (supply air), on the supply side of the wheel: the left half with
+    // side left, the right half with side right.
+    const QRectF inner(l.BodySection()->SymbolRect());
+    EXPECT_TRUE(inner.contains(l.HeaterRect));
+    EXPECT_GT(l.HeaterRect.top(), inner.center().y());
+    if (c.side == sLeft)
+      EXPECT_LT(l.HeaterRect.right(), inner.center().x());
+    else
+      EXPECT_GT(l.HeaterRect.left(), inner.center().x());
+    // The 3D model has it too.
+    int heaters = 0;
+    for (int i = 0; i < drawing.Model().PartCount(); ++i)
+      if (const auto *f = dynamic_cast<TFunctionPart *>(drawing.Model().GetParts(i)))
+        heaters += QFileInfo(f->FSymbol).fileName() == c.symbol;
+    EXPECT_EQ(heaters, 1);
+  }
+}
+
+TEST(Drawing, TopConnectedShaftsLineUpWithTheirStubsInEverySize) {
+  const TUnit units[] = {{0.1, "110", 6, sLeft, false},  {0.2, "200", 6, sRight, false},
+                         {0.3, "350", 6, sLeft, false},  {0.5, "550", 6, sRight, false},
+                         {0.9, "700", 6, sLeft, false},  {1.2, "1000", 6, sRight, false},
+                         {1.2, "1000", 6, sLeft, false}, {2.0, "1400", 6, sLeft, false}};
+  int n = 0;
+  for (const TUnit &u : units) {
+    SCOPED_TRACE(Describe(u).toStdString());
+    auto editor = Generate(u, QString("Schakt %1").arg(++n));
+    TAggregate &a = editor->Aggregate();
+    ASSERT_EQ(a.Size(), u.size);
+    const TAggregateLayout l = LayoutAggregate(a);
+    const QRectF inner(l.BodySection()->SymbolRect());
+    ASSERT_EQ(l.Shafts.size(), 2u);
+    // The supply and the outdoor air reach the lower deck through a shaft under their own
+    // stub, and the extract-side stubs open into the upper deck beside the shafts.
+    for (int i = 0; i < 2; ++i) {
+      const QRectF &stub = l.Conn[i == 0 ? 1 : 4].Stub;
+      const QRectF &shaft = l.Shafts[i];
+      EXPECT_NEAR(shaft.left(), std::max(stub.left(), inner.left()), 0.01);
+      EXPECT_NEAR(shaft.right(), std::min(stub.right(), inner.right()), 0.01);
+      EXPECT_NEAR(shaft.top(), inner.top(), 0.01);
+      EXPECT_NEAR(shaft.bottom(), inner.center().y(), 0.01);
+      for (const int other : {2, 3}) {
+        const QRectF &o = l.Conn[other].Stub;
+        EXPECT_TRUE(o.right() <= shaft.left() || o.left() >= shaft.right()) << other;
+      }
+      // The deck divider leaves the shaft open.
+      for (const auto &[from, to] : l.DeckDivider)
+        EXPECT_TRUE(to.x() <= shaft.left() + 0.01 || from.x() >= shaft.right() - 0.01);
+    }
+    // The supply stub is at the left end with side left and at the right end with side right.
+    const bool supplyLeft = l.Conn[1].Stub.center().x() < l.BodyRect().center().x();
+    EXPECT_EQ(supplyLeft, u.side == sLeft);
+  }
+}
+
+TEST(Drawing, ConnectionCodesAndTitleLine) {
+  struct Case {
+    TUnit unit;
+    const char *title;
+  };
+  const Case cases[] = {{{0.5, "550", 6, sLeft, false}, "LB 01   QVA 550 TE   Storlek 550   Skala 1:20"},
+                        {{0.5, "550", 7, sRight, true}, "LB 01   QVA 550 SE   Storlek 550   Skala 1:20"}};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(Describe(c.unit).toStdString());
+    auto editor = Generate(c.unit, QString("Koder %1").arg(++n));
+    TAggregate &a = editor->Aggregate();
+    a.AggregateName = "LB 01";
+    TAggregateDrawing drawing(a);
+    ASSERT_TRUE(drawing.GetDrawing(0));
+    const TAggregateLayout &l = drawing.Layout();
+    const double u = l.Metrics.u, S = l.Metrics.S;
+    const char *codes[5] = {"", "TL", "FL", "AL", "UL"};
+    for (int k = 1; k <= 4; ++k) {
+      const TConnectionLayout &conn = l.Conn[k];
+      int found = 0;
+      for (const TDrawItem &item : drawing.Picture().Items) {
+        if (item.Kind != TDrawItemKind::Text || item.Text != codes[k])
+          continue;
+        ++found;
+        // Beside its own stub's arrow: over the stub for top connections, beyond the stub's
+        // end for side connections.
+        const QPointF p = item.Points.front();
+        if (conn.Placement == sTop) {
+          EXPECT_GT(p.x(), conn.Stub.center().x()) << codes[k];
+          EXPECT_LT(p.x(), conn.Stub.center().x() + S + 2 * u) << codes[k];
+          EXPECT_LT(p.y(), conn.Stub.top()) << codes[k];
+        } else if (conn.Placement == sRight) {
+          EXPECT_GT(p.x(), conn.Stub.left()) << codes[k];
+          EXPECT_LT(p.x(), l.BodyRect().right() + 2 * S) << codes[k];
+        } else {
+          EXPECT_LT(p.x(), conn.Stub.left()) << codes[k];
+          EXPECT_GT(p.x(), conn.Stub.left() - 3 * S) << codes[k];
+        }
+      }
+      EXPECT_EQ(found, 1) << codes[k];
+    }
+    EXPECT_TRUE(drawing.Picture().Texts().contains(c.title)) << drawing.Picture().Texts().join('|').toStdString();
+    // The title stands inside the canvas, below the measures.
+    const TDrawItem &title = *std::find_if(drawing.Picture().Items.begin(), drawing.Picture().Items.end(),
+                                           [&](const TDrawItem &i) { return i.Text == c.title; });
+    EXPECT_LT(title.Points.front().y() + u / 2, drawing.Picture().Height);
+    EXPECT_GT(title.Points.front().y(), l.BaseBottom() + 3 * l.Metrics.M);
+  }
+}
+
+TEST(Drawing, ChainMeasuresAddUpToTheirTotal) {
+  struct Case {
+    std::vector<double> lengths;
+    std::vector<long> rounded;
+  };
+  const Case cases[] = {
+      {{287.5, 575, 387.5}, {288, 575, 387}},  // one by one: 288 + 575 + 388 = 1251
+      {{2.6, 3.7, 4.7}, {2, 4, 5}},            // the two largest remainders get the spare
+      {{0.4, 0.4, 0.4}, {1, 0, 0}},            // a total of 1.2 is 1
+      {{100, 200}, {100, 200}},
+      {{1.5, 1.5}, {2, 1}},
+      {{}, {}},
+  };
+  for (const Case &c : cases) {
+    const std::vector<long> r = RoundChain(c.lengths);
+    EXPECT_EQ(r, c.rounded);
+    const double total = std::accumulate(c.lengths.begin(), c.lengths.end(), 0.0);
+    EXPECT_EQ(std::accumulate(r.begin(), r.end(), 0L), std::lround(total));
+  }
+}
+
+// ---- golden files ---------------------------------------------------------------------
+//
+// Four units of size 550 drawn at the report scale, written as SVG and as DXF, and compared
+// with the files in tests/data/golden after normalising: every number rounded to 0.1
+// (written without ".0") and the DXF's date comment dropped. A mirrored symbol, swapped
+// sides or a moved connection changes the files. After a deliberate change of the drawing, regenerate them with
+//     SOLVO_UPDATE_GOLDEN=1 ./tests/core_tests --gtest_filter='Drawing.GoldenFiles'
+// (run in the build folder), render each SVG (rsvg-convert -o x.png file.svg), look at it,
+// and commit the files.
+
+namespace {
+
+QString NormalisedNumbers(const QString &text) {
+  static const QRegularExpression number(R"((?<!version=")(?<![\w#./-])-?(0|[1-9]\d*)(\.\d+)?(e[-+]?\d+)?(?![\w.]))",
+                                         QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype last = 0;
+  for (auto it = number.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += text.mid(last, m.capturedStart() - last);
+    double v = std::round(m.captured().toDouble() * 10) / 10;
+    if (v == 0)
+      v = 0; // no "-0"
+    QString value = QString::number(v, 'f', 1);
+    if (value.endsWith(".0"))
+      value.chop(2);
+    out += value;
+    last = m.capturedEnd();
+  }
+  return out + text.mid(last);
+}
+
+QString NormalisedDxf(const QByteArray &bytes) {
+  QStringList lines = QString::fromLatin1(bytes).split("\r\n");
+  if (lines.size() > 1 && lines[0] == "999")
+    lines[1] = "(comment)";
+  // Values of the "%4.4g" format carry leading blanks.
+  for (QString &line : lines)
+    line = line.trimmed();
+  return NormalisedNumbers(lines.join('\n'));
+}
+
+void CompareWithGolden(const QString &name, const QString &actual) {
+  const QString path = QStringLiteral(SOLVO_TEST_DATA_DIR "/golden/") + name;
+  if (qEnvironmentVariableIsSet("SOLVO_UPDATE_GOLDEN")) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(actual.toUtf8());
+    return;
+  }
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString() << " is missing";
+  const QString expected = QString::fromUtf8(in.readAll());
+  if (expected == actual)
+    return;
+  const QStringList e = expected.split('\n'), a = actual.split('\n');
+  qsizetype line = 0;
+  while (line < e.size() && line < a.size() && e[line] == a[line])
+    ++line;
+  ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1 << ":\n  expected: "
+                << e.value(line).toStdString() << "\n  actual:   " << a.value(line).toStdString();
+}
+
+} // namespace
+
+TEST(Drawing, GoldenFiles) {
+  struct Case {
+    const char *name;
+    int delivery;
+    TSide side;
+    int heater;
+  };
+  // Side-connected with the supply on top, top-connected; both inspection sides; the four
+  // dampers; an electric and a water heater.
+  const Case cases[] = {{"side_left", 7, sLeft, 3},
+                        {"side_right", 7, sRight, 2},
+                        {"top_left", 6, sLeft, 2},
+                        {"top_right", 6, sRight, 3}};
+  QTemporaryDir dir;
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto editor = Generate({0.5, "550", c.delivery, c.side, true}, QString("Golden %1").arg(++n));
+    editor->ChangeHeater(c.heater);
+    editor->ChangeSupplyPlacement(sTop);
+    TAggregate &a = editor->Aggregate();
+    a.AggregateName = "LB 01";
+    ASSERT_EQ(a.Size(), "550");
+    ASSERT_EQ(a.HeaterType(), c.heater);
+    TAggregateDrawing drawing(a);
+    ASSERT_TRUE(drawing.GetDrawing(0));
+
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    WriteDrawingSvg(drawing.Picture(), drawing.DrawingScale(), svg);
+    CompareWithGolden(QString("%1.svg").arg(c.name), NormalisedNumbers(QString::fromUtf8(svg.data())));
+
+    const QString dxfPath = dir.filePath(QString("%1.dxf").arg(c.name));
+    ExportAggregateDxf(drawing.Model(), dxfPath);
+    QFile dxf(dxfPath);
+    ASSERT_TRUE(dxf.open(QIODevice::ReadOnly));
+    CompareWithGolden(QString("%1.dxf").arg(c.name), NormalisedDxf(dxf.readAll()));
+  }
 }

@@ -3,6 +3,7 @@
 #include "geometry/transform.h"
 #include "geometry/vector.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -127,8 +128,8 @@ TEST(Geometry, MatrixBasics) {
   t.Transpose();
   EXPECT_EQ(t.mat[1][2], a.mat[2][1]);
   const double *gl = a.GLMatrix();
-  EXPECT_EQ(gl[4 * 2 + 1], a.mat[1][2]) << "column by column";
-  EXPECT_EQ(gl[3], a.mat[3][0]);
+  EXPECT_EQ(gl[4 * 1 + 2], a.mat[1][2]) << "row by row: the transpose, column by column";
+  EXPECT_EQ(gl[12], a.mat[3][0]);
 
   CMatrix sum(a);
   sum.Add(a);
@@ -276,4 +277,42 @@ TEST(Geometry, CoordinateTransformTakesZToUp) {
     EXPECT_NEAR(rim.Dot(c.up), 0, 1e-12) << "radius across the axis";
     ExpectIdentity(Product(t.matrix, t.inverse), "coordinate transform");
   }
+}
+
+// What glMultMatrixd does with a point: v' = G v with G column-major, G(r, c) = m[4 c + r].
+static std::array<double, 4> GlTransform(const double *m, std::array<double, 4> v) {
+  std::array<double, 4> out{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      out[r] += m[4 * c + r] * v[c];
+  return out;
+}
+
+TEST(Geometry, GLMatrixMovesPointsAsOpenGLDoes) {
+  TTransform move;
+  move.Compute_Translation_Transform(CPoint(5, -6, 7));
+  const double *gl = move.matrix.GLMatrix();
+  EXPECT_EQ(gl[12], 5);
+  EXPECT_EQ(gl[13], -6);
+  EXPECT_EQ(gl[14], 7);
+  EXPECT_EQ(gl[3], 0);
+  EXPECT_EQ(gl[7], 0);
+  EXPECT_EQ(gl[11], 0);
+  const auto p = GlTransform(gl, {1, 2, 3, 1});
+  EXPECT_EQ(p[0], 6);
+  EXPECT_EQ(p[1], -4);
+  EXPECT_EQ(p[2], 10);
+  EXPECT_EQ(p[3], 1);
+
+  // A rotation followed by a translation: OpenGL's arithmetic gives what ApplyPoint gives.
+  TTransform both;
+  both.Compute_Axis_Rotation_Transform(CPoint(0, 1, 0), M_PI / 2);
+  both.Compose_Transforms(move);
+  CPoint q(1, 2, 3);
+  both.ApplyPoint(q);
+  const auto r = GlTransform(both.matrix.GLMatrix(), {1, 2, 3, 1});
+  EXPECT_NEAR(r[0], q.x, 1e-12);
+  EXPECT_NEAR(r[1], q.y, 1e-12);
+  EXPECT_NEAR(r[2], q.z, 1e-12);
+  EXPECT_NEAR(r[3], 1, 1e-12);
 }

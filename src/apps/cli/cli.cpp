@@ -31,7 +31,7 @@ const char *const UsageText =
     "  agg set PROJECT NAME KEY=VALUE...\n"
     "  agg show PROJECT NAME [--json]\n"
     "  agg calc PROJECT NAME [--json] [--fan-sa N] [--fan-ea N]\n"
-    "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S]\n"
+    "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S] [--dpi D (PNG, default 150)]\n"
     "  agg dxf PROJECT NAME --out FILE.dxf\n";
 
 // Debug lines go to stderr in place of the trace window.

@@ -16,6 +16,16 @@ namespace DrawCommands {
 
 namespace {
 
+constexpr double DefaultPngDpi = 150;
+constexpr double MinPngDpi = 30;
+constexpr double MaxPngDpi = 1200;
+constexpr int MaxPngSide = 20000;
+
+QSize PngPixelSize(const TDrawingPicture &picture, double scale, double dpi) {
+  const double perUnit = scale / 25.4 * dpi;
+  return QSize(int(std::lround(picture.Width * perUnit)), int(std::lround(picture.Height * perUnit)));
+}
+
 QString TakeValue(QStringList &args, const QString &name) {
   const qsizetype i = args.indexOf(name);
   if (i < 0)
@@ -51,6 +61,7 @@ int Drawing(int aggId, int seriesId, const QString &project, const QString &name
             QTextStream &out) {
   const QString path = TakeOut(args);
   const QString scaleText = TakeValue(args, "--scale");
+  const QString dpiText = TakeValue(args, "--dpi");
   NoMoreArguments(args);
   double scale = 0;
   if (!scaleText.isEmpty()) {
@@ -62,14 +73,29 @@ int Drawing(int aggId, int seriesId, const QString &project, const QString &name
   QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != "svg" && suffix != "png" && suffix != "wmf")
     throw EUsage{"--out must name a .svg or .png file"};
+  // A sketch printed from the PNG stays sharp at 150 dpi; the bounds keep the image sane.
+  double dpi = DefaultPngDpi;
+  if (!dpiText.isEmpty()) {
+    if (suffix != "png")
+      throw EUsage{"--dpi applies to PNG output only"};
+    bool ok = false;
+    dpi = QString(dpiText).replace(',', '.').toDouble(&ok);
+    if (!ok || !std::isfinite(dpi) || dpi < MinPngDpi || dpi > MaxPngDpi)
+      throw EUsage{QString("--dpi needs a number from %1 to %2, such as 150").arg(MinPngDpi).arg(MaxPngDpi)};
+  }
 
   TAggregateEditor editor(aggId, seriesId, project, name);
   TAggregateDrawing drawing(editor.Aggregate());
   DrawAggregate(drawing, scale);
   // The drawing's old metafile name is written as SVG.
   const QString file = suffix == "wmf" ? QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".svg" : path;
-  if (suffix == "png")
-    SaveDrawingPng(drawing.Picture(), drawing.DrawingScale(), file);
+  if (suffix == "png") {
+    const QSize pixels = PngPixelSize(drawing.Picture(), drawing.DrawingScale(), dpi);
+    if (pixels.width() > MaxPngSide || pixels.height() > MaxPngSide)
+      throw EUsage{QString("the PNG would be %1 x %2 pixels; choose a smaller --scale or --dpi")
+                       .arg(pixels.width()).arg(pixels.height())};
+    SaveDrawingPng(drawing.Picture(), drawing.DrawingScale(), file, dpi);
+  }
   else
     SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), file);
   const QSize size = drawing.PictureSize();
@@ -84,10 +110,14 @@ int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QS
   const QString path = TakeOut(args);
   NoMoreArguments(args);
   TAggregateEditor editor(aggId, seriesId, project, name);
-  TAggregateDrawing drawing(editor.Aggregate());
-  DrawAggregate(drawing, 0);
-  ExportAggregateDxf(drawing.Model(), path);
-  out << path << "\t" << drawing.Model().PartCount() << Qt::endl;
+  // The model comes from the layout; no drawing is needed.
+  const TAggregateLayout layout = LayoutAggregate(editor.Aggregate());
+  if (!layout.Valid)
+    throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+  TAggregateModel model;
+  BuildAggregateModel(layout, model);
+  ExportAggregateDxf(model, path);
+  out << path << "\t" << model.PartCount() << Qt::endl;
   return ecOk;
 }
 

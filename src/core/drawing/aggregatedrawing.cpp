@@ -1,7 +1,5 @@
 #include "drawing/aggregatedrawing.h"
 
-#include "data/connection.h"
-#include "data/datamodule.h"
 #include "export/svgdrawing.h"
 #include "model/aggregate.h"
 #include "sys/debuglog.h"
@@ -10,7 +8,6 @@
 #include "sys/translate.h"
 
 #include <QFileInfo>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +17,6 @@ constexpr int Wall = 30;           // casing wall drawn as a frame
 constexpr int FlangeOverhang = 20;
 constexpr int FlangeThickness = 10;
 constexpr int LegLength = 110;
-constexpr int LegInset = 40;
 constexpr int Chamfer = 57;        // the small sizes' chamfered end
 constexpr double Pen = 4;
 
@@ -46,18 +42,6 @@ QString Mm(double value) { return QString::number(std::lround(value)); }
 
 } // namespace
 
-TDrawingMetrics TDrawingMetrics::ForDepth(int depth) {
-  TDrawingMetrics m;
-  m.u = depth / 25 + 25;
-  m.M = 3 * m.u;
-  m.S = 2 * m.u;
-  m.G = 15 * m.u;
-  m.DuctAllowance = 3 * m.u / 2;
-  m.T = int(std::lround(1.5 * m.u));
-  m.X0 = m.Y0 = 2 * m.M;
-  return m;
-}
-
 double AutoDrawingScale(int fitToWidth, double canvasWidth, double pixelsPerInch) {
   return fitToWidth / canvasWidth / (pixelsPerInch / 25.4);
 }
@@ -67,25 +51,7 @@ QSize PictureSizeHmm(double canvasWidth, double canvasHeight, double scale) {
                int(std::lround(canvasHeight * 100 * scale)));
 }
 
-QString SymbolPath(const QString &symbol, bool compactUnitBody, const QString &devCode,
-                   const QString &size) {
-  // The name part only, also of a path written with backslashes.
-  const QFileInfo name(symbol.mid(std::max(symbol.lastIndexOf('/'), symbol.lastIndexOf('\\')) + 1));
-  QString base = name.completeBaseName();
-  if (compactUnitBody) {
-    base += "_" + devCode.toLower() + "_vb";
-    if (size == "110" || size == "200")
-      base += "_110_200";
-  }
-  // The catalogue names the pictures of old with .wmf; ours are SVG.
-  QString suffix = name.suffix();
-  if (suffix.isEmpty() || suffix.compare("wmf", Qt::CaseInsensitive) == 0 ||
-      suffix.compare("emf", Qt::CaseInsensitive) == 0)
-    suffix = "svg";
-  return Paths::ResourcesFolder() + "/Graphics/" + base + "." + suffix;
-}
-
-TAggregateDrawing::TAggregateDrawing(TAggregate &aggregate) : FAgg(aggregate) {}
+TAggregateDrawing::TAggregateDrawing(const TAggregate &aggregate) : FAgg(aggregate) {}
 
 bool TAggregateDrawing::GetDrawing(double Scale) {
   FFitDrawingToWidth = 0;
@@ -111,37 +77,13 @@ QString TAggregateDrawing::WriteReportDrawing() {
 // ---- the whole drawing --------------------------------------------------------------
 
 bool TAggregateDrawing::Draw() {
-  if (FAgg.Size().isEmpty())
+  FLayout = LayoutAggregate(FAgg);
+  if (!FLayout.Valid)
     return false;
-  const bool series2 = FAgg.SeriesId() == 2;
-  FMetrics = TDrawingMetrics::ForDepth(FAgg.GetDepth());
-  FAgg.SetDuctAllowance(FMetrics.DuctAllowance);
-  FAgg.RenumberParts();
-  FSmall = FAgg.Size() == "110" || FAgg.Size() == "200";
-  FDevCode = FAgg.GetDevCode();
-  FBaseHeight = series2 ? (FSmall ? 41 : 100) : 0;
-  FBody = FAgg.GetUnitBody();
-  if (!FBody)
-    for (const auto &part : FAgg.Parts())
-      if (!part->PART_IS_INKL && part->Is2H != 0) {
-        FBody = part.get();
-        break;
-      }
   FMeasured.clear();
-  LoadConnectionData();
-  WidenMargins();
-
-  const int M = FMetrics.M;
-  const int length = FAgg.GetWidth(true, false);
-  const int secondView = series2 && FAgg.DevId() == 6 ? length : FAgg.GetDepth();
-  // The end view's base-frame leader stands 3 M out: one M more keeps its value inside.
-  const int rightMargin = series2 && FAgg.DevId() != 6 ? 4 * M : 3 * M;
-  double width = length + FX0 + FMetrics.G + secondView + rightMargin;
-  double height = FAgg.GetHeight() + FY0 + FBaseHeight + 3 * M;
-  if (FSmall) {
-    width += M;
-    height += M;
-  }
+  const double width = FLayout.CanvasWidth, height = FLayout.CanvasHeight;
+  if (FDrawingScale == 0 && FFitDrawingToWidth > 0)
+    FDrawingScale = AutoDrawingScale(FFitDrawingToWidth, width, FPixelsPerInch);
 
   FPicture.Clear();
   FPicture.Width = width;
@@ -150,136 +92,46 @@ bool TAggregateDrawing::Draw() {
   FPicture.Creator = "Kovalin AB";
   FPicture.FillRect(QRectF(0, 0, width, height), DrawingColours::White);
 
-  FModel.BeginModel();
-  LayoutSections();
-  for (const auto &part : FAgg.Parts())
-    if (!part->PART_IS_INKL)
-      DrawSection(*part);
-  if (series2 && FBody)
+  for (const TSectionLayout &section : FLayout.Sections)
+    if (!section.Part->PART_IS_INKL)
+      DrawSection(section);
+  const bool body = FLayout.BodySection() != nullptr;
+  if (body)
+    DrawHeaterAndShafts();
+  if (FLayout.Series2 && body)
     DrawBaseFrame();
-  if (FAgg.AggType() == 3 && FAgg.DevId() == 7 && FBody)
+  if (FAgg.AggType() == 3 && FAgg.DevId() == 7 && body)
     DrawRoofBox();
-  if (series2 && FBody) {
+  if (FLayout.Series2 && body) {
     DrawConnections();
-    const QRectF body = BodyRect();
+    const QRectF r = FLayout.BodyRect();
     if (FAgg.DevId() == 6)
-      DrawPlanView(body.right() + FMetrics.G, body.top());
+      DrawPlanView(r.right() + FLayout.Metrics.G, r.top());
     else
-      DrawEndView(body.right() + FMetrics.G, body.top());
+      DrawEndView(r.right() + FLayout.Metrics.G, r.top());
   }
-  FModel.EndModel();
-
-  if (FDrawingScale == 0 && FFitDrawingToWidth > 0)
-    FDrawingScale = AutoDrawingScale(FFitDrawingToWidth, width, FPixelsPerInch);
+  DrawTitle();
+  BuildAggregateModel(FLayout, FModel);
   return true;
 }
 
-void TAggregateDrawing::LoadConnectionData() {
-  for (TConnection &c : FConn)
-    c = TConnection();
-  FEstimated = false;
-  FRoofBox = TRoofBox();
-  if (FAgg.SeriesId() != 2)
-    return;
-  IDBQuery handle = dmData().GetSysQuery();
-  QSqlQuery &q = handle->Query();
-  // A missing row leaves zero sizes: nothing to see.
-  Exec(q, "select * from QVA_CONN_PART where AGG_SIZE = ? and DEV_CODE = ?",
-       {FAgg.Size(), FDevCode});
-  if (q.next()) {
-    for (int n = 1; n <= 4; ++n) {
-      TConnection &c = FConn[n];
-      c.X = q.value(QString("X%1").arg(n)).toInt();
-      c.Y = q.value(QString("Y%1").arg(n)).toInt();
-      c.Width = q.value(QString("WIDTH%1").arg(n)).toInt();
-      c.Height = q.value(QString("HEIGHT%1").arg(n)).toInt();
-      c.Depth = q.value(QString("DEPTH%1").arg(n)).toInt();
-      if (c.Width > 0 && c.Height == 0) { // round: the width is the diameter
-        c.Round = true;
-        c.Height = c.Width;
-      }
-    }
-    FEstimated = q.value("ESTIMATED").toInt() != 0;
-  }
-  Exec(q, "select L, H, D, X, Z from roofbox where agg_size = ? and dev_code = ?",
-       {FAgg.Size(), FDevCode});
-  if (q.next())
-    FRoofBox = {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                q.value(4).toInt()};
+void TAggregateDrawing::DrawSymbol(const QString &file, const QRectF &dest, bool hflip, bool vflip) {
+  if (QFileInfo::exists(file))
+    FPicture.Symbol(file, dest, hflip, vflip);
+  else
+    Debug().Log(Format("File not found: %s", {file}), llError);
 }
 
-TAggregatePart *TAggregateDrawing::Damper(TAirStreamExt air) const {
-  return FAgg.FindPart(ptDuctDamper, air);
-}
-
-int TAggregateDrawing::WidestDamper() const {
-  int widest = 0;
-  for (const auto &part : FAgg.Parts())
-    if (part->IsPartType(ptDuctDamper))
-      widest = std::max(widest, part->Width);
-  return widest;
-}
-
-void TAggregateDrawing::WidenMargins() {
-  FX0 = FMetrics.X0;
-  FY0 = FMetrics.Y0;
-  const bool sideLeft = FAgg.InspSide() == sLeft;
-  const bool type3 = FAgg.AggType() == 3;
-  const bool leftDamper = sideLeft ? Damper(aseSupply) || Damper(aseExtract)
-                                   : Damper(aseOutdoor) || Damper(aseExhaust);
-  if (type3 && FAgg.DevId() == 7 && leftDamper) {
-    FX0 += WidestDamper() + 30;
-    // The damper stands beyond the stub and the arrow: keep a measure offset clear of the
-    // canvas edge.
-    int stub = 0;
-    for (int n = 1; n <= 4; ++n)
-      stub = std::max(stub, FConn[n].Depth);
-    FX0 = std::max(FX0, int(std::ceil(stub + 2.8 * FMetrics.S + WidestDamper() + FMetrics.M)));
-  } else {
-    // The dampers at the left corners: outdoor and exhaust air with side right, supply and
-    // extract air with side left; the upper one is where the supply leaves at the top.
-    const bool supplyTop = FAgg.SAPlacement() == sTop;
-    const TAirStreamExt upper = sideLeft ? (supplyTop ? aseSupply : aseExtract)
-                                         : (supplyTop ? aseOutdoor : aseExhaust);
-    const TAirStreamExt lower = sideLeft ? (supplyTop ? aseExtract : aseSupply)
-                                         : (supplyTop ? aseExhaust : aseOutdoor);
-    TAggregatePart *corner = Damper(upper) ? Damper(upper) : Damper(lower);
-    if (corner)
-      FX0 += corner->Width;
-  }
-  if (type3 && FAgg.DevId() == 6)
-    FY0 += WidestDamper() + 30;
-}
-
-// ---- sections -----------------------------------------------------------------------
-
-void TAggregateDrawing::LayoutSections() {
-  const bool sideLeft = FAgg.InspSide() == sLeft;
-  // The stand-alone single-height sections at the left end push the double-height ones right.
-  int totals[2] = {0, 0};
-  const TAirStreamExt leftEnd[2] = {sideLeft ? aseSupply : aseOutdoor,
-                                    sideLeft ? aseExtract : aseExhaust};
-  for (const auto &part : FAgg.Parts()) {
-    if (part->PART_IS_INKL || part->Is2H != 0)
-      continue;
-    for (int i = 0; i < 2; ++i)
-      if (part->GetAirStreamExt() == leftEnd[i])
-        totals[i] += part->Width + (part->IsChanPart ? FMetrics.DuctAllowance : 0);
-  }
-  int x2h = FX0 + std::max(totals[0], totals[1]);
-  // Single-height sections (other series only) stand one after another from the left end.
-  int x1h = FX0;
-  for (const auto &part : FAgg.Parts()) {
-    if (part->PART_IS_INKL)
-      continue;
-    if (part->Is2H != 0) {
-      part->Rect = QRect(x2h, FY0, part->Width, part->Height);
-      x2h += part->Width;
-    } else {
-      part->Rect = QRect(x1h, FY0, part->Width, part->Height);
-      x1h += part->Width + (part->IsChanPart ? FMetrics.DuctAllowance : 0);
-    }
-  }
+void TAggregateDrawing::DrawTitle() {
+  // Designation, size and scale, so that a print names what it shows.
+  QStringList parts;
+  if (!FAgg.AggregateName.isEmpty())
+    parts << FAgg.AggregateName;
+  parts << FAgg.GetAggregateCode().simplified();
+  parts << Format(Tr("Storlek %s"), {FAgg.Size()});
+  if (FDrawingScale > 0)
+    parts << Format(Tr("Skala 1:%s"), {QString::number(std::lround(1 / FDrawingScale))});
+  FPicture.Text({FLayout.CanvasWidth / 2, FLayout.TitleY}, parts.join("   "), FLayout.Metrics.u);
 }
 
 void TAggregateDrawing::DrawCasingFrame(const QRectF &r, TRgb colour, double wall) {
@@ -287,77 +139,58 @@ void TAggregateDrawing::DrawCasingFrame(const QRectF &r, TRgb colour, double wal
   FPicture.Rectangle(r.adjusted(wall, wall, -wall, -wall), &DrawingColours::White);
 }
 
-void TAggregateDrawing::DrawSection(TAggregatePart &part) {
-  part.DrawOnTop = false;
-  part.CasingRect = QRect();
-  const bool type3 = FAgg.AggType() == 3;
-  if (part.HasCasing == 1) {
-    if (part.IsChanPart) // a stand-alone duct part stands above the damper margin
-      part.Rect.moveTop(FMetrics.Y0);
-    DrawCasingFrame(QRectF(part.Rect), FSmall ? DrawingColours::Silver : DrawingColours::Grey, Wall);
-    part.CasingRect = part.Rect.adjusted(Wall, Wall, -Wall, -Wall);
-  }
-  if (!part.CasingRect.isEmpty())
-    FModel.AddPart(std::make_unique<TCasingPart>(part));
-  FPicture.Rectangle(QRectF(part.CasingRect.isEmpty() ? part.Rect : part.CasingRect), nullptr);
+void TAggregateDrawing::DrawSection(const TSectionLayout &section) {
+  const TAggregatePart &part = *section.Part;
+  if (!section.CasingRect.isEmpty())
+    DrawCasingFrame(QRectF(section.Rect), FLayout.Small ? DrawingColours::Silver : DrawingColours::Grey, Wall);
+  FPicture.Rectangle(QRectF(section.SymbolRect()), nullptr);
+  if (!section.SymbolFile.isEmpty())
+    DrawSymbol(section.SymbolFile, QRectF(section.SymbolRect()), section.HFlip, section.VFlip);
 
-  if (!part.Symbol.isEmpty()) {
-    const QString file = SymbolPath(part.Symbol, type3 && part.Agg_Part_Id == idUnitBody,
-                                    FDevCode, FAgg.Size());
-    if (!QFileInfo::exists(file)) {
-      Debug().Log(Format("File not found: %s", {file}), llError);
-    } else {
-      const QRect dest = part.CasingRect.isEmpty() ? part.Rect : part.CasingRect;
-      const bool sideLeft = FAgg.InspSide() == sLeft;
-      const bool hflip = part.Flip_Image_Hori && (type3 ? !sideLeft : sideLeft);
-      const bool vflip = type3 && FAgg.DevId() == 7 && FAgg.SAPlacement() == sTop;
-      FPicture.Symbol(file, QRectF(dest), hflip, vflip);
-      FModel.AddPart(std::make_unique<TFunctionPart>(part, file, hflip, vflip));
-    }
-  }
-
-  if (ShowMeasure && ((type3 && part.IsChanPart) || FAgg.SeriesId() == 2)) {
-    const QRectF r(part.Rect);
-    Measure(msBelow, r.left(), r.right(), r.bottom() + (&part == FBody ? FBaseHeight : 0), 0);
+  if (ShowMeasure && ((FAgg.AggType() == 3 && part.IsChanPart) || FLayout.Series2)) {
+    const QRectF r(section.Rect);
+    Measure(msBelow, r.left(), r.right(),
+            r.bottom() + (&section == FLayout.BodySection() ? FLayout.BaseHeight : 0), 0);
   }
 }
 
-QRectF TAggregateDrawing::BodyRect() const { return QRectF(FBody->Rect); }
-
-double TAggregateDrawing::BaseBottom() const { return BodyRect().bottom() + FBaseHeight; }
+void TAggregateDrawing::DrawHeaterAndShafts() {
+  if (!FLayout.HeaterRect.isEmpty()) {
+    FPicture.Rectangle(FLayout.HeaterRect, &DrawingColours::White);
+    DrawSymbol(FLayout.HeaterSymbol, FLayout.HeaterRect, FLayout.HeaterHFlip, FLayout.HeaterVFlip);
+  }
+  for (const QRectF &shaft : FLayout.Shafts) {
+    FPicture.Line(shaft.topLeft(), shaft.bottomLeft());
+    FPicture.Line(shaft.topRight(), shaft.bottomRight());
+  }
+  for (const auto &[from, to] : FLayout.DeckDivider)
+    FPicture.Line(from, to);
+}
 
 void TAggregateDrawing::DrawBaseFrame() {
-  if (FBaseHeight <= 0)
+  const int base = FLayout.BaseHeight;
+  if (base <= 0)
     return;
-  const QRectF body = BodyRect();
+  const QRectF body = FLayout.BodyRect();
   const double bottom = body.bottom();
-  if (ShowMeasure && FDevCode != "S") {
+  if (ShowMeasure && FLayout.DevCode != "S") {
     Measure(msRight, body.top(), bottom, body.right(), 0);
     // Small sizes measure the overall height at M: the leader moves out of its way.
-    LeaderMeasure(bottom, bottom + FBaseHeight, body.right(), FSmall ? 2 * FMetrics.M : FMetrics.M,
-                  Mm(FBaseHeight));
+    LeaderMeasure(bottom, bottom + base, body.right(), FLayout.Small ? 2 * FLayout.Metrics.M : FLayout.Metrics.M,
+                  Mm(base));
   }
-  std::vector<double> legs = {body.left() + LegInset, body.right() - LegInset - LegLength};
-  if (FAgg.Size() == "550")
-    legs.push_back(body.center().x() - LegLength / 2.0);
-  const double cut = std::round(0.4 * FBaseHeight);
-  for (const double x : legs) {
-    FPicture.Polyline({{x, bottom + 1}, {x + cut, bottom + FBaseHeight},
-                       {x + LegLength - cut, bottom + FBaseHeight}, {x + LegLength, bottom + 1}});
-    FModel.AddSupport(stBalkFrontToBack, int(x), int(bottom), 0, LegLength, FBaseHeight,
-                      FAgg.GetDepth());
-  }
+  const double cut = std::round(0.4 * base);
+  for (const double x : FLayout.Legs)
+    FPicture.Polyline({{x, bottom + 1}, {x + cut, bottom + base}, {x + LegLength - cut, bottom + base},
+                       {x + LegLength, bottom + 1}});
 }
 
 void TAggregateDrawing::DrawRoofBox() {
-  const TRoofBox &b = FRoofBox;
-  if (b.L <= 0)
+  const QRectF &box = FLayout.RoofBox.Rect;
+  if (box.isEmpty())
     return;
-  const QRectF body = BodyRect();
-  const double left = FAgg.InspSide() == sLeft ? body.left() + b.X : body.right() - b.X - b.L;
-  const QRectF box(left, body.top() - 1 - b.H, b.L, b.H);
   FPicture.Rectangle(box, &DrawingColours::White);
-  if (FSmall) {
+  if (FLayout.Small) {
     FPicture.Line({box.left(), box.top() + 15}, {box.right(), box.top() + 15});
   } else {
     FPicture.Line({box.left(), box.top() + 30}, {box.right(), box.top() + 30});
@@ -365,105 +198,84 @@ void TAggregateDrawing::DrawRoofBox() {
     FPicture.Line({box.right() - 30, box.top() + 30}, {box.right() - 30, box.bottom()});
     FPicture.Line({box.left(), box.bottom() - 30}, {box.right(), box.bottom() - 30});
   }
-  FModel.AddElectricalCasing(true, int(box.left()), int(box.top()), b.Z, b.L, b.H, b.D);
 }
 
 // ---- connections of the front view --------------------------------------------------
 
 void TAggregateDrawing::DrawConnections() {
-  const bool side = FDevCode == "S";
+  const bool side = FLayout.DevCode == "S";
   for (int n = 1; n <= 4; ++n)
     side ? DrawSideConnection(n) : DrawTopConnection(n);
 
-  if (!ShowMeasure || !FSmall)
+  if (!ShowMeasure || !FLayout.Small)
     return;
-  const QRectF body = BodyRect();
+  const QRectF body = FLayout.BodyRect();
   if (side) { // the overall length with the stubs
     double left = body.left(), right = body.right();
     for (int n = 1; n <= 4; ++n) {
-      const bool rightEnd = (FAgg.InspSide() == sLeft) == (n == 3 || n == 4);
-      if (rightEnd)
-        right = std::max(right, body.right() + FConn[n].Depth);
+      const TConnectionLayout &c = FLayout.Conn[n];
+      if (c.Placement == sRight)
+        right = std::max(right, body.right() + c.Depth);
       else
-        left = std::min(left, body.left() - FConn[n].Depth);
+        left = std::min(left, body.left() - c.Depth);
     }
-    Measure(msBelow, left, right, BaseBottom(), FMetrics.M);
+    Measure(msBelow, left, right, FLayout.BaseBottom(), FLayout.Metrics.M);
   } else { // the overall height with the stubs
     double top = body.top();
     for (int n = 1; n <= 4; ++n)
-      top = std::min(top, body.top() - FConn[n].Depth);
-    Measure(msRight, top, BaseBottom(), body.right(), FMetrics.M);
+      top = std::min(top, body.top() - FLayout.Conn[n].Depth);
+    Measure(msRight, top, FLayout.BaseBottom(), body.right(), FLayout.Metrics.M);
   }
 }
 
 void TAggregateDrawing::DrawTopConnection(int n) {
-  const TConnection &c = FConn[n];
-  const TAirStreamExt air = ConnectionAir[n];
-  const QRectF body = BodyRect();
-  const double left = FAgg.InspSide() == sLeft ? body.left() + c.X : body.right() - c.X - c.Width;
-  const QRectF stub(left, body.top() - c.Depth, c.Width, c.Depth);
+  const TConnectionLayout &c = FLayout.Conn[n];
+  const QRectF &stub = c.Stub;
   if (c.Depth > 0) {
     FPicture.Rectangle(stub, &DrawingColours::White);
     if (c.Round)
       FPicture.Line({stub.left(), stub.top() + c.Depth / 3.0}, {stub.right(), stub.top() + c.Depth / 3.0});
     else
-      FPicture.Rectangle(QRectF(stub.left() - FlangeOverhang, stub.top(),
-                                c.Width + 2 * FlangeOverhang, FlangeThickness),
+      FPicture.Rectangle(QRectF(stub.left() - FlangeOverhang, stub.top(), c.Width + 2 * FlangeOverhang,
+                                FlangeThickness),
                          &DrawingColours::Grey);
   }
-  FModel.AddPart(std::make_unique<TConnectionPart>(stub.left(), stub.top(),
-                                                   FBody->Depth - c.Y - c.Height, c.Width, c.Depth,
-                                                   c.Height, !c.Round, sTop, air));
-
-  const int S = FMetrics.S;
-  const bool down = air == aseOutdoor || air == aseExtract;
-  AirArrow({stub.center().x() - S / 2.0, stub.top() - 30 - S}, down ? adDown : adUp, air);
-  if (TAggregatePart *damper = Damper(air)) {
-    const QRectF r(stub.center().x() - damper->Height / 2.0, stub.top() - 1.8 * S - damper->Width,
-                   damper->Height, damper->Width);
-    FPicture.Rectangle(r, &DrawingColours::White);
-    const QString file = SymbolPath("spjall_top.wmf", false, FDevCode, FAgg.Size());
-    if (QFileInfo::exists(file))
-      FPicture.Symbol(file, r, false, down);
-    else
-      Debug().Log(Format("File not found: %s", {file}), llError);
+  const int S = FLayout.Metrics.S;
+  const bool down = c.Air == aseOutdoor || c.Air == aseExtract;
+  const QPointF arrow(stub.center().x() - S / 2.0, stub.top() - 30 - S);
+  AirArrow(arrow, down ? adDown : adUp, c.Air);
+  // The code beside the arrow tells the connections apart also in black and white.
+  FPicture.Text({arrow.x() + S + 1.2 * FLayout.Metrics.u, arrow.y() + S / 2.0}, AirStreamExtCode(c.Air),
+                FLayout.Metrics.u);
+  if (c.Damper) {
+    FPicture.Rectangle(c.DamperRect, &DrawingColours::White);
+    DrawSymbol(SymbolPath("spjall_top.wmf", false, FLayout.DevCode, FAgg.Size()), c.DamperRect, false, down);
   }
 }
 
 void TAggregateDrawing::DrawSideConnection(int n) {
-  const TConnection &c = FConn[n];
-  const TAirStreamExt air = ConnectionAir[n];
-  const QRectF body = BodyRect();
-  // Outdoor and exhaust air leave at the right end with side left, supply and extract air
-  // with side right.
-  const bool rightEnd = (FAgg.InspSide() == sLeft) == (n == 3 || n == 4);
-  const double top = FAgg.SAPlacement() == sTop ? body.bottom() - c.Y - c.Height : body.top() + c.Y;
-  const QRectF stub(rightEnd ? body.right() : body.left() - c.Depth, top, c.Depth, c.Height);
+  const TConnectionLayout &c = FLayout.Conn[n];
+  const QRectF &stub = c.Stub;
+  const bool rightEnd = c.Placement == sRight;
   if (c.Depth > 0) {
     FPicture.Rectangle(stub, &DrawingColours::White);
-    if (FSmall) { // the flange, a third of the stub from its outer end
+    if (FLayout.Small) { // the flange, a third of the stub from its outer end
       const double x = rightEnd ? stub.right() - c.Depth / 3.0 : stub.left() + c.Depth / 3.0;
       FPicture.Line({x, stub.top()}, {x, stub.bottom()});
     }
   }
-  FModel.AddPart(std::make_unique<TConnectionPart>(stub.left(), stub.top(),
-                                                   FBody->Depth - c.X - c.Width, c.Depth, c.Height,
-                                                   c.Width, !c.Round, rightEnd ? sRight : sLeft, air));
-
-  const int S = FMetrics.S;
-  const bool into = air == aseOutdoor || air == aseExtract;
+  const int S = FLayout.Metrics.S;
+  const QRectF body = FLayout.BodyRect();
+  const bool into = c.Air == aseOutdoor || c.Air == aseExtract;
   const bool pointsRight = into != rightEnd;
   const double arrowX = rightEnd ? body.right() + S : stub.left() - S - S;
-  AirArrow({arrowX, stub.center().y() - S / 2.0}, pointsRight ? adRight : adLeft, air);
-  if (TAggregatePart *damper = Damper(air)) {
-    const double x = rightEnd ? stub.right() + 2.8 * S : stub.left() - 2.8 * S - damper->Width;
-    const QRectF r(x, stub.center().y() - damper->Height / 2.0, damper->Width, damper->Height);
-    FPicture.Rectangle(r, &DrawingColours::White);
-    const QString file = SymbolPath(damper->Symbol, false, FDevCode, FAgg.Size());
-    if (QFileInfo::exists(file))
-      FPicture.Symbol(file, r, pointsRight, false);
-    else
-      Debug().Log(Format("File not found: %s", {file}), llError);
+  AirArrow({arrowX, stub.center().y() - S / 2.0}, pointsRight ? adRight : adLeft, c.Air);
+  FPicture.Text({arrowX + S / 2.0, stub.center().y() - S / 2.0 - 0.8 * FLayout.Metrics.u},
+                AirStreamExtCode(c.Air), FLayout.Metrics.u);
+  if (c.Damper) {
+    FPicture.Rectangle(c.DamperRect, &DrawingColours::White);
+    DrawSymbol(SymbolPath(c.Damper->Symbol, false, FLayout.DevCode, FAgg.Size()), c.DamperRect, pointsRight,
+               false);
   }
 }
 
@@ -483,15 +295,15 @@ void TAggregateDrawing::DrawConnectionFace(const QRectF &r, bool round, TAirStre
 
 void TAggregateDrawing::DrawPlanView(double x, double y) {
   const bool sideLeft = FAgg.InspSide() == sLeft;
-  const QRectF view(x, y, FBody->Width, FBody->Depth);
-  DrawCasingFrame(view, FSmall ? DrawingColours::Silver : DrawingColours::Grey, Wall);
+  const QRectF view(x, y, FLayout.BodySection()->Part->Width, FLayout.BodySection()->Part->Depth);
+  DrawCasingFrame(view, FLayout.Small ? DrawingColours::Silver : DrawingColours::Grey, Wall);
   if (ShowMeasure)
-    Measure(msRight, view.top(), view.bottom(), view.right(), FMetrics.M);
+    Measure(msRight, view.top(), view.bottom(), view.right(), FLayout.Metrics.M);
 
   QRectF r[5];
   bool allRound = true;
   for (int n = 1; n <= 4; ++n) {
-    const TConnection &c = FConn[n];
+    const TConnectionLayout &c = FLayout.Conn[n];
     const double left = sideLeft ? view.left() + c.X : view.right() - c.X - c.Width;
     r[n] = QRectF(left, view.top() + c.Y, c.Width, c.Height);
     allRound = allRound && c.Round;
@@ -503,9 +315,9 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
 
   const int endConn = sideLeft ? 4 : 1;
   const int labelled = sideLeft ? 2 : 3;
-  if (FConn[labelled].Round)
-    FPicture.Text({r[labelled].center().x(), r[labelled].top() - 0.8 * FMetrics.u},
-                  "Ø" + Mm(FConn[labelled].Width), FMetrics.u);
+  if (FLayout.Conn[labelled].Round)
+    FPicture.Text({r[labelled].center().x(), r[labelled].top() - 0.8 * FLayout.Metrics.u},
+                  "Ø" + Mm(FLayout.Conn[labelled].Width), FLayout.Metrics.u);
 
   std::vector<double> below{view.left()}, right{view.top()};
   if (allRound) {
@@ -523,11 +335,11 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
   }
   below.push_back(view.right());
   right.push_back(view.bottom());
-  if (FEstimated) { // no chains: only the connections' own measures
-    if (!FConn[endConn].Round)
+  if (FLayout.Estimated) { // no chains: only the connections' own measures
+    if (!FLayout.Conn[endConn].Round)
       Measure(msRight, r[endConn].top(), r[endConn].bottom(), view.right(), 0);
     for (int n = 1; n <= 4; ++n)
-      if (!FConn[n].Round)
+      if (!FLayout.Conn[n].Round)
         Measure(msBelow, r[n].left(), r[n].right(), view.bottom(), 0);
     return;
   }
@@ -536,54 +348,54 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
 }
 
 void TAggregateDrawing::DrawEndView(double x, double y) {
-  const int M = FMetrics.M;
+  const int M = FLayout.Metrics.M;
   const double depth = FAgg.GetDepth();
-  const QRectF view(x, y, depth, FBody->Height);
-  const double baseBottom = view.bottom() + FBaseHeight;
-  if (FSmall) {
+  const QRectF view(x, y, depth, FLayout.BodySection()->Part->Height);
+  const double baseBottom = view.bottom() + FLayout.BaseHeight;
+  if (FLayout.Small) {
     const double l = view.left(), r = view.right(), t = view.top(), b = view.bottom();
     FPicture.Polygon({{l + Chamfer, t}, {r - Chamfer, t}, {r, t + Chamfer}, {r, b - Chamfer},
                       {r - Chamfer, b}, {l + Chamfer, b}, {l, b - Chamfer}, {l, t + Chamfer}},
                      &DrawingColours::White, 6);
     FPicture.Line({l + Chamfer, t}, {l + Chamfer, b}, 6);
     FPicture.Line({r - Chamfer, t}, {r - Chamfer, b}, 6);
-    if (FBaseHeight > 0)
-      FPicture.Polygon({{l, b}, {r, b}, {r - FBaseHeight, baseBottom}, {l + FBaseHeight, baseBottom}},
+    if (FLayout.BaseHeight > 0)
+      FPicture.Polygon({{l, b}, {r, b}, {r - FLayout.BaseHeight, baseBottom}, {l + FLayout.BaseHeight, baseBottom}},
                        &DrawingColours::White);
   } else {
     DrawCasingFrame(view, DrawingColours::Grey, Wall);
-    if (FBaseHeight > 0)
-      DrawCasingFrame(QRectF(view.left(), view.bottom(), depth, FBaseHeight), DrawingColours::Grey, 10);
+    if (FLayout.BaseHeight > 0)
+      DrawCasingFrame(QRectF(view.left(), view.bottom(), depth, FLayout.BaseHeight), DrawingColours::Grey, 10);
   }
 
-  if (FDevCode == "S") {
-    const TRoofBox &b = FRoofBox;
+  if (FLayout.DevCode == "S") {
+    const TRoofBoxLayout &b = FLayout.RoofBox;
     if (b.L > 0) {
       const QRectF box(view.left() + b.Z, view.top() - 1 - b.H, b.D, b.H);
       FPicture.Rectangle(box, &DrawingColours::White);
-      if (FSmall)
+      if (FLayout.Small)
         FPicture.Line({box.left(), box.top() + 15}, {box.right(), box.top() + 15});
       if (ShowMeasure) { // small sizes: the overall height, beyond the view's own
-        if (FSmall)
+        if (FLayout.Small)
           Measure(msRight, box.top(), baseBottom, view.right(), 2 * M);
         else
           Measure(msRight, box.top(), box.bottom(), view.right(), 0);
       }
     }
-    if (!FSmall) {
+    if (!FLayout.Small) {
       for (const double top : {view.top() + 100, view.bottom() - 100 - 80})
         FPicture.Rectangle(QRectF(view.right() - 10, top, 20, 80), &DrawingColours::White);
-      FPicture.Text({view.right() + 0.5 * FMetrics.u, view.center().y()}, Tr("Inspektionssida"),
-                    FMetrics.u - 20, 90);
+      FPicture.Text({view.right() + 0.5 * FLayout.Metrics.u, view.center().y()}, Tr("Inspektionssida"),
+                    FLayout.Metrics.u - 20, 90);
     }
     if (ShowMeasure) {
       Measure(msRight, view.top(), view.bottom(), view.right(), M);
-      if (!FSmall && FBaseHeight > 0)
-        LeaderMeasure(view.bottom(), baseBottom, view.right(), 2 * M, Mm(FBaseHeight));
+      if (!FLayout.Small && FLayout.BaseHeight > 0)
+        LeaderMeasure(view.bottom(), baseBottom, view.right(), 2 * M, Mm(FLayout.BaseHeight));
     }
   }
   if (ShowMeasure) {
-    if (FSmall) {
+    if (FLayout.Small) {
       Measure(msBelow, view.left() + Chamfer, view.right() - Chamfer, baseBottom, M);
       Measure(msBelow, view.left(), view.right(), baseBottom, 2 * M);
     } else {
@@ -598,7 +410,7 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
   QRectF r[2];
   int count = 0;
   for (int i = 0; i < 2; ++i) {
-    const TConnection &c = FConn[shown[i]];
+    const TConnectionLayout &c = FLayout.Conn[shown[i]];
     const double top = supplyTop ? view.bottom() - c.Y - c.Height : view.top() + c.Y;
     r[i] = QRectF(view.left() + c.X, top, c.Width, c.Height);
     if (c.Width <= 0)
@@ -608,13 +420,13 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
     if (!ShowMeasure)
       continue;
     if (c.Round) {
-      FPicture.Text({r[i].center().x(), r[i].top() - 0.8 * FMetrics.u}, "Ø" + Mm(c.Width), FMetrics.u);
+      FPicture.Text({r[i].center().x(), r[i].top() - 0.8 * FLayout.Metrics.u}, "Ø" + Mm(c.Width), FLayout.Metrics.u);
     } else {
       Measure(msBelow, r[i].left(), r[i].right(), baseBottom, 0);
       Measure(msRight, r[i].top(), r[i].bottom(), view.right(), 0);
     }
   }
-  if (!ShowMeasure || count < 2 || FEstimated)
+  if (!ShowMeasure || count < 2 || FLayout.Estimated)
     return;
 
   // The lower one is extract or exhaust air when the supply leaves at the top.
@@ -622,9 +434,9 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
   const bool firstIsLower = supplyTop == (air0 == aseExtract || air0 == aseExhaust);
   const QRectF &lower = firstIsLower ? r[0] : r[1];
   const QRectF &upper = firstIsLower ? r[1] : r[0];
-  const bool bothRound = FConn[shown[0]].Round && FConn[shown[1]].Round;
-  const double viewLeft = FSmall ? view.left() + Chamfer : view.left();
-  const double viewRight = FSmall ? view.right() - Chamfer : view.right();
+  const bool bothRound = FLayout.Conn[shown[0]].Round && FLayout.Conn[shown[1]].Round;
+  const double viewLeft = FLayout.Small ? view.left() + Chamfer : view.left();
+  const double viewRight = FLayout.Small ? view.right() - Chamfer : view.right();
   const double minLeft = std::min(r[0].left(), r[1].left());
   const double maxRight = std::max(r[0].right(), r[1].right());
   const bool rightsDiffer = r[0].right() != r[1].right();
@@ -646,7 +458,7 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
 
 void TAggregateDrawing::ArrowHead(QPointF tip, QPointF from) {
   // Length 0.36 T, sides at 20 degrees to the line.
-  const double length = 0.36 * FMetrics.T;
+  const double length = 0.36 * FLayout.Metrics.T;
   const QLineF line(tip, from);
   if (line.length() <= 0)
     return;
@@ -661,10 +473,10 @@ void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, doubl
                                 double extra, const QString &text) {
   if (from > to)
     std::swap(from, to);
-  if (to - from < 0.5)
+  if (to - from < 0.5 && text.isEmpty())
     return;
   const bool horizontal = side == msAbove || side == msBelow;
-  const double offset = FMetrics.M + extra;
+  const double offset = FLayout.Metrics.M + extra;
   const double at = side == msLeft || side == msAbove ? edge - offset : edge + offset;
   auto point = [&](double along, double across) {
     return horizontal ? QPointF(along, across) : QPointF(across, along);
@@ -676,42 +488,48 @@ void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, doubl
       return;
   FMeasured.emplace_back(key, value);
 
-  const double mid = (from + to) / 2, tick = FMetrics.T / 2.0;
+  const double mid = (from + to) / 2, tick = FLayout.Metrics.T / 2.0;
   FPicture.Line(point(mid, at), point(from, at));
   FPicture.Line(point(mid, at), point(to, at));
   ArrowHead(point(from, at), point(mid, at));
   ArrowHead(point(to, at), point(mid, at));
   FPicture.Line(point(from, at - tick), point(from, at + tick));
   FPicture.Line(point(to, at - tick), point(to, at + tick));
-  const double gap = 1.2 * FMetrics.u; // the value stands clear of the line
+  const double gap = 1.2 * FLayout.Metrics.u; // the value stands clear of the line
   if (horizontal)
-    FPicture.Text({mid, at - gap}, value, FMetrics.u);
+    FPicture.Text({mid, at - gap}, value, FLayout.Metrics.u);
   else
-    FPicture.Text({at - gap, mid}, value, FMetrics.u, -90);
+    FPicture.Text({at - gap, mid}, value, FLayout.Metrics.u, -90);
 }
 
 void TAggregateDrawing::ChainMeasure(TMeasureSide side, std::vector<double> stops, double edge) {
   std::sort(stops.begin(), stops.end());
+  std::vector<double> lengths;
   for (size_t i = 0; i + 1 < stops.size(); ++i)
-    Measure(side, stops[i], stops[i + 1], edge, 0);
+    lengths.push_back(stops[i + 1] - stops[i]);
+  // Rounded together, so that the values read along the line add up to the whole.
+  const std::vector<long> values = RoundChain(lengths);
+  for (size_t i = 0; i < values.size(); ++i)
+    if (values[i] > 0)
+      Measure(side, stops[i], stops[i + 1], edge, 0, QString::number(values[i]));
 }
 
 // A short vertical dimension on the right: the arrowheads point inward from outside.
 void TAggregateDrawing::LeaderMeasure(double from, double to, double edge, double extra,
                                       const QString &text) {
-  const double x = edge + FMetrics.M + extra, tick = FMetrics.T / 2.0;
-  const double reach = 0.36 * FMetrics.T * 2.5;
+  const double x = edge + FLayout.Metrics.M + extra, tick = FLayout.Metrics.T / 2.0;
+  const double reach = 0.36 * FLayout.Metrics.T * 2.5;
   FPicture.Line({x, from - reach}, {x, to + reach});
   ArrowHead({x, from}, {x, from - reach});
   ArrowHead({x, to}, {x, to + reach});
   FPicture.Line({x - tick, from}, {x + tick, from});
   FPicture.Line({x - tick, to}, {x + tick, to});
-  FPicture.Text({x - 1.2 * FMetrics.u, (from + to) / 2}, text, FMetrics.u, -90);
+  FPicture.Text({x - 1.2 * FLayout.Metrics.u, (from + to) / 2}, text, FLayout.Metrics.u, -90);
   FMeasured.emplace_back(QLineF(x, from, x, to), text);
 }
 
 void TAggregateDrawing::AirArrow(QPointF topLeft, TArrowDir dir, TAirStreamExt air) {
-  const double h = FMetrics.S / 2.0;
+  const double h = FLayout.Metrics.S / 2.0;
   const QPointF c = topLeft + QPointF(h, h);
   // The arrow pointing right, as offsets from the centre.
   std::vector<QPointF> shape = {{-h, -h / 4}, {0.2 * h, -h / 4}, {0.2 * h, -h}, {h, 0},

@@ -1,5 +1,6 @@
 #include "drawing/aggregatemodel.h"
 
+#include "drawing/aggregatelayout.h"
 #include "geometry/transform.h"
 #include "model/aggregatepart.h"
 
@@ -313,4 +314,56 @@ void TAggregateModel::NormalizeModel() {
     return;
   for (const auto &part : FParts)
     part->Move(-dx, -dy, -dz);
+}
+
+// ---- the unit's model from its layout -----------------------------------------------
+
+TCasingPart::TCasingPart(const QRect &Rect, int Depth)
+    : TCubicPart(Rect.left(), Rect.top(), 0, std::abs(Rect.width()), std::abs(Rect.height()), Depth,
+                 true) {}
+
+void BuildAggregateModel(const TAggregateLayout &layout, TAggregateModel &model) {
+  model.BeginModel();
+  if (!layout.Valid)
+    return;
+  for (const TSectionLayout &s : layout.Sections) {
+    if (s.Part->PART_IS_INKL)
+      continue;
+    if (!s.CasingRect.isEmpty())
+      model.AddPart(std::make_unique<TCasingPart>(s.Rect, s.Part->Depth));
+    if (s.SymbolFound) {
+      const QRect r = s.SymbolRect();
+      auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 30, std::abs(r.width()),
+                                                  std::abs(r.height()), s.Part->Depth - 60,
+                                                  s.SymbolFile, s.HFlip, s.VFlip);
+      part->FDisplayName = s.Part->Agg_Part_Name;
+      model.AddPart(std::move(part));
+    }
+  }
+  const TSectionLayout *body = layout.BodySection();
+  if (body && !layout.HeaterRect.isEmpty() && QFileInfo::exists(layout.HeaterSymbol)) {
+    // Just in front of the body's own symbol, so the two faces do not coincide.
+    const QRectF &r = layout.HeaterRect;
+    auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 29, r.width(), r.height(),
+                                                body->Part->Depth - 58, layout.HeaterSymbol,
+                                                layout.HeaterHFlip, layout.HeaterVFlip);
+    part->FDisplayName = layout.HeaterPart->Agg_Part_Name;
+    model.AddPart(std::move(part));
+  }
+  if (layout.Series2 && body) {
+    const double bottom = layout.BodyRect().bottom();
+    for (const double x : layout.Legs)
+      model.AddSupport(stBalkFrontToBack, int(x), int(bottom), 0, 110, layout.BaseHeight, layout.Depth);
+    const TRoofBoxLayout &b = layout.RoofBox;
+    if (!b.Rect.isEmpty())
+      model.AddElectricalCasing(true, int(b.Rect.left()), int(b.Rect.top()), b.Z, b.L, b.H, b.D);
+    for (int n = 1; n <= 4; ++n) {
+      const TConnectionLayout &c = layout.Conn[n];
+      const double length = c.Placement == sTop ? c.Width : c.Depth;
+      const double height = c.Placement == sTop ? c.Depth : c.Height;
+      model.AddPart(std::make_unique<TConnectionPart>(c.Stub.left(), c.Stub.top(), c.Z, length, height,
+                                                      c.ModelDepth, !c.Round, c.Placement, c.Air));
+    }
+  }
+  model.EndModel();
 }

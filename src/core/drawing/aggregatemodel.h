@@ -6,6 +6,7 @@
 // The DXF export writes it; the 3D preview shows it.
 #include "sys/systypes.h"
 
+#include <QRect>
 #include <QString>
 #include <array>
 #include <memory>
@@ -93,6 +94,8 @@ public:
 class TCasingPart : public TCubicPart {
 public:
   explicit TCasingPart(const TAggregatePart &AggPart);
+  // The casing of a section laid out at Rect (front view), Depth deep.
+  TCasingPart(const QRect &Rect, int Depth);
 };
 
 enum TConnectorGeometry { cgRect, cgCircle };
@@ -159,3 +162,8 @@ private:
 
   std::vector<std::unique_ptr<TModelPart>> FParts;
 };
+
+struct TAggregateLayout;
+// Fills the model from the layout of the dimension drawing (drawing/aggregatelayout.h): the
+// same solids whether or not a drawing was made.
+void BuildAggregateModel(const TAggregateLayout &layout, TAggregateModel &model);

@@ -67,6 +67,6 @@ const double *CMatrix::GLMatrix() const {
   static double buffer[16];
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      buffer[4 * j + i] = mat[i][j];
+      buffer[4 * i + j] = mat[i][j];
   return buffer;
 }

@@ -20,7 +20,9 @@ public:
   // self := self x matrix1: with row vectors, self acts first and matrix1 after it.
   void Times(const CMatrix &matrix1);
   void Transpose();
-  // The matrix column by column (element [i][j] at 4 j + i), as OpenGL takes it. The buffer
-  // is shared by the whole process and overwritten by every call.
+  // The matrix as OpenGL takes it. OpenGL multiplies column vectors by a column-major
+  // matrix; for our row vectors that matrix is the transpose, so the 16 values are ours row
+  // by row (element [i][j] at 4 i + j) and the translation lands at 12 to 14. The buffer is
+  // shared by the whole process and overwritten by every call.
   const double *GLMatrix() const;
 };

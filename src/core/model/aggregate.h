@@ -112,8 +112,10 @@ public:
   int GetHeight() const;
   int GetDepth() const;
   int GetWeight() const;
-  // The length a duct part adds in the drawing; set by each drawing.
-  void SetDuctAllowance(int mm) { FDuctAllowance = mm; }
+  // The length a duct part adds along the unit: three halves of the drawing's text size,
+  // which follows the unit's depth. A function of the aggregate, so no drawing has to run
+  // first.
+  static int DuctAllowance(int depth) { return 3 * (depth / 25 + 25) / 2; }
 
   // ---- accessories, control, free rows -----------------------------------------------
   void SetAcc(int accId, int value);
@@ -172,7 +174,6 @@ private:
   std::vector<TFreeRow> FFreeRows;
   bool FNeedsRecalc = false;
   TAggregatePartList FAggregateParts;
-  int FDuctAllowance = 500;
 };
 
 // The accessories that the accessory frames offer for a series: the control-accessory

@@ -61,11 +61,12 @@ TAggregatePart *TAggregate::GetAggregatePartByID(int aggPartId) const {
 }
 
 int TAggregate::GetWidth(bool inclChanFunc, bool only2h) const {
+  const int allowance = inclChanFunc ? DuctAllowance(GetDepth()) : 0;
   int width = 0;
   for (const auto &p : FAggregateParts) {
     if (p->PART_IS_INKL || (!inclChanFunc && p->IsChanPart) || (only2h && p->Is2H == 0)) continue;
     width += p->Width;
-    if (inclChanFunc && p->IsChanPart) width += FDuctAllowance;
+    if (inclChanFunc && p->IsChanPart) width += allowance;
   }
   return width;
 }
