@@ -1,17 +1,19 @@
 -- Sizes, part catalogue, part dimensions, duct connections and roof boxes.
 --
 -- Series 2 sizes are named after their nominal flow in l/s. QMIN/QMAX (m3/s) overlap as
--- in real series; frontarea (m2) is the filter face area, giving about 2.3-2.4 m/s at QMAX
--- (EN 13053 class V4/V5 at the top of the range, V1-V2 at the nominal flow).
+-- in real series (neighbouring ranges share 62-83 % of the smaller range); frontarea (m2)
+-- is the filter face area: the filter section's height x depth (part 16 below) less a
+-- 25 mm holding frame on every side, giving 1.4-1.7 m/s at QMAX (EN 13053 class V1 at
+-- the top of the range). data/tools/generate.py computes the same areas.
 
 INSERT INTO agg_size (AGG_SIZE_ID, AGG_SERIE_ID, AGG_SIZE, QMIN, QMAX, frontarea) VALUES
-  (1, 2, '110', 0.03, 0.16, 0.068),
-  (2, 2, '200', 0.08, 0.28, 0.120),
-  (3, 2, '350', 0.14, 0.50, 0.210),
-  (4, 2, '550', 0.22, 0.80, 0.330),
-  (5, 2, '700', 0.32, 1.05, 0.440),
-  (6, 2, '1000', 0.45, 1.50, 0.620),
-  (7, 2, '1400', 0.65, 2.30, 0.950),
+  (1, 2, '110', 0.03, 0.16, 0.1175),
+  (2, 2, '200', 0.08, 0.28, 0.2013),
+  (3, 2, '350', 0.14, 0.50, 0.3488),
+  (4, 2, '550', 0.22, 0.80, 0.5022),
+  (5, 2, '700', 0.32, 1.05, 0.6581),
+  (6, 2, '1000', 0.45, 1.50, 0.9398),
+  (7, 2, '1400', 0.65, 2.30, 1.3795),
   (11, 3, 'M06', 0.15, 0.60, 0.260),
   (12, 3, 'M10', 0.30, 1.00, 0.420),
   (13, 3, 'M16', 0.50, 1.60, 0.680),

@@ -8,8 +8,8 @@
 -- of the connections and headers (mm); length x height is the finned face (mm), height a
 -- whole number of 25.4 mm tube pitches; notusedtubes leaves tubes dry so that every circuit
 -- has the same number of passes; safety 5 = 5 % of the conductance held back as margin.
--- Each face fits the heater space (AGG_PART 2: length across Z, height within Y) and is
--- about 1.1 times the size's filter face area: 2.2 m/s at QMAX. The circuits give
+-- Each face fits the heater space (AGG_PART 2: length across Z, height within Y), leaving
+-- room for the headers: 0.65-0.75 of the size's filter face area, 2.2 m/s at QMAX. The circuits give
 -- about 1 m/s water velocity with 60/40 C water at the nominal flow.
 INSERT INTO RE_COIL (TYPE, AGG_SERIE, AGG_SIZE, code, geometry, tubestype, finspacing, fintype, turbofins, headervalue1, headervalue2, notusedtubes, length, height, nrows, ncircuits, safety) VALUES
   (1, 2, '350', 'VV350-1R-25', 1, 1, 25, 1, 0, 22, 28, 1, 600, 381, 1, 2, 5),

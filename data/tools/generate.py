@@ -20,29 +20,45 @@ OUT = os.path.join(HERE, '..', 'sysdata')
 RHO = 1.2  # kg/m3
 
 # --- sizes -----------------------------------------------------------------------------
-# series, size, QMIN, QMAX (m3/s), filter face area (m2), connection area (m2),
-# casing loss at 2.5 m/s face velocity (Pa). Must agree with 20_sizes.sql.
+# The filter section of each size of series 2 (AGG_PART_SIZE, part 16): height and depth in
+# mm. The filter cells sit in a holding frame of FILTER_FRAME mm on every side, so the
+# filter face area is (Y - 2 frame) x (Z - 2 frame). Must agree with 20_sizes.sql, whose
+# agg_size.frontarea holds these areas (tests/data/check_sysdata.py compares them).
+FILTER_FRAME = 25
+FILTER_SECTION = {'110': (300, 520), '200': (380, 660), '350': (515, 800), '550': (590, 980),
+                  '700': (665, 1120), '1000': (790, 1320), '1400': (940, 1600)}
+
+
+def filter_face(size):
+    y, z = FILTER_SECTION[size]
+    return round((y - 2 * FILTER_FRAME) * (z - 2 * FILTER_FRAME) / 1e6, 4)
+
+
+# series, size, QMIN, QMAX (m3/s), filter face area (m2), casing reference area (m2),
+# connection area (m2), casing loss at 2.5 m/s through the reference area (Pa). Series 3
+# has no filter section rows; its face areas are chosen. The casing loss keeps its own
+# reference area (the free passage of a deck), so it does not follow the filter face.
 SIZES = [
-    (2, '110', 0.03, 0.16, 0.068, math.pi * 0.200 ** 2 / 4, 95),
-    (2, '200', 0.08, 0.28, 0.120, math.pi * 0.250 ** 2 / 4, 90),
-    (2, '350', 0.14, 0.50, 0.210, math.pi * 0.315 ** 2 / 4, 85),
-    (2, '550', 0.22, 0.80, 0.330, 0.30 * 0.60, 80),
-    (2, '700', 0.32, 1.05, 0.440, 0.35 * 0.70, 78),
-    (2, '1000', 0.45, 1.50, 0.620, 0.40 * 0.80, 75),
-    (2, '1400', 0.65, 2.30, 0.950, 0.50 * 1.00, 72),
-    (3, 'M06', 0.15, 0.60, 0.260, 0.40 * 0.40, 70),
-    (3, 'M10', 0.30, 1.00, 0.420, 0.30 * 0.60, 68),
-    (3, 'M16', 0.50, 1.60, 0.680, 0.40 * 0.80, 66),
-    (3, 'M25', 0.80, 2.50, 1.050, 0.50 * 1.00, 64),
+    (2, '110', 0.03, 0.16, filter_face('110'), 0.068, math.pi * 0.200 ** 2 / 4, 95),
+    (2, '200', 0.08, 0.28, filter_face('200'), 0.120, math.pi * 0.250 ** 2 / 4, 90),
+    (2, '350', 0.14, 0.50, filter_face('350'), 0.210, math.pi * 0.315 ** 2 / 4, 85),
+    (2, '550', 0.22, 0.80, filter_face('550'), 0.330, 0.30 * 0.60, 80),
+    (2, '700', 0.32, 1.05, filter_face('700'), 0.440, 0.35 * 0.70, 78),
+    (2, '1000', 0.45, 1.50, filter_face('1000'), 0.620, 0.40 * 0.80, 75),
+    (2, '1400', 0.65, 2.30, filter_face('1400'), 0.950, 0.50 * 1.00, 72),
+    (3, 'M06', 0.15, 0.60, 0.260, 0.260, 0.40 * 0.40, 70),
+    (3, 'M10', 0.30, 1.00, 0.420, 0.420, 0.30 * 0.60, 68),
+    (3, 'M16', 0.50, 1.60, 0.680, 0.680, 0.40 * 0.80, 66),
+    (3, 'M25', 0.80, 2.50, 1.050, 1.050, 0.50 * 1.00, 64),
 ]
 
 # --- pressure drops --------------------------------------------------------------------
 # Clean-filter drop at the reference face velocity 2.5 m/s and its velocity exponent
-# (bag filters nearly laminar, panel filter steeper).
-FILTERS = {'G4': (50.0, 1.5), 'M5': (62.0, 1.3), 'F7': (92.0, 1.3), 'F9': (135.0, 1.25)}
+# (bag filters nearly laminar; MODELS.md gives 1.0-1.3 for all classes).
+FILTERS = {'G4': (50.0, 1.3), 'M5': (62.0, 1.3), 'F7': (92.0, 1.3), 'F9': (135.0, 1.25)}
 V_REF = 2.5
 TOP_110_FACTOR = 1.12   # size 110 top-connected: smaller filter frame, about 12 % more
-DAMPER_ZETA = 0.5       # closed-blade damper, tightness class 3, fully open
+DAMPER_ZETA = 1.2       # multi-blade damper, tightness class 3, fully open: 11-18 Pa at 4-5 m/s
 HEATER_AREA = 0.8       # electric heater face area relative to the filter face area
 HEATER_DP_2MS = 12.0    # open-coil element drop at 2 m/s, Pa
 POINTS = 6              # tabulated flows per size, QMIN .. QMAX
@@ -50,7 +66,7 @@ POINTS = 6              # tabulated flows per size, QMIN .. QMAX
 
 def press_drop_rows():
     rows = []
-    for serie, size, qmin, qmax, area, conn, system in SIZES:
+    for serie, size, qmin, qmax, area, casing, conn, system in SIZES:
         for key, factor, full in ((size, 1.0, True), ('110T', TOP_110_FACTOR, False)):
             if key == '110T' and size != '110':
                 continue
@@ -64,7 +80,7 @@ def press_drop_rows():
                 if full:
                     vc = q / conn
                     vh = q / (HEATER_AREA * area)
-                    row += [round(system * (v / V_REF) ** 2, 1),
+                    row += [round(system * (q / casing / V_REF) ** 2, 1),
                             round(DAMPER_ZETA * RHO * vc ** 2 / 2, 1),
                             round(HEATER_DP_2MS * (vh / 2.0) ** 1.8, 1)]
                 else:

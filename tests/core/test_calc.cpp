@@ -89,8 +89,8 @@ TEST(Calc, FiltersSystemAndExtraDrops) {
   ASSERT_TRUE(q.next());
   EXPECT_EQ(end, start + q.value(0).toInt());
   EXPECT_EQ(int(Calc(supply, "DIM_PRESSURE")), RoundPa((start + end) / 2.0));
-  EXPECT_GT(Calc(supply, "FRONT_VELOCITY"), 1.0);
-  EXPECT_LT(Calc(supply, "FRONT_VELOCITY"), 2.5);
+  // 0.5 m³/s through the 0.502 m² filter face of size 550.
+  EXPECT_NEAR(Calc(supply, "FRONT_VELOCITY"), 0.5 / 0.5022, 0.001);
   const TDataList &agg = u.A().CalcData();
   const TAggregatePart *wheel = u.A().FindPart(ptExchanger);
   const TAggregatePart *heater = u.A().FindPart(ptHeater);

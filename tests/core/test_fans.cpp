@@ -64,18 +64,25 @@ TEST(Fans, EverySizeFindsFansAndBehavesLikeARealUnit) {
     int pressure;
     int vvx;
     bool complies;
+    int filters = 0; // FKLASS id of both filters; 0 keeps the defaults
   };
   const Case cases[] = {
       {"110", 0.10, 200, 1, true},   {"200", 0.18, 200, 1, true},   {"350", 0.30, 200, 1, true},
       {"550", 0.50, 200, 1, true},   {"700", 0.70, 200, 1, true},   {"1000", 1.00, 200, 1, true},
       {"1400", 1.60, 200, 1, true},
-      {"1400", 2.30, 400, 1, false}, // top of the range: the internal fan power is above the limit
+      {"1400", 2.30, 400, 1, true},     // top of the range, F7/M5 filters: just inside the limit
+      {"1400", 2.30, 400, 1, false, 4}, // F9 filters: the internal fan power is above the limit
       {"1400", 2.30, 200, 5, false}, // the low-pressure-drop wheel falls below 73 % here
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.size) + " at " + std::to_string(c.flow));
-    TUnit u = Unit(QString("f_%1_%2").arg(c.size).arg(int(c.flow * 100)), c.flow, c.pressure, c.size, c.vvx);
+    TUnit u = Unit(QString("f_%1_%2_%3").arg(c.size).arg(int(c.flow * 100)).arg(c.filters), c.flow, c.pressure,
+                   c.size, c.vvx);
     ASSERT_EQ(u.A().Size(), c.size);
+    if (c.filters != 0) {
+      u.Editor->ChangeSupplyFilter(c.filters);
+      u.Editor->ChangeExtractFilter(c.filters);
+    }
     TSilentFeedback quiet;
     TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
     const double sfpv = Agg(u, "SFPV");

@@ -97,11 +97,25 @@ class Checker:
                     self.fault('agg_size %s: QMIN %s and QMAX %s do not form a range' % (size, qmin, qmax))
                 if nxt and not (nxt[2] < qmax and qmin < nxt[2]):
                     self.fault('agg_size %s: range does not overlap the next size %s' % (size, nxt[1]))
-                if not area or not 1.5 <= qmax / area <= 3.0:
-                    self.fault('agg_size %s: face velocity at QMAX %.2f m/s outside 1.5..3' % (size, qmax / area if area else 0))
+                # A generous filter face runs at class V1 (1.2-1.6 m/s) at the top of the range.
+                if not area or not 1.2 <= qmax / area <= 3.0:
+                    self.fault('agg_size %s: face velocity at QMAX %.2f m/s outside 1.2..3' % (size, qmax / area if area else 0))
+                # The face area is that of the filter section less the holding frame.
+                face = self.filter_face(size)
+                if face is not None and abs(area - face) > 0.005 * face:
+                    self.fault('agg_size %s: frontarea %.4f m2 is not the filter section\'s face %.4f m2'
+                               % (size, area, face))
         lo, hi = self.rows('SELECT min(QMIN), max(QMAX) FROM agg_size WHERE AGG_SERIE_ID = ?', COMPACT_SERIES)[0]
         if lo is None or lo > 0.035 or hi < 2.2:
             self.fault('agg_size: series %d spans %s..%s m3/s, not about 0.03..2.2' % (COMPACT_SERIES, lo, hi))
+
+    def filter_face(self, size):
+        """The filter face inside the filter section (part 16), m2: its height and depth less
+        a 25 mm holding frame on every side; None when the size has no filter section."""
+        r = self.rows('SELECT Y, Z FROM AGG_PART_SIZE WHERE AGG_PART_ID = 16 AND AGG_SIZE = ?', size)
+        if not r:
+            return None
+        return (r[0][0] - 50) * (r[0][1] - 50) / 1e6
 
     def part_size(self, part, size, dev, agg_type):
         r = self.rows('SELECT X, Y, Z, WEIGTH FROM AGG_PART_SIZE WHERE AGG_PART_ID = ? AND AGG_SIZE = ? '

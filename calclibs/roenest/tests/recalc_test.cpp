@@ -432,8 +432,9 @@ CoilCall heaterCall(const CatalogueCoil &k, double airFlow, double airIn, double
 }
 
 // Every heating coil of the catalogue, in each size's order of preference: the face fits the
-// heater space and matches the filter face; the coils grow in capacity along the order; the
-// smallest covers the usual duty after the wheel and the largest a unit without recovery.
+// heater space and is about three quarters of the filter face; the coils grow in capacity
+// along the order; the smallest covers the usual duty after the wheel and the largest a
+// unit without recovery.
 TEST(CoilLibrary, CatalogueCoilsFitTheirUnitsAndGrowAlongTheOrderOfPreference)
 {
     const auto coils = catalogueCoils();
@@ -444,9 +445,11 @@ TEST(CoilLibrary, CatalogueCoilsFitTheirUnitsAndGrowAlongTheOrderOfPreference)
         SCOPED_TRACE(k.code);
         EXPECT_LE(k.length, k.spaceZ - 100);
         EXPECT_LE(k.height, k.spaceY);
+        // The filter face is the whole section less its frame; the coil leaves room for its
+        // headers, so its face is about three quarters of the filter's.
         const double face = k.length * k.height / 1e6;
-        EXPECT_GE(face / k.frontArea, 1.0);
-        EXPECT_LE(face / k.frontArea, 1.2);
+        EXPECT_GE(face / k.frontArea, 0.6);
+        EXPECT_LE(face / k.frontArea, 0.8);
 
         const double nominal = std::stod(k.size) / 1000;
         const CoilResult afterWheel = rate(heaterCall(k, nominal, 14, 60, 40));
