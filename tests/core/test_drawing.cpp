@@ -831,3 +831,29 @@ TEST(Drawing, GoldenFiles) {
     CompareWithGolden(QString("%1.dxf").arg(c.name), NormalisedDxf(dxf.readAll()));
   }
 }
+
+TEST(Drawing, ChainBelowThePlanViewAddsUpToTheLength) {
+  // Size 350 top-connected: round stubs of Ø315 whose centres lie on half millimetres
+  // (108 + 157.5 from the end), so rounding each measure alone would give 1801.
+  for (const TSide side : {sLeft, sRight}) {
+    auto editor = Generate({0.3, "350", 6, side, false}, QString("Kedja %1").arg(side == sLeft ? "v" : "h"));
+    TAggregate &a = editor->Aggregate();
+    ASSERT_EQ(a.Size(), "350");
+    TAggregateDrawing drawing(a);
+    ASSERT_TRUE(drawing.GetDrawing(0));
+    const TAggregateLayout &l = drawing.Layout();
+    const QRectF body = l.BodyRect();
+    const double viewLeft = body.right() + l.Metrics.G;
+    const double textY = body.top() + l.BodySection()->Part->Depth + l.Metrics.M - 1.2 * l.Metrics.u;
+    long sum = 0;
+    int count = 0;
+    for (const TDrawItem &item : drawing.Picture().Items)
+      if (item.Kind == TDrawItemKind::Text && item.Angle == 0 && std::abs(item.Points.front().y() - textY) < 0.01 &&
+          item.Points.front().x() > viewLeft) {
+        sum += item.Text.toLong();
+        ++count;
+      }
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(sum, a.GetUnitBody()->Width) << "side " << (side == sLeft ? "left" : "right");
+  }
+}
