@@ -570,10 +570,12 @@ TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
     TSide side;
     int heater; // 1 none, 2 water, 3 electric
     const char *symbol;
+    bool supplyTop = false;
   };
   const Case cases[] = {{"550", 7, sLeft, 1, nullptr},           {"550", 7, sLeft, 2, "varmare.svg"},
                         {"550", 6, sRight, 3, "varmare_el.svg"}, {"110", 6, sLeft, 3, "varmare_el.svg"},
-                        {"1400", 6, sRight, 2, "varmare.svg"},   {"350", 6, sLeft, 1, nullptr}};
+                        {"1400", 6, sRight, 2, "varmare.svg"},   {"350", 6, sLeft, 1, nullptr},
+                        {"550", 7, sRight, 3, "varmare_el.svg", true}, {"110", 7, sLeft, 3, "varmare_el.svg", true}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(QString("size %1 delivery %2 heater %3").arg(c.size).arg(c.delivery).arg(c.heater).toStdString());
@@ -582,7 +584,10 @@ TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
     auto editor = Generate({flow, c.size, c.delivery, c.side, false}, QString("Värmare %1").arg(++n));
     if (editor->HeaterTypeOffered(c.heater))
       editor->ChangeHeater(c.heater);
+    if (c.supplyTop)
+      editor->ChangeSupplyPlacement(sTop);
     TAggregate &a = editor->Aggregate();
+    ASSERT_EQ(a.SAPlacement() == sTop, c.supplyTop);
     ASSERT_EQ(a.HeaterType(), c.heater);
     TAggregateDrawing drawing(a);
     ASSERT_TRUE(drawing.GetDrawing(0));
@@ -599,11 +604,14 @@ TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
     }
     EXPECT_EQ(heaterSymbols, QStringList{c.symbol});
     EXPECT_EQ(l.Heater, c.heater == 2 ? THeaterKind::Water : THeaterKind::Electric);
-    // In the lower deck (supply air), on the supply side of the wheel: the left half with
-    // side left, the right half with side right.
+    // In the supply deck (the lower one unless the supply leaves at the top), on the supply
+    // side of the wheel: the left half with side left, the right half with side right.
     const QRectF inner(l.BodySection()->SymbolRect());
     EXPECT_TRUE(inner.contains(l.HeaterRect));
-    EXPECT_GT(l.HeaterRect.top(), inner.center().y());
+    if (c.supplyTop)
+      EXPECT_LT(l.HeaterRect.bottom(), inner.center().y());
+    else
+      EXPECT_GT(l.HeaterRect.top(), inner.center().y());
     if (c.side == sLeft)
       EXPECT_LT(l.HeaterRect.right(), inner.center().x());
     else
@@ -675,9 +683,14 @@ TEST(Drawing, ConnectionCodesAndTitleLine) {
     for (int k = 1; k <= 4; ++k) {
       const TConnectionLayout &conn = l.Conn[k];
       int found = 0;
+      int inSecondView = 0;
       for (const TDrawItem &item : drawing.Picture().Items) {
         if (item.Kind != TDrawItemKind::Text || item.Text != codes[k])
           continue;
+        if (item.Points.front().x() > l.BodyRect().right() + l.Metrics.G / 2) {
+          ++inSecondView;
+          continue;
+        }
         ++found;
         // Beside its own stub's arrow: over the stub for top connections, beyond the stub's
         // end for side connections.
@@ -695,6 +708,10 @@ TEST(Drawing, ConnectionCodesAndTitleLine) {
         }
       }
       EXPECT_EQ(found, 1) << codes[k];
+      // The plan view shows all four connections, the end view those of one end (supply
+      // and extract air with side left).
+      const bool shown = conn.Placement == sTop || (c.unit.side == sLeft) == (k == 1 || k == 2);
+      EXPECT_EQ(inSecondView, shown ? 1 : 0) << codes[k];
     }
     EXPECT_TRUE(drawing.Picture().Texts().contains(c.title)) << drawing.Picture().Texts().join('|').toStdString();
     // The title stands inside the canvas, below the measures.

@@ -307,8 +307,12 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
     const double left = sideLeft ? view.left() + c.X : view.right() - c.X - c.Width;
     r[n] = QRectF(left, view.top() + c.Y, c.Width, c.Height);
     allRound = allRound && c.Round;
-    if (c.Width > 0)
+    if (c.Width > 0) {
       DrawConnectionFace(r[n], c.Round, ConnectionAir[n]);
+      // Outdoor and supply air both show a cross: the code tells them apart.
+      FPicture.Text({r[n].center().x(), r[n].bottom() + 0.9 * FLayout.Metrics.u}, AirStreamExtCode(ConnectionAir[n]),
+                    FLayout.Metrics.u);
+    }
   }
   if (!ShowMeasure)
     return;
@@ -417,6 +421,8 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
       continue;
     ++count;
     DrawConnectionFace(r[i], c.Round, ConnectionAir[shown[i]]);
+    FPicture.Text({r[i].left() - 1.2 * FLayout.Metrics.u, r[i].center().y()}, AirStreamExtCode(ConnectionAir[shown[i]]),
+                  FLayout.Metrics.u);
     if (!ShowMeasure)
       continue;
     if (c.Round) {
