@@ -55,6 +55,8 @@ void TCalc::ClearCalcData() {
 }
 
 void TCalc::CalculateSupplyAndExtractAir() {
+  // Every product table is looked up by size: without one nothing can be calculated.
+  if (FAggregate.Size().isEmpty()) throw ECalcError(Tr("Aggregatet har ingen storlek än; välj en storlek först."));
   ClearCalcData();
   FDPIntSa = FDPIntEa = RotorDPT = RotorDPF = 0;
   for (TAirStream stream : {AsIn, AsOut}) {
