@@ -234,14 +234,14 @@ json Results(const TDataList *list) {
   return values;
 }
 
-// The Swedish name of a side, as the configuration tab shows it.
+// The name of a side, as the configuration tab shows it.
 QString SideText(TSide side) {
   switch (side) {
-  case sLeft: return "Vänster";
-  case sRight: return "Höger";
-  case sTop: return "Upp";
-  case sBottom: return "Ner";
-  default: return "Ingen";
+  case sLeft: return Tr("Vänster");
+  case sRight: return Tr("Höger");
+  case sTop: return Tr("Upp");
+  case sBottom: return Tr("Ner");
+  default: return Tr("Ingen");
   }
 }
 
@@ -382,8 +382,8 @@ void Show(int aggId, int seriesId, const QString &project, const QString &name, 
         {Tr("Flöde frånluft"), FormatFlow(a.FlowEa()), FlowUnitText()},
         {Tr("Externt tryck tilluft"), QString::number(a.ExPressSa()), pa},
         {Tr("Externt tryck frånluft"), QString::number(a.ExPressEa()), pa},
-        {Tr("Inspektionssida"), Tr(SideText(a.InspSide())), QString()},
-        {Tr("Tilluftens placering"), Tr(SideText(a.SAPlacement())), QString()}}});
+        {Tr("Inspektionssida"), SideText(a.InspSide()), QString()},
+        {Tr("Tilluftens placering"), SideText(a.SAPlacement()), QString()}}});
   TResultSection design{Tr("Dimensionering"), {}};
   for (int i = 0; i < a.TechData().Count(); ++i) {
     const TDataField &f = a.TechData().Items(i);
