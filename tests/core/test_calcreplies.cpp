@@ -281,6 +281,16 @@ TEST_F(CalcFolder, MessagesNameTheRealCause) {
     EXPECT_TRUE(e.Message().contains("libEbmPapstFan.so")) << e.Message().toStdString();
     EXPECT_FALSE(e.Message().contains(Tr("Ingen fläkt räcker till."))) << e.Message().toStdString();
   }
+  // Fan data missing beside the Ziehl-Abegg library: the library's reason is in the message.
+  QFile::remove(Program.filePath("Calc/ZiehlAbegg/fans.json"));
+  TUnit large = Unit("m_ziehl", 0.5);
+  Paths::SetProgramFolder(Program.path());
+  try {
+    TCalc(large.A(), quiet).CalculateSupplyAndExtractAir();
+    FAIL();
+  } catch (const ECalcError &e) {
+    EXPECT_TRUE(e.Message().contains("no fan data")) << e.Message().toStdString();
+  }
   Paths::SetProgramFolder(TestEnv::ProgramFolder());
   TestEnv::NewProject("m_nosize");
   TAggregateEditor editor(Projects::NewAggregate("LB"), 2, "m_nosize", "LB");

@@ -8,7 +8,7 @@
 double SafeDivide(double a, double b) { return a != 0 ? b / a : 0; }
 
 int RoundPa(double value) {
-  if (!std::isfinite(value)) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));
+  if (!std::isfinite(value) || std::abs(value) > 1e6) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));
   return int(std::nearbyint(value));
 }
 
