@@ -211,7 +211,7 @@ double Margin(const TCoilKind &kind, const TCoilInput &in, const TRoenEst &r) {
 double Tolerance(const TCoilInput &in) { return in.TGU != 0 ? 0.2 : 0.5; }
 
 // Every result the selection reads, checked before it is used.
-void CheckReply(const TCoilKind &kind, const TCoilInput &in, const TRoenEst &r) {
+void CheckReply(const TCoilInput &in, const TRoenEst &r) {
   const QString raw = QString::asprintf(
       "code=%s airOut=%g airOutHum=%g airVel=%g airDp=%g fluidIn=%g fluidOut=%g fluidFlow=%g fluidVel=%g "
       "fluidDp=%g capacity=%g maxCapacity=%g",
@@ -231,7 +231,6 @@ void CheckReply(const TCoilKind &kind, const TCoilInput &in, const TRoenEst &r) 
         {"_fluidPressureDrop", r._fluidPressureDrop}, {"_nominalCapacity", r._nominalCapacity},
         {"_maxCapacity", r._maxCapacity}})
     check.NonNegative(field, value);
-  (void)kind;
 }
 
 // One library run of a geometry; `fluidOutlet` overrides the water outlet temperature
@@ -246,7 +245,7 @@ bool RunGeometry(const TCoilKind &kind, const TAircoilData &g, const TCoilInput 
     lastStatus = r.Status;
     return false;
   }
-  CheckReply(kind, in, r);
+  CheckReply(in, r);
   return true;
 }
 
