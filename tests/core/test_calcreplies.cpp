@@ -133,14 +133,14 @@ TEST_F(CalcFolder, ImpossibleWheelRepliesEndTheRun) {
 
 TEST_F(CalcFolder, ImpossibleCoilRepliesEndTheRun) {
   Put(SOLVO_FAKE_RECALC, "Calc/RoenEst/libREcalc.so");
-  struct Case { const char *spec, *field; };
+  struct Case { const char *overrides, *field; };
   const Case cases[] = {{"airOut=nan", "_airOutletTemperature"}, {"airOut=75", "_airOutletTemperature"},
                         {"fluidOut=inf", "_fluidOutletTemperature"}, {"capacity=-1", "_nominalCapacity"},
                         {"airOutHumidity=1.5", "_airOutletHumidity"}, {"airDrop=-4", "_airPressureDrop"},
                         {"fluidFlow=-0.001", "_fluidFlowRate"}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.spec);
-    setenv("SOLVO_FAKE_COIL", c.spec, 1);
+    SCOPED_TRACE(c.overrides);
+    setenv("SOLVO_FAKE_COIL", c.overrides, 1);
     TUnit u = Unit("c_reply", 0.5);
     WaterHeater(u);
     const QString message = FatalError(u);

@@ -11,9 +11,9 @@
 
 namespace {
 double Override(const char *name, double value) {
-  const char *spec = std::getenv("SOLVO_FAKE_COIL");
-  if (!spec) return value;
-  const std::string text = spec, key = std::string(name) + "=";
+  const char *overrides = std::getenv("SOLVO_FAKE_COIL");
+  if (!overrides) return value;
+  const std::string text = overrides, key = std::string(name) + "=";
   const size_t at = text.find(key);
   if (at == std::string::npos || (at > 0 && text[at - 1] != ',')) return value;
   return std::strtod(text.c_str() + at + key.size(), nullptr);
