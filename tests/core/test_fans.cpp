@@ -1,12 +1,15 @@
 // Fans, specific fan power, sound and Ecodesign on real units with the real fan libraries.
 #include "testenv.h"
 #include "calc/calc.h"
+#include "calc/calcresults.h"
 #include "calc/ecodesign.h"
 #include "calc/fanlibraries.h"
 #include "calc/sound.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
+#include "sys/formats.h"
 #include "sys/paths.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QDir>
@@ -358,4 +361,44 @@ TEST(Fans, ChartsOfBothLibrariesShowTheDutyPoint) {
   in.ArticleNo = "no-such-fan";
   EXPECT_THROW(ZiehlGetFanChart(in), EError);
   EXPECT_FALSE(TEBMPapst::GetFanCurve("no-such-fan", dir.filePath("x.svg"), 250, 0.1));
+}
+
+// The results as shown: sections in air-flow order, values with the definitions' decimals,
+// the heater that is not needed saying so, the Ecodesign rows of the unit's own kind.
+TEST(Results, RowsReadLikeTheProgram) {
+  TUnit u = Unit("r1", 0.5, 200);
+  (*u.A().FindPart(ptHeater)->TechData())["TGU"].SetAsFloat(0); // no outlet temperature wanted
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  TEcodesignUtils eco(u.A());
+  eco.CalcEcodesign();
+  const TCalculationResults r = CalculationResults(u.A(), eco.VerdictText());
+  ASSERT_GE(r.Sections.size(), 4u);
+  QStringList titles;
+  for (const TResultSection &s : r.Sections) titles << s.Title;
+  const QString supply = AirStreamName(AsIn) + ": ", extract = AirStreamName(AsOut) + ": ";
+  EXPECT_TRUE(titles.first().startsWith(supply));
+  qsizetype firstExtract = -1;
+  for (qsizetype i = 0; i < titles.size() && firstExtract < 0; ++i)
+    if (titles[i].startsWith(extract)) firstExtract = i;
+  ASSERT_GT(firstExtract, 0);
+  for (qsizetype i = 0; i < firstExtract; ++i) EXPECT_TRUE(titles[i].startsWith(supply)) << titles[i].toStdString();
+  EXPECT_EQ(titles.count(supply + Tr("Roterande värmeväxlare")) + titles.count(extract + Tr("Roterande värmeväxlare")), 1);
+  EXPECT_EQ(titles.last(), Tr("Ekodesign 2018"));
+  EXPECT_EQ(r.Verdict, eco.VerdictText());
+  auto row = [&](const QString &title, const QString &label) {
+    for (const TResultSection &s : r.Sections)
+      if (s.Title == title)
+        for (const TResultRow &x : s.Rows)
+          if (x.Label == label) return x;
+    return TResultRow{};
+  };
+  const TResultRow sfpv = row(Tr("Aggregat"), Tr("SFPv"));
+  EXPECT_EQ(sfpv.Value, FormatFixed(Agg(u, "SFPV"), 2));
+  EXPECT_EQ(sfpv.Unit, "kW/(m³/s)");
+  const QString heater = supply + Tr(u.A().FindPart(ptHeater)->Agg_Part_Name);
+  EXPECT_EQ(row(heater, Tr("Luftvärmaren behövs inte: luften är redan varm nog.")).Label,
+            Tr("Luftvärmaren behövs inte: luften är redan varm nog."));
+  EXPECT_EQ(row(Tr("Ekodesign 2018"), Tr("Typ av ventilationsenhet")).Value, Tr("Dubbelriktad"));
+  EXPECT_TRUE(row(Tr("Ekodesign 2018"), Tr("Fläkteffektivitet")).Label.isEmpty()); // not of this kind
 }

@@ -49,7 +49,28 @@ TCalculationResults CalculationResults(TAggregate &aggregate, const QString &ver
   }
   TResultSection unit{Tr("Aggregat"), Rows(&aggregate.CalcData())};
   if (!unit.Rows.empty()) results.Sections.push_back(std::move(unit));
-  TResultSection ecodesign{Tr("Ekodesign 2018"), Rows(&aggregate.EcodesignData(), false)};
+  // The Ecodesign values of the unit's own kind, each requirement with its answer, as the
+  // Ecodesign report reads.
+  const TDataList &eco = aggregate.EcodesignData();
+  TResultSection ecodesign{Tr("Ekodesign 2018"), {}};
+  if (eco.CurrentRow()) {
+    const bool bidirectional = eco["VENHET"].AsString().startsWith("D");
+    const QStringList own = bidirectional ? QStringList{"VVX_NT", "NT_MIN_2018", "NT_OK_2018", "E_BON_2018", "F_KORR_2018",
+                                                        "SFP_INT", "SFP_INT_MAX_2018", "SFP_OK_2018"}
+                                          : QStringList{"SFP_INT", "SFP_INT_MAX_2018", "SFP_OK_2018", "F_EFF",
+                                                        "F_EFF_MIN_2018", "F_EFF_OK_2018"};
+    ecodesign.Rows.push_back({Tr("Typ av ventilationsenhet"),
+                              bidirectional ? Tr("Dubbelriktad") : Tr("Enkelriktad"), QString()});
+    for (const QString &name : own) {
+      if (!eco.FieldExists(name) || eco[name].IsEmpty() || eco[name].Value().isNull()) continue;
+      TResultRow row = ResultRow(eco[name]);
+      if (name.endsWith("_OK_2018")) {
+        row.Value = eco[name].AsInteger() == 1 ? Tr("Ja") : Tr("Nej");
+        row.Unit.clear();
+      }
+      ecodesign.Rows.push_back(row);
+    }
+  }
   if (!ecodesign.Rows.empty()) results.Sections.push_back(std::move(ecodesign));
   results.Verdict = verdict;
   return results;
