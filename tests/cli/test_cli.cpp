@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -169,23 +171,36 @@ TEST_F(Cli, CompactUnitThroughSetAndShow) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
   // New: seven parts with the heater last on the right side.
+  auto sections = [&](const QString &key) {
+    const TResult js = Run({"agg", "show", "Hus", "LB 01", "--json"});
+    const nlohmann::json all = nlohmann::json::parse(js.Out.toStdString());
+    QStringList ids;
+    for (const auto &s : all[key.toStdString()])
+      ids << QString::number(s["id"].get<int>()) +
+                 (key == "sections" ? QString() : QString::fromStdString(s["position_code"].get<std::string>()));
+    return ids;
+  };
   TResult show = Run({"agg", "show", "Hus", "LB 01"});
   ASSERT_EQ(show.Code, 0) << show.Err.toStdString();
-  QStringList ids;
-  for (const QString &s : Lines(show.Out, "section")) ids << s.section('\t', 0, 0);
-  EXPECT_EQ(ids, QStringList({"17", "16", "1", "16", "1", "30", "2"}));
+  EXPECT_EQ(sections("sections"), QStringList({"17", "16", "1", "16", "1", "30", "2"}));
 
   TResult set = Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200",
                      "press_ea=200", "acc.41=1", "acc.42=1", "acc.43=1", "acc.44=1", "insp_side=left"});
   ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
-  show = Run({"agg", "show", "Hus", "LB 01"});
-  EXPECT_EQ(Lines(show.Out, "size"), QStringList{"550"});
-  ids.clear();
-  for (const QString &s : Lines(show.Out, "section"))
-    ids << s.section('\t', 0, 0) + s.section('\t', 3, 3);
+  show = Run({"--lang", "sv", "agg", "show", "Hus", "LB 01"});
+  // Text as the program shows it: labels, units, the paths in air-flow order.
+  EXPECT_TRUE(show.Out.contains(QRegularExpression("\n  Storlek +550\n"))) << show.Out.toStdString();
+  EXPECT_TRUE(show.Out.contains(QRegularExpression("\n  Externt tryck tilluft +200 Pa\n")));
+  EXPECT_TRUE(show.Out.contains(QRegularExpression("\nTilluft\n  [^\n]+ +UL\n"))) << "supply path from outdoor air";
+  EXPECT_TRUE(show.Out.contains(QRegularExpression("\n  Tillbehör 41 +2\n"))); // compact units: class 3 only
+  const nlohmann::json shown = nlohmann::json::parse(Run({"agg", "show", "Hus", "LB 01", "--json"}).Out.toStdString());
+  EXPECT_EQ(shown["choices"]["size"], "550");
+  EXPECT_EQ(shown["accessories"]["41"], 2);
+  QStringList ids;
+  for (const auto &part : shown["sections"])
+    ids << QString::number(part["id"].get<int>()) + QString::fromStdString(part["position_code"].get<std::string>());
   EXPECT_EQ(ids, QStringList({"2TL", "36TL", "36FL", "17TL", "36AL", "36UL", "16TL", "1TL", "16AL",
                               "1AL", "30TL"}));
-  EXPECT_EQ(Lines(show.Out, "acc.41"), QStringList{"2"}); // compact units: class 3 only
   EXPECT_EQ(Rows("Hus", "select count(*) from AGG_PART"), QStringList{"11"});
 
   // JSON carries the same, and the extract path holds the wheel.
@@ -230,12 +245,78 @@ TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   EXPECT_EQ(bad.Code, 1);
   EXPECT_TRUE(bad.Err.contains("9")) << bad.Err.toStdString();
   EXPECT_EQ(Rows("Hus", "select count(*) from CALC_FAN where FAN_NAME <> ''"), QStringList{"0"}); // nothing saved
-  const TResult calc = Run({"agg", "calc", "Hus", "LB 01", "--fan-sa", "2"});
+  const TResult calc = Run({"--lang", "sv", "agg", "calc", "Hus", "LB 01", "--fan-sa", "2"});
   ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
-  EXPECT_EQ(Lines(calc.Out, "verdict"), QStringList{"Aggregatet uppfyller Ekodesign 2018."});
-  EXPECT_FALSE(Lines(calc.Out, "aggregate").filter("SFPV").isEmpty());
+  // Read like the program: sections in air-flow order, labels, units and the definitions'
+  // decimals in the interface language, the verdict last; no raw keys.
+  const QStringList lines = calc.Out.trimmed().split('\n');
+  EXPECT_EQ(lines.last(), "Aggregatet uppfyller Ekodesign 2018.");
+  EXPECT_TRUE(lines.first().startsWith("Tilluft: ")) << lines.first().toStdString();
+  EXPECT_TRUE(calc.Out.contains(QRegularExpression("\n  SFPv +\\d,\\d\\d kW/\\(m³/s\\)\n"))) << calc.Out.toStdString();
+  EXPECT_TRUE(calc.Out.contains(QRegularExpression("\n  SFPint +\\d+ W/\\(m³/s\\)\n")));
+  EXPECT_FALSE(calc.Out.contains("SFPINT"));
+  EXPECT_LT(calc.Out.indexOf("\nFrånluft: "), calc.Out.indexOf("\nAggregat\n"));
+  const TResult english = Run({"--lang", "en", "agg", "calc", "Hus", "LB 01"});
+  EXPECT_TRUE(english.Out.contains(QRegularExpression("\n  SFPv +\\d\\.\\d\\d kW/\\(m³/s\\)\n"))) << english.Out.toStdString();
+  // --json stays complete and raw.
+  const TResult js = Run({"agg", "calc", "Hus", "LB 01", "--json"});
+  const nlohmann::json all = nlohmann::json::parse(js.Out.toStdString());
+  EXPECT_TRUE(all["aggregate"]["SFPINT"].is_number_float());
+  EXPECT_TRUE(all.contains("verdict"));
   EXPECT_EQ(Rows("Hus", "select FAN_VAR from CALC_FAN where AIRSTREAM='T'"), QStringList{"2"});
   EXPECT_EQ(Rows("Hus", "select NT_OK_2018, SFP_OK_2018 from ECODESIGN_DATA"), QStringList{"1|1"});
+}
+
+// Reopen and recalculate: each `agg calc` is a new process that loads the unit from its
+// file, calculates and saves. A second run stores every result bit for bit as the first did
+// (the doubles are compared through their shortest exact text). New units take the factory
+// defaults, so they calculate to a real design without any design value set.
+TEST_F(Cli, RecalculatingAReopenedUnitGivesIdenticalResults) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  const QStringList tables = {"CALC_AGG", "CALC_FAN", "CALC_FILTER", "CALC_KSPJALL", "CALC_VARM", "CALC_VVX",
+                              "ECODESIGN_DATA"};
+  auto stored = [&](const QString &unit) {
+    const QString agg = Rows("Hus", "select AGG_ID from AGG where AGG_NAME = '" + unit + "'").value(0);
+    QStringList all;
+    for (const QString &table : tables) {
+      QStringList columns;
+      for (const QString &c : Rows("Hus", "select name from pragma_table_info('" + table + "')"))
+        if (!c.endsWith("_ID")) columns << c;
+      all << table + ": " + Rows("Hus", "select " + columns.join(',') + " from " + table + " where AGG_ID = " + agg +
+                                            (columns.contains("AIRSTREAM") ? " order by AIRSTREAM" : ""))
+                               .join(" / ");
+    }
+    return all;
+  };
+  struct Case { const char *name; QStringList set; };
+  const Case cases[] = {
+      {"U550", {"flow_sa=0.5", "flow_ea=0.5"}},
+      {"U110", {"flow_sa=0.1", "flow_ea=0.1"}},                      // EBM-Papst fans
+      {"U1000", {"flow_sa=1.0", "flow_ea=0.9", "heater=2"}},         // water heater, unbalanced
+      {"U1400", {"flow_sa=1.6", "flow_ea=1.6", "vvx=5", "press_sa=300"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run({"agg", "new", "Hus", c.name}).Code, 0);
+    const TResult set = Run(QStringList{"agg", "set", "Hus", c.name} + c.set);
+    ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+    const TResult first = Run({"agg", "calc", "Hus", c.name});
+    ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+    const QStringList once = stored(c.name);
+    const TResult second = Run({"agg", "calc", "Hus", c.name});
+    ASSERT_EQ(second.Code, 0) << second.Err.toStdString();
+    EXPECT_EQ(stored(c.name), once);
+    EXPECT_EQ(second.Out, first.Out);
+    // The factory design conditions: -20 °C outdoor, 21 °C extract, 18 °C supply.
+    EXPECT_EQ(Rows("Hus", "select VTGDIM, VTGF from DIM_DATA d join AGG a on a.AGG_ID = d.AGG_ID where AGG_NAME = '" +
+                              QString(c.name) + "'"),
+              QStringList{"-20|21"});
+    const QStringList supply = Rows("Hus", "select v.TGUT from CALC_VVX v join AGG a on a.AGG_ID = v.AGG_ID "
+                                           "where AGG_NAME = '" + QString(c.name) + "'");
+    ASSERT_EQ(supply.size(), 1);
+    EXPECT_GT(supply[0].toDouble(), 5.0);
+    EXPECT_LT(supply[0].toDouble(), 18.0);
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "testenv.h"
 #include "calc/calc.h"
 #include "calc/coil.h"
+#include "calc/psychrometrics.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
@@ -139,7 +140,7 @@ TEST(Calc, WaterCoilBalancesAirAndWaterHeat) {
   TAggregatePart *heater = u.A().FindPart(ptHeater);
   const double tin = Calc(u.A().FindPart(ptExchanger), "TGUT");
   const double tout = Calc(heater, "TGUE");
-  EXPECT_GE(tout, 22 - 0.01);
+  EXPECT_GE(tout, 22 - 0.2); // the tuning's tolerance
   EXPECT_LT(tout, 60);
   EXPECT_GT(Calc(heater, "TVUE"), tin);
   EXPECT_LE(Calc(heater, "TVUE"), 60);
@@ -321,4 +322,124 @@ TEST(Calc, HeaterWithoutAnExchangerToTakeItsTemperatureFrom) {
   } catch (const ECalcError &e) {
     EXPECT_EQ(e.Message(), Tr("Luftvärmare: Hittar ingen värmeväxlare att hämta temperatur ifrån"));
   }
+}
+
+// The water heater's tuning lowers the water outlet temperature while the air still reaches
+// its target; the coil it reports never leaves the air more than 0.2 K short, at any size
+// or outdoor temperature, and its capacity is the heat the air takes up.
+TEST(Calc, TunedWaterHeaterNeverFallsShortOfItsTarget) {
+  struct Case { const char *size; double flow; };
+  const Case units[] = {{"350", 0.30}, {"550", 0.50}, {"700", 0.685}, {"1000", 1.00}, {"1400", 1.475}};
+  int n = 0;
+  for (const Case &c : units)
+    for (double outdoor : {-30.0, -20.0, -10.0})
+      for (double target : {18.0, 22.0}) {
+        const std::string label = std::string(c.size) + " " + std::to_string(outdoor) + " -> " + std::to_string(target);
+        SCOPED_TRACE(label);
+        TUnit u = Unit(QString("wh_%1").arg(n++), c.flow, c.size);
+        ASSERT_EQ(u.A().Size(), c.size);
+        u.A().TechData()["VTGDIM"].SetAsFloat(outdoor);
+        u.Editor->ChangeHeater(2);
+        TDataList &tech = *u.A().FindPart(ptHeater)->TechData();
+        tech["TGITYP"].SetAsInteger(0);
+        tech["TGU"].SetAsFloat(target);
+        tech["TVI"].SetAsInteger(60);
+        tech["TVU"].SetAsFloat(40);
+        TSilentFeedback quiet;
+        TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+        TAggregatePart *heater = u.A().FindPart(ptHeater);
+        const double tin = Calc(u.A().FindPart(ptExchanger), "TGUT");
+        const double tout = Calc(heater, "TGUE");
+        const double needed = c.flow * 1.2 * 1.005 * (target - tin);
+        ::testing::Test::RecordProperty(label, QString::asprintf("in %.2f out %.2f water %.1f effe %.3f needed %.3f", tin,
+                                                                 tout, Calc(heater, "TVUE"), Calc(heater, "EFFE"), needed)
+                                                   .toStdString());
+        EXPECT_GE(tout, target - 0.2);
+        EXPECT_LT(tout, target + 3); // tuned, not left at the first coil's surplus
+        EXPECT_LE(Calc(heater, "TVUE"), 40 + 1e-9);
+        EXPECT_GE(Calc(heater, "TVUE"), target + 3 - 1e-9);
+        EXPECT_NEAR(Calc(heater, "EFFE") / (c.flow * 1.2 * 1.005 * (tout - tin)), 1.0, 0.03);
+      }
+}
+
+// An electric heater that is not needed gives 0 kW and lets the air through as it came;
+// air temperatures no heater meets are refused before anything is calculated.
+TEST(Calc, ElectricHeaterWithinPhysicalBounds) {
+  TUnit u = Unit("eh", 0.5);
+  TDataList &tech = *u.A().FindPart(ptHeater)->TechData();
+  tech["TGITYP"].SetAsInteger(2);
+  struct Case { double inlet, outlet, power; bool refused; };
+  const Case cases[] = {{-20, 18, 22.8, false}, {-20, 0, 0, false},  // outlet not given
+                        {20, 18, 0, false},     {18, 18, 0, false},  // already warm enough
+                        {-200, 18, 0, true},    {-20, 90, 0, true}}; // no heater does that
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.inlet) + " -> " + std::to_string(c.outlet));
+    tech["TGIM"].SetAsFloat(c.inlet);
+    tech["TGU"].SetAsFloat(c.outlet);
+    TSilentFeedback quiet;
+    if (c.refused) {
+      EXPECT_THROW(TCalc(u.A(), quiet).CalculateSupplyAndExtractAir(), ECalcError);
+      continue;
+    }
+    TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+    TAggregatePart *heater = u.A().FindPart(ptHeater);
+    EXPECT_NEAR(Calc(heater, "EFFEKT"), c.power, 1e-9);
+    EXPECT_GE(Calc(heater, "EFFEKT"), 0);
+    EXPECT_DOUBLE_EQ(Calc(heater, "TGUE"), c.power > 0 ? c.outlet : c.inlet);
+  }
+}
+
+// The outdoor air's moisture content passes the wheel and the heater; the relative humidity
+// after each follows from it (-20 °C / 90 % holds 0.57 g/kg: about 4.5 % at 18 °C).
+TEST(Calc, MoistureContentCarriedThroughWheelAndHeater) {
+  EXPECT_NEAR(MoistureContent(20, 50), 7.26, 0.05);
+  EXPECT_NEAR(MoistureContent(-20, 90), 0.571, 0.01);
+  EXPECT_NEAR(RelativeHumidity(18, MoistureContent(-20, 90)), 4.5, 0.2);
+  EXPECT_DOUBLE_EQ(RelativeHumidity(5, 50), 100); // beyond saturation: saturated
+  TUnit u = Unit("moist", 0.5);
+  u.A().TechData()["VRFDIM"].SetAsFloat(90);
+  u.A().TechData()["RFFV"].SetAsFloat(30);
+  u.Editor->ChangeHeater(2);
+  TDataList &tech = *u.A().FindPart(ptHeater)->TechData();
+  tech["TGITYP"].SetAsInteger(0);
+  tech["TVI"].SetAsInteger(60);
+  tech["TVU"].SetAsFloat(40);
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  TAggregatePart *wheel = u.A().FindPart(ptExchanger), *heater = u.A().FindPart(ptHeater);
+  const double x = MoistureContent(-20, 90);
+  EXPECT_NEAR(Calc(wheel, "RFUT"), RelativeHumidity(Calc(wheel, "TGUT"), x), 1e-9);
+  EXPECT_LT(Calc(wheel, "RFUT"), 10);
+  EXPECT_NEAR(Calc(wheel, "RFUF"), RelativeHumidity(Calc(wheel, "TGUF"), MoistureContent(21, 30)), 1e-9);
+  EXPECT_NEAR(Calc(heater, "RFU"), RelativeHumidity(Calc(heater, "TGUE"), x), 0.5);
+  EXPECT_LT(Calc(heater, "RFU"), 6);
+}
+
+// The EN 308 efficiency is taken at balanced flows, the unit's nominal flow on both sides:
+// it does not depend on which side carries more air, while the design efficiency does.
+TEST(Calc, En308EfficiencyAtBalancedNominalFlow) {
+  struct Case { double supply, extract; };
+  const Case cases[] = {{0.72, 0.72}, {0.72, 0.80}, {0.80, 0.72}, {0.76, 0.76}};
+  std::vector<double> en308, design;
+  for (const Case &c : cases) {
+    TestEnv::NewProject("en308");
+    TUnit u{std::make_unique<TAggregateEditor>(Projects::NewAggregate("LB"), 2, "en308", "LB")};
+    u.Editor->LeaveFlowField(AsIn, c.supply);
+    u.Editor->LeaveFlowField(AsOut, c.extract);
+    u.Editor->ClickSize("550");
+    u.Editor->ChangeVVX(5);
+    u.A().TechData()["VTGDIM"].SetAsFloat(-20);
+    u.A().TechData()["VTGF"].SetAsFloat(21);
+    (*u.A().FindPart(ptHeater)->TechData())["TGU"].SetAsFloat(18);
+    u.A().SetExPressSa(200);
+    u.A().SetExPressEa(200);
+    TSilentFeedback quiet;
+    TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+    en308.push_back(Calc(u.A().FindPart(ptExchanger), "NTEN308"));
+    design.push_back(Calc(u.A().FindPart(ptExchanger), "NT"));
+  }
+  EXPECT_NEAR(en308[1], en308[3], 0.01);
+  EXPECT_NEAR(en308[2], en308[3], 0.01);
+  EXPECT_GT(en308[0], en308[3]); // more air through the same wheel: less efficient
+  EXPECT_GT(std::abs(design[1] - design[2]), 1.0);
 }

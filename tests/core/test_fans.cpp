@@ -1,16 +1,20 @@
 // Fans, specific fan power, sound and Ecodesign on real units with the real fan libraries.
 #include "testenv.h"
 #include "calc/calc.h"
+#include "calc/calcresults.h"
 #include "calc/ecodesign.h"
 #include "calc/fanlibraries.h"
 #include "calc/sound.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
+#include "sys/formats.h"
 #include "sys/paths.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -163,7 +167,7 @@ TEST(Fans, NoFanCanDeliver) {
     TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
     FAIL();
   } catch (const ECalcError &e) {
-    EXPECT_EQ(e.Message(), Tr("Ingen fläkt räcker till."));
+    EXPECT_TRUE(e.Message().startsWith(Tr("Ingen fläkt räcker till."))) << e.Message().toStdString();
   }
   TUnit small = Unit("f_none_small", 0.16, 1500, "110");
   try {
@@ -277,4 +281,131 @@ TEST(Fans, AnExtractStreamWithoutFanChoosesOnlyTheSupplyFan) {
   EXPECT_EQ(ask.Streams, std::vector<bool>{true});
   EXPECT_NEAR(Agg(u, "SFPV"), Fan(u, AsIn, "ELEFFV") / 0.5, 1e-9);
   EXPECT_TRUE(u.A().CalcData()["FLWTOT"].IsEmpty()); // no extract sound either
+}
+
+// The supply-only branch: the internal fan power against 230 W/(m³/s) and the fan's total
+// efficiency against 6.2 ln P + 42 up to 30 kW, 63.1 % above; each limit met exactly passes.
+TEST(Ecodesign, UnidirectionalUnit) {
+  TUnit u = Unit("e_uni", 0.5, 200);
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  u.A().SetAggType(1);
+  TDataList &fan = *u.A().FindPart(ptFan, AsIn)->CalcData();
+  TEcodesignUtils eco(u.A());
+  struct Case { double power, efficiency, sfpint; double minimum; bool fanOk, sfpOk; };
+  // The minimum at 5 kW is 51.978 %, at 30 kW 63.087 %: efficiencies as the report shows them.
+  const Case cases[] = {{5, 51.98, 200, 51.98, true, true},      {5, 51.97, 200, 51.98, false, true},
+                        {30, 63.09, 230, 63.09, true, true},     {30, 63.08, 230, 63.09, false, true},
+                        {30.1, 63.1, 230.01, 63.1, true, false}, {30.1, 63.09, 100, 63.1, false, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.power) + " kW " + std::to_string(c.efficiency) + " %");
+    fan["ELEFF"].SetAsFloat(c.power);
+    fan["TOTN"].SetAsFloat(c.efficiency);
+    u.A().CalcData()["SFPINT"].SetAsFloat(c.sfpint);
+    eco.CalcEcodesign();
+    const TDataList &e = u.A().EcodesignData();
+    EXPECT_EQ(e["VENHET"].AsString(), "E");
+    EXPECT_NEAR(e["F_EFF_MIN_2018"].AsFloat(), c.minimum, 0.005);
+    EXPECT_EQ(e["F_EFF_OK_2018"].AsInteger(), c.fanOk ? 1 : 0);
+    EXPECT_EQ(e["SFP_OK_2018"].AsInteger(), c.sfpOk ? 1 : 0);
+    EXPECT_DOUBLE_EQ(e["SFP_INT_MAX_2018"].AsFloat(), 230);
+    EXPECT_EQ(e["NT_MIN_2018"].AsInteger(), 0);
+    EXPECT_EQ(eco.Complies(), c.fanOk && c.sfpOk);
+  }
+  eco.PrepareEcodesignReport();
+  IDBQuery temp = dmData().GetTempQuery();
+  QSqlQuery &q = temp->Query();
+  Exec(q, "select DataText, RowStyle from ecodesign_rep_data");
+  QStringList rows;
+  while (q.next()) rows << q.value(1).toString() + "|" + q.value(0).toString();
+  ASSERT_EQ(rows.size(), 8);
+  EXPECT_EQ(rows[1], "D|" + Tr("Typ: Enkelriktad"));
+  EXPECT_TRUE(rows[4].startsWith("BD|"));
+  EXPECT_TRUE(rows[7].startsWith("BD|"));
+  // Without a fan section the fan requirement cannot be met.
+  u.A().RemovePart(u.A().FindPart(ptFan, AsIn));
+  u.A().RemovePart(u.A().FindPart(ptFan, AsOut));
+  eco.CalcEcodesign();
+  EXPECT_EQ(u.A().EcodesignData()["F_EFF_OK_2018"].AsInteger(), 0);
+  EXPECT_FALSE(eco.Complies());
+}
+
+// Both chart requests end to end: the library draws the fan's curve with the duty point,
+// and the chart file arrives under the name the report asks for.
+TEST(Fans, ChartsOfBothLibrariesShowTheDutyPoint) {
+  QTemporaryDir dir;
+  QSqlQuery q(dmData().SysConnection().Database());
+  auto article = [&](const char *size) {
+    Exec(q, "select fan_nr from fan_data where agg_serie = 2 and agg_size = ? order by fan_var limit 1", {QString(size)});
+    return q.next() ? q.value(0).toString() : QString();
+  };
+  auto readSvg = [](const QString &file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QString text = QString::fromUtf8(f.readAll());
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) xml.readNext();
+    return xml.hasError() ? QString() : text; // a well-formed picture or nothing
+  };
+  const QString ebmFile = dir.filePath("VdFanCurveSA.svg");
+  ASSERT_TRUE(TEBMPapst::GetFanCurve(article("110"), ebmFile, 250, 0.1));
+  const QString ebm = readSvg(ebmFile);
+  EXPECT_TRUE(ebm.contains("<circle")) << "the duty point is drawn";
+  EXPECT_TRUE(ebm.contains(", 250 Pa")) << ebm.left(300).toStdString();
+
+  TZAInput in;
+  in.AirFlow = 1800;
+  in.StaticPressure = 450;
+  in.ArticleNo = article("550");
+  in.ChartFileName = dir.filePath("VdFanCurveEA.svg");
+  in.ChartWidth = 800;
+  in.ChartHeight = 480;
+  ASSERT_TRUE(ZiehlGetFanChart(in));
+  const QString ziehl = readSvg(in.ChartFileName);
+  EXPECT_TRUE(ziehl.contains("<circle"));
+  EXPECT_TRUE(ziehl.contains(", 450 Pa")) << ziehl.left(300).toStdString();
+  // An article the library does not know: no chart, and the library's reason in the error.
+  in.ArticleNo = "no-such-fan";
+  EXPECT_THROW(ZiehlGetFanChart(in), EError);
+  EXPECT_FALSE(TEBMPapst::GetFanCurve("no-such-fan", dir.filePath("x.svg"), 250, 0.1));
+}
+
+// The results as shown: sections in air-flow order, values with the definitions' decimals,
+// the heater that is not needed saying so, the Ecodesign rows of the unit's own kind.
+TEST(Results, RowsReadLikeTheProgram) {
+  TUnit u = Unit("r1", 0.5, 200);
+  (*u.A().FindPart(ptHeater)->TechData())["TGU"].SetAsFloat(0); // no outlet temperature wanted
+  TSilentFeedback quiet;
+  TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
+  TEcodesignUtils eco(u.A());
+  eco.CalcEcodesign();
+  const TCalculationResults r = CalculationResults(u.A(), eco.VerdictText());
+  ASSERT_GE(r.Sections.size(), 4u);
+  QStringList titles;
+  for (const TResultSection &s : r.Sections) titles << s.Title;
+  const QString supply = AirStreamName(AsIn) + ": ", extract = AirStreamName(AsOut) + ": ";
+  EXPECT_TRUE(titles.first().startsWith(supply));
+  qsizetype firstExtract = -1;
+  for (qsizetype i = 0; i < titles.size() && firstExtract < 0; ++i)
+    if (titles[i].startsWith(extract)) firstExtract = i;
+  ASSERT_GT(firstExtract, 0);
+  for (qsizetype i = 0; i < firstExtract; ++i) EXPECT_TRUE(titles[i].startsWith(supply)) << titles[i].toStdString();
+  EXPECT_EQ(titles.count(supply + Tr("Roterande värmeväxlare")) + titles.count(extract + Tr("Roterande värmeväxlare")), 1);
+  EXPECT_EQ(titles.last(), Tr("Ekodesign 2018"));
+  EXPECT_EQ(r.Verdict, eco.VerdictText());
+  auto row = [&](const QString &title, const QString &label) {
+    for (const TResultSection &s : r.Sections)
+      if (s.Title == title)
+        for (const TResultRow &x : s.Rows)
+          if (x.Label == label) return x;
+    return TResultRow{};
+  };
+  const TResultRow sfpv = row(Tr("Aggregat"), Tr("SFPv"));
+  EXPECT_EQ(sfpv.Value, FormatFixed(Agg(u, "SFPV"), 2));
+  EXPECT_EQ(sfpv.Unit, "kW/(m³/s)");
+  const QString heater = supply + Tr(u.A().FindPart(ptHeater)->Agg_Part_Name);
+  EXPECT_EQ(row(heater, Tr("Luftvärmaren behövs inte: luften är redan varm nog.")).Label,
+            Tr("Luftvärmaren behövs inte: luften är redan varm nog."));
+  EXPECT_EQ(row(Tr("Ekodesign 2018"), Tr("Typ av ventilationsenhet")).Value, Tr("Dubbelriktad"));
+  EXPECT_TRUE(row(Tr("Ekodesign 2018"), Tr("Fläkteffektivitet")).Label.isEmpty()); // not of this kind
 }

@@ -4,6 +4,7 @@
 #include "sys/formats.h"
 #include "sys/language.h"
 
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -108,4 +109,34 @@ TEST(Config, KindsRoundTrip) {
   EXPECT_EQ(TConfig::GetApplicationName(), "Solvo Designer");
   EXPECT_EQ(TConfig::GetApplicationVersion().split('.').size(), 4);
   EXPECT_FALSE(Config().PriceMode() || Config().LccEnabled() || Config().EnergyEnabled());
+}
+
+// The factory defaults seed only what the user has not filled: a section with any value of
+// the user's stays as it is, CONFIG is seeded key by key, numbers keep their kind.
+TEST(Config, FactoryDefaultsSeedEmptySectionsOnly) {
+  TestEnv::ClearSettings();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("Defaults.ini");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[DIM_DATA]\nVTGDIM=-20\nVRFDIM=90\n[VARM_DATA]\nTGU=18\nTVU=40\n[CONFIG]\nESA=200\nEEA=200\n");
+  }
+  Config().Write("VARM_DATA", "TVU", 45.5);
+  Config().Write("CONFIG", "EEA", 150);
+  EXPECT_EQ(Config().SeedFactoryDefaults(file), 3);
+  EXPECT_DOUBLE_EQ(Config().ReadFloatValue("DIM_DATA", "VTGDIM", 0), -20);
+  EXPECT_EQ(Config().ReadDataType("DIM_DATA", "VRFDIM", TValueKind::Integer).toInt(), 90);
+  EXPECT_FALSE(Config().ValueExists("VARM_DATA", "TGU")); // the user's heater section stays
+  EXPECT_DOUBLE_EQ(Config().ReadFloatValue("VARM_DATA", "TVU", 0), 45.5);
+  EXPECT_EQ(Config().Read("CONFIG", "ESA", 0).toInt(), 200);
+  EXPECT_EQ(Config().Read("CONFIG", "EEA", 0).toInt(), 150);
+  EXPECT_EQ(Config().SeedFactoryDefaults(file), 0); // seeded once
+  EXPECT_EQ(Config().SeedFactoryDefaults(dir.filePath("none.ini")), 0);
+  // The shipped file seeds the design conditions a new unit calculates with.
+  TestEnv::ClearSettings();
+  EXPECT_GT(Config().SeedFactoryDefaults(TestEnv::ProgramFolder() + "/Data/Defaults.ini"), 10);
+  EXPECT_DOUBLE_EQ(Config().ReadFloatValue("DIM_DATA", "VTGF", 0), 21);
+  EXPECT_DOUBLE_EQ(Config().ReadFloatValue("VARM_DATA", "TVI", 0), 60);
+  TestEnv::ClearSettings();
 }

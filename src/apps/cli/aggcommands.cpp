@@ -1,5 +1,6 @@
 #include "aggcommands.h"
 #include "calc/calc.h"
+#include "calc/calcresults.h"
 #include "calc/ecodesign.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
@@ -233,6 +234,38 @@ json Results(const TDataList *list) {
   return values;
 }
 
+// The name of a side, as the configuration tab shows it.
+QString SideText(TSide side) {
+  switch (side) {
+  case sLeft: return Tr("Vänster");
+  case sRight: return Tr("Höger");
+  case sTop: return Tr("Upp");
+  case sBottom: return Tr("Ner");
+  default: return Tr("Ingen");
+  }
+}
+
+// The results as the program shows them: a heading per section, then label, value and unit
+// in columns; the verdict last.
+void PrintResults(const TCalculationResults &results, QTextStream &out) {
+  int labelWidth = 0, valueWidth = 0;
+  for (const TResultSection &s : results.Sections)
+    for (const TResultRow &r : s.Rows) {
+      labelWidth = std::max(labelWidth, int(r.Label.size()));
+      valueWidth = std::max(valueWidth, int(r.Value.size()));
+    }
+  for (const TResultSection &s : results.Sections) {
+    out << s.Title << '\n';
+    for (const TResultRow &r : s.Rows) {
+      QString line = "  " + r.Label.leftJustified(labelWidth) + "  " + r.Value.rightJustified(valueWidth);
+      if (!r.Unit.isEmpty()) line += ' ' + r.Unit;
+      out << (r.Value.isEmpty() ? "  " + r.Label : line) << '\n';
+    }
+    out << '\n';
+  }
+  if (!results.Verdict.isEmpty()) out << results.Verdict << '\n';
+}
+
 } // namespace
 
 namespace AggCommands {
@@ -268,19 +301,7 @@ void Calc(int aggId, int seriesId, const QString &project, const QString &name, 
     out << QString::fromStdString(all.dump(2)) << '\n';
     return;
   }
-  auto text = [](const json &v) {
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-  };
-  for (auto it = all["aggregate"].begin(); it != all["aggregate"].end(); ++it)
-    out << "aggregate\t" << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
-  for (const json &s : sections) {
-    const QString head = QString("%1 %2 %3").arg(s["id"].get<int>()).arg(text(s["airstream"]), text(s["position_code"]));
-    for (auto it = s["results"].begin(); it != s["results"].end(); ++it)
-      out << head << '\t' << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
-  }
-  for (auto it = all["ecodesign"].begin(); it != all["ecodesign"].end(); ++it)
-    out << "ecodesign\t" << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
-  out << "verdict\t" << ecodesign.VerdictText() << '\n';
+  PrintResults(CalculationResults(a, ecodesign.VerdictText()), out);
 }
 
 void InitializeNew(int aggId, int seriesId, const QString &project, const QString &name) {
@@ -349,25 +370,45 @@ void Show(int aggId, int seriesId, const QString &project, const QString &name, 
     out << QString::fromStdString(all.dump(2)) << '\n';
     return;
   }
-  auto text = [](const json &v) {
-    return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
-  };
-  for (auto it = choices.begin(); it != choices.end(); ++it)
-    out << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+  // As the program shows the unit: its choices with labels and units, the sections of each
+  // air path in air-flow order with their connection codes, the measures.
+  TCalculationResults view;
+  const QString pa = "Pa";
+  view.Sections.push_back(
+      {Tr("Aggregat"),
+       {{Tr("Beteckning"), a.GetAggregateCode(), QString()},
+        {Tr("Storlek"), a.Size().isEmpty() ? Tr("ingen vald") : a.Size(), QString()},
+        {Tr("Flöde tilluft"), FormatFlow(a.FlowSa()), FlowUnitText()},
+        {Tr("Flöde frånluft"), FormatFlow(a.FlowEa()), FlowUnitText()},
+        {Tr("Externt tryck tilluft"), QString::number(a.ExPressSa()), pa},
+        {Tr("Externt tryck frånluft"), QString::number(a.ExPressEa()), pa},
+        {Tr("Inspektionssida"), SideText(a.InspSide()), QString()},
+        {Tr("Tilluftens placering"), SideText(a.SAPlacement()), QString()}}});
+  TResultSection design{Tr("Dimensionering"), {}};
+  for (int i = 0; i < a.TechData().Count(); ++i) {
+    const TDataField &f = a.TechData().Items(i);
+    if (f.FieldDef()->DataDef() && !f.IsEmpty() && !f.Value().isNull()) design.Rows.push_back(ResultRow(f));
+  }
+  if (!design.Rows.empty()) view.Sections.push_back(design);
+  TResultSection chosen{Tr("Tillbehör"), {}};
   for (auto it = accessories.begin(); it != accessories.end(); ++it)
-    out << "acc." << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
-  auto sectionLine = [&](const json &s) {
-    return QString("%1\t%2\t%3\t%4\t%5\t%6")
-        .arg(s["id"].get<int>())
-        .arg(s["position"].get<int>())
-        .arg(text(s["airstream"]), text(s["position_code"]), text(s["name"]))
-        .arg(s["included"].get<bool>() ? 1 : 0);
-  };
-  for (const json &s : sections) out << "section\t" << sectionLine(s) << '\n';
-  for (const json &s : path(AsIn)) out << "supply\t" << sectionLine(s) << '\n';
-  for (const json &s : path(AsOut)) out << "extract\t" << sectionLine(s) << '\n';
-  for (auto it = dims.begin(); it != dims.end(); ++it)
-    out << QString::fromStdString(it.key()) << '\t' << text(it.value()) << '\n';
+    chosen.Rows.push_back({Format(Tr("Tillbehör %s"), {QString::fromStdString(it.key())}),
+                           QString::number(it.value().get<int>()), QString()});
+  if (!chosen.Rows.empty()) view.Sections.push_back(chosen);
+  for (TAirStream stream : {AsIn, AsOut}) {
+    TResultSection path{AirStreamName(stream), {}};
+    const IPartList parts = a.GetParts(stream);
+    for (TAggregatePart *p : *parts)
+      path.Rows.push_back({Tr(p->Agg_Part_Name), AirStreamExtCode(p->GetAirStreamExt()), QString()});
+    view.Sections.push_back(path);
+  }
+  const QString mm = "mm";
+  view.Sections.push_back({Tr("Mått"),
+                           {{Tr("Längd"), QString::number(a.GetWidth(false, false)), mm},
+                            {Tr("Höjd"), QString::number(a.GetHeight()), mm},
+                            {Tr("Djup"), QString::number(a.GetDepth()), mm},
+                            {Tr("Vikt"), FormatFixed(a.GetWeight(), 0), "kg"}}});
+  PrintResults(view, out);
 }
 
 } // namespace AggCommands

@@ -8,7 +8,7 @@
 double SafeDivide(double a, double b) { return a != 0 ? b / a : 0; }
 
 int RoundPa(double value) {
-  if (!std::isfinite(value)) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));
+  if (!std::isfinite(value) || std::abs(value) > 1e6) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));
   return int(std::nearbyint(value));
 }
 
@@ -55,6 +55,8 @@ void TCalc::ClearCalcData() {
 }
 
 void TCalc::CalculateSupplyAndExtractAir() {
+  // Every product table is looked up by size: without one nothing can be calculated.
+  if (FAggregate.Size().isEmpty()) throw ECalcError(Tr("Aggregatet har ingen storlek än; välj en storlek först."));
   ClearCalcData();
   FDPIntSa = FDPIntEa = RotorDPT = RotorDPF = 0;
   for (TAirStream stream : {AsIn, AsOut}) {

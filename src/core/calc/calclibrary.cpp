@@ -16,8 +16,13 @@ QString TCalcLibrary::FileName() const { return Paths::ProgramFolder() + "/" + F
 QString TCalcLibrary::Folder() const { return QFileInfo(FileName()).absolutePath(); }
 
 void *TCalcLibrary::Entry(const char *name) {
+  if (FHandle && FLoadedFile != FileName()) {
+    dlclose(FHandle);
+    FHandle = nullptr;
+  }
   if (!FHandle) {
-    FHandle = dlopen(FileName().toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    FLoadedFile = FileName();
+    FHandle = dlopen(FLoadedFile.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {
       Debug().Log(QString::fromUtf8(dlerror()), llError);
       throw EDelayedError(Format("Could not load %s.", {FileName()}));

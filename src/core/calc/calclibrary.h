@@ -19,8 +19,12 @@ public:
   QString FileName() const;            // full path
   const QString &RelativePath() const { return FRelativePath; }
   QString Folder() const;              // the library's folder (its data lies there)
+  // Whether the library bound so far is the one the program folder now points at; a
+  // library bound from another folder is let go at the next Entry().
+  bool IsCurrent() const { return FHandle && FLoadedFile == FileName(); }
 
 private:
   QString FRelativePath;
   void *FHandle = nullptr;
+  QString FLoadedFile;
 };

@@ -1,6 +1,7 @@
 #include "calc/coil.h"
 #include "calc/calcerrors.h"
 #include "calc/calclibrary.h"
+#include "calc/replycheck.h"
 #include "data/datamodule.h"
 #include "sys/debuglog.h"
 #include "sys/translate.h"
@@ -65,6 +66,7 @@ struct TRoenEst {
   int32_t _warnings = 0;
   double _fluidSpecificHeat = 0, _fluidSpecificWeight = 0, _fluidViscosity = 0, _fluidConductivity = 0;
   int32_t checkInput = 0;
+  int Status = 0; // the last call's status
 
   void Reset() { *this = TRoenEst(); }
 
@@ -130,6 +132,7 @@ struct TRoenEst {
                     checkInput);
     } catch (...) {
       Debug().Log(QString("Exception in %1").arg(LibraryPath));
+      Status = -1;
       return false;
     }
     _code[TextSize - 1] = _fluidName[TextSize - 1] = '\0';
@@ -137,6 +140,7 @@ struct TRoenEst {
       Debug().Log(QString::asprintf("Result AirOut=%.f FluidOut=%.1f", _airOutletTemperature, _fluidOutletTemperature));
     else
       Debug().Log(QString::asprintf("Result AirOut=%.f Effe=%.1f", _airOutletTemperature, _nominalCapacity / 1000));
+    Status = status;
     if (status != 0) {
       Debug().Log(QString::asprintf("%s returned error code=%s warnings=%d", LibraryPath,
                                     qUtf8Printable(CoilStatusText(status)), _warnings));
@@ -175,7 +179,7 @@ void FillOutput(const TRoenEst &r, const TAircoilData &g, TCoilOutput &out) {
   out.TGUE = r._airOutletTemperature;
   out.RFU = r._airOutletHumidity * 100;
   out.VMSL = r._airVelocity;
-  out.DPL = int(std::nearbyint(r._airPressureDrop));
+  out.DPL = RoundToInt(r._airPressureDrop);
   out.TVUE = r._fluidOutletTemperature;
   out.QVE = r._fluidFlowRate * 1000;
   out.VMSV = r._fluidVelocity;
@@ -185,134 +189,154 @@ void FillOutput(const TRoenEst &r, const TAircoilData &g, TCoilOutput &out) {
   out.BattCode = QString::fromLatin1(r._code);
 }
 
+// What differs between a heating and a cooling coil; the selection and the tuning below are
+// written once for both.
+struct TCoilKind {
+  int Mode;         // the library's mode and the RE_COIL type
+  double Direction; // +1 heating (the air gets warmer), -1 cooling
+  double Step;      // change of the water outlet temperature per tuning step, K
+  QString NotFound; // "no suitable coil" message
+};
+
+// The tuning ends long before this in every real case; a library that never returns the
+// asked-for water temperature must not keep the program busy for ever.
+constexpr int MaxTuningSteps = 200;
+
+// How far the coil's result lies beyond its target: K of air temperature, or kW of capacity.
+double Margin(const TCoilKind &kind, const TCoilInput &in, const TRoenEst &r) {
+  if (in.TGU != 0) return kind.Direction * (r._airOutletTemperature - in.TGU);
+  return r._nominalCapacity / 1000 - in.EFF;
+}
+// How far below its target a result may lie and still count as meeting it.
+double Tolerance(const TCoilInput &in) { return in.TGU != 0 ? 0.2 : 0.5; }
+
+// Every result the selection reads, checked before it is used.
+void CheckReply(const TCoilInput &in, const TRoenEst &r) {
+  const QString raw = QString::asprintf(
+      "code=%s airOut=%g airOutHum=%g airVel=%g airDp=%g fluidIn=%g fluidOut=%g fluidFlow=%g fluidVel=%g "
+      "fluidDp=%g capacity=%g maxCapacity=%g",
+      r._code, r._airOutletTemperature, r._airOutletHumidity, r._airVelocity, r._airPressureDrop,
+      r._fluidInletTemperature, r._fluidOutletTemperature, r._fluidFlowRate, r._fluidVelocity, r._fluidPressureDrop,
+      r._nominalCapacity, r._maxCapacity);
+  const TReplyCheck check(LibraryPath, raw);
+  check.Check("_fluidInletTemperature", r._fluidInletTemperature);
+  // Air cannot leave warmer than the water comes in (heating) or colder (cooling), nor
+  // the water leave beyond the air it meets.
+  check.Between("_airOutletTemperature", r._airOutletTemperature, in.TGI, r._fluidInletTemperature);
+  check.Between("_fluidOutletTemperature", r._fluidOutletTemperature, r._fluidInletTemperature, in.TGI);
+  check.Check("_airOutletHumidity", r._airOutletHumidity, 0, 1);
+  for (const auto &[field, value] :
+       {std::pair{"_airVelocity", r._airVelocity}, {"_airPressureDrop", r._airPressureDrop},
+        {"_fluidFlowRate", r._fluidFlowRate}, {"_fluidVelocity", r._fluidVelocity},
+        {"_fluidPressureDrop", r._fluidPressureDrop}, {"_nominalCapacity", r._nominalCapacity},
+        {"_maxCapacity", r._maxCapacity}})
+    check.NonNegative(field, value);
+}
+
+// One library run of a geometry; `fluidOutlet` overrides the water outlet temperature
+// (0: as entered). False when the library refused; the status is kept in `lastStatus`.
+bool RunGeometry(const TCoilKind &kind, const TAircoilData &g, const TCoilInput &in, double fluidOutlet,
+                 TRoenEst &r, int &lastStatus) {
+  TCoilInput prepared = in;
+  if (fluidOutlet != 0) prepared.TVU = fluidOutlet;
+  r.Reset();
+  r.Prepare(kind.Mode, g, prepared);
+  if (!r.Run()) {
+    lastStatus = r.Status;
+    return false;
+  }
+  CheckReply(in, r);
+  return true;
+}
+
+// The first geometry of RE_COIL, in the table's order, that reaches the required air
+// temperature or capacity; `r` then holds its run.
+const TAircoilData &SelectGeometry(const TCoilKind &kind, const std::vector<TAircoilData> &geometries,
+                                   const TCoilInput &in, TRoenEst &r, TProgressScope &progress) {
+  if (geometries.empty())
+    throw ECalcError(Format(Tr("Det finns inga batteridata för serie %s, storlek %s."),
+                            {QString::number(in.Serie), in.SIZE}));
+  int lastStatus = 0;
+  for (const TAircoilData &g : geometries) {
+    bool accepted = false;
+    if (RunGeometry(kind, g, in, 0, r, lastStatus))
+      accepted = in.TGU != 0 ? kind.Direction * (r._airOutletTemperature - in.TGU) >= 0
+                             : std::nearbyint(r._nominalCapacity / 1000) >= in.EFF;
+    progress.Step();
+    if (accepted) return g;
+  }
+  if (lastStatus != 0)
+    throw ECalcError(kind.NotFound + "\r\n" +
+                     Format(Tr("Batteriberäkningen svarade: %s"), {CoilStatusText(lastStatus)}));
+  throw ECalcError(kind.NotFound);
+}
+
+// With a given water outlet temperature the chosen coil is tuned: the outlet temperature
+// moves one step at a time (down for heating, up for cooling), which lowers the water flow,
+// as long as the coil still meets its target. The last run that meets it is the answer, so
+// no accepted coil falls more than the tolerance short of its target.
+void TuneWaterTemperature(const TCoilKind &kind, const TAircoilData &g, const TCoilInput &in, TRoenEst &r,
+                          TProgressScope &progress) {
+  const double tolerance = Tolerance(in);
+  // The water must stay on its own side of the air it meets, with room to work.
+  auto tooClose = [&](double t) {
+    return kind.Direction * (t - in.TGI) < 0.1 || (in.TGU != 0 && kind.Direction * (t - in.TGU) < 3);
+  };
+  TRoenEst trial;
+  int lastStatus = 0;
+  double change = kind.Step;
+  for (int step = 0; step < MaxTuningSteps; ++step) {
+    if (Margin(kind, in, r) < tolerance) return; // close enough to the target
+    const double t = r._fluidOutletTemperature - kind.Direction * change;
+    if (tooClose(t) || kind.Direction * (r._fluidInletTemperature - t) <= 0) return;
+    const bool ok = RunGeometry(kind, g, in, t, trial, lastStatus);
+    progress.Step();
+    if (ok && Margin(kind, in, trial) >= -tolerance) {
+      r = trial;
+      continue;
+    }
+    // A step that falls short goes back to the previous run; a smaller step may still
+    // come closer, down to an eighth of the full step.
+    if (!ok || change <= kind.Step / 8) return;
+    change /= 2;
+  }
+  throw ECalcError(kind.NotFound + "\r\n" +
+                   Format(Tr("Vattentemperaturen ställdes inte in efter %s steg."), {QString::number(MaxTuningSteps)}));
+}
+
+void SelectCoil(const TCoilKind &kind, const TCoilInput &in, TCoilOutput &out, IFeedback &feedback) {
+  TProgressScope progress(feedback, Tr("Batteriberäkning"), 40);
+  TRoenEst r;
+  const std::vector<TAircoilData> geometries = Geometries(kind.Mode, in);
+  const TAircoilData &chosen = SelectGeometry(kind, geometries, in, r, progress);
+  const double selectedMaxCapacity = r._maxCapacity / 1000;
+  if (in.TVU != 0) TuneWaterTemperature(kind, chosen, in, r, progress);
+  // What the tuning may not break: the air at most the tolerance short of its target.
+  if (Margin(kind, in, r) < -Tolerance(in) - 1e-9)
+    throw ECalcError(kind.NotFound);
+  FillOutput(r, chosen, out);
+  // The heating coil reports the maximum capacity of the selection run, the cooling coil
+  // that of the final run.
+  out.EFFEM = kind.Direction > 0 ? (in.TGU != 0 ? selectedMaxCapacity : 0) : r._maxCapacity / 1000;
+}
+
 void CalcHeatingCoil(const TCoilInput &in, TCoilOutput &out, IFeedback &feedback) {
   const bool byTemperature = in.TGU != 0;
   if (byTemperature && in.TGU < in.TGI)
     throw ECalcError(Tr("Eftersom inkommande lufttemperatur är högre än önskad uttemperatur behövs inget battteri, ta bort det"));
   if ((!byTemperature && in.EFF == 0) || (in.TVU == 0 && in.QV == 0))
     throw ECalcError(Tr("Fel i batteriberäkning, kontrollera indata."));
-  TProgressScope progress(feedback, Tr("Batteriberäkning"), 40);
-
-  TRoenEst r;
-  const TAircoilData *chosen = nullptr;
-  const std::vector<TAircoilData> geometries = Geometries(1, in);
-  double maxCapacity = 0;
-  for (const TAircoilData &g : geometries) {
-    r.Reset();
-    r.Prepare(1, g, in);
-    if (in.TVU != 0 && in.TVI <= in.TVU)
-      throw ECalcError(Tr("Fel i batteriberäkning, uttemperaturen är högre än intemperaturen, kontrollera indata."));
-    bool accepted = false;
-    if (r.Run()) {
-      if (byTemperature) {
-        accepted = r._airOutletTemperature >= in.TGU;
-        maxCapacity = r._maxCapacity / 1000;
-      } else {
-        accepted = std::nearbyint(r._nominalCapacity / 1000) >= in.EFF;
-      }
-    }
-    progress.Step();
-    if (accepted) {
-      chosen = &g;
-      break;
-    }
-  }
-  if (!chosen) throw ECalcError(Tr("Hittar inget passande värmebatteri."));
-
-  if (in.TVU != 0) {
-    bool done = byTemperature ? r._airOutletTemperature - in.TGU < 0.2 : r._nominalCapacity / 1000 - in.EFF < 0.5;
-    double t = r._fluidOutletTemperature - 1;
-    auto tooClose = [&] { return t - in.TGI < 0.1 || (byTemperature && t - in.TGU < 3); };
-    if (tooClose()) done = true;
-    bool steppedBack = false;
-    double lastFluidIn = r._fluidInletTemperature;
-    while (!done && t < lastFluidIn) {
-      TCoilInput tuned = in;
-      tuned.TVU = t;
-      r.Reset();
-      r.Prepare(1, *chosen, tuned);
-      bool ok = r.Run();
-      lastFluidIn = r._fluidInletTemperature;
-      if (ok) {
-        if (steppedBack) {
-          done = true;
-        } else if (byTemperature) {
-          const double d = r._airOutletTemperature - in.TGU;
-          done = d < 0.2;
-          if (d < -0.2) { // the air is now too cold: one step back, and that result is final
-            t = r._fluidOutletTemperature + 1;
-            steppedBack = true;
-            progress.Step();
-            continue;
-          }
-        } else {
-          done = r._nominalCapacity / 1000 - in.EFF < 0.5;
-        }
-      } else {
-        done = false;
-      }
-      if (!done) {
-        t = r._fluidOutletTemperature - 1;
-        if (tooClose()) done = true;
-      }
-      progress.Step();
-    }
-    if (!done) throw ECalcError(Tr("Hittar inget passande värmebatteri."));
-  }
-  FillOutput(r, *chosen, out);
-  out.EFFEM = maxCapacity;
+  if (in.TVU != 0 && in.TVI <= in.TVU)
+    throw ECalcError(Tr("Fel i batteriberäkning, uttemperaturen är högre än intemperaturen, kontrollera indata."));
+  SelectCoil({1, +1, 1.0, Tr("Hittar inget passande värmebatteri.")}, in, out, feedback);
 }
 
 void CalcCoolingCoil(const TCoilInput &in, TCoilOutput &out, IFeedback &feedback) {
   const bool byTemperature = in.TGU != 0;
-  const QString inputError = Tr("Fel i batteriberäkning, kontrollera indata.");
-  if ((byTemperature && in.TGU > in.TGI) || (in.EFF == 0 && !byTemperature) || (in.TVU == 0 && in.QV == 0))
-    throw ECalcError(inputError);
-  TProgressScope progress(feedback, Tr("Batteriberäkning"), 40);
-
-  TRoenEst r;
-  const TAircoilData *chosen = nullptr;
-  const std::vector<TAircoilData> geometries = Geometries(2, in);
-  for (const TAircoilData &g : geometries) {
-    r.Reset();
-    r.Prepare(2, g, in);
-    if (in.TVU != 0 && in.TVI > in.TVU) throw ECalcError(inputError);
-    bool accepted = false;
-    if (r.Run())
-      accepted = byTemperature ? r._airOutletTemperature <= in.TGU : std::nearbyint(r._nominalCapacity / 1000) >= in.EFF;
-    progress.Step();
-    if (accepted) {
-      chosen = &g;
-      break;
-    }
-  }
-  if (!chosen) throw ECalcError(Tr("Hittar inget passande kylbatteri."));
-
-  if (in.TVU != 0) {
-    auto isDone = [&] {
-      return byTemperature ? in.TGU - r._airOutletTemperature < 0.2 : r._nominalCapacity / 1000 - in.EFF < 0.5;
-    };
-    bool done = isDone();
-    double t = r._fluidOutletTemperature + 0.1;
-    double lastFluidIn = r._fluidInletTemperature;
-    while (!done && t > lastFluidIn) {
-      TCoilInput tuned = in;
-      tuned.TVU = t;
-      r.Reset();
-      r.Prepare(2, *chosen, tuned);
-      const bool ok = r.Run();
-      lastFluidIn = r._fluidInletTemperature;
-      done = ok && isDone();
-      if (!done) {
-        t = r._fluidOutletTemperature + 0.1;
-        if (byTemperature && in.TGU - t < 3) done = true;
-      }
-      progress.Step();
-    }
-    if (!done) throw ECalcError(Tr("Hittar inget passande kylbatteri."));
-  }
-  FillOutput(r, *chosen, out);
-  out.EFFEM = r._maxCapacity / 1000;
+  if ((byTemperature && in.TGU > in.TGI) || (in.EFF == 0 && !byTemperature) || (in.TVU == 0 && in.QV == 0) ||
+      (in.TVU != 0 && in.TVI > in.TVU))
+    throw ECalcError(Tr("Fel i batteriberäkning, kontrollera indata."));
+  SelectCoil({2, -1, 0.1, Tr("Hittar inget passande kylbatteri.")}, in, out, feedback);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "calc/fanlibraries.h"
 #include "calc/calcerrors.h"
 #include "calc/calclibrary.h"
+#include "calc/replycheck.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/paths.h"
+#include "sys/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +83,13 @@ json ZiehlReply(const QString &text, const char *required, bool plain) {
     return fail("Failed calling Ziehl DLL. Invalid Json response.");
   }
   if (!reply.is_object()) return fail("Failed calling Ziehl DLL. Invalid Json response.");
-  if (!reply.contains(required)) return fail("Failed calling Ziehl DLL. Invalid calc result.");
+  if (!reply.contains(required)) {
+    // The library's own reason, when it gives one, goes with the message.
+    const auto reason = reply.find("ERROR_TEXT");
+    if (reason != reply.end() && reason->is_string())
+      return fail(("Failed calling Ziehl DLL. Invalid calc result. " + reason->get<std::string>()).c_str());
+    return fail("Failed calling Ziehl DLL. Invalid calc result.");
+  }
   return reply;
 }
 
@@ -110,11 +118,18 @@ namespace TEBMPapst {
 
 void SetEbmDataPath() {
   static QString current;
+  static int answer = 0;
   const QString folder = Paths::ProgramFolder() + "/Calc/EbmPapst/";
-  if (folder == current) return;
-  Debug().Log(QString("Calling EbmPapst DLL (SET_XML_PATH_PC)... path=%1").arg(folder));
-  EbmLibrary().Function<TSetPath>("SET_XML_PATH_PC")(folder.toLocal8Bit().constData());
-  current = folder;
+  if (folder != current || !EbmLibrary().IsCurrent()) { // a library bound anew needs its folder again
+    Debug().Log(QString("Calling EbmPapst DLL (SET_XML_PATH_PC)... path=%1").arg(folder));
+    answer = EbmLibrary().Function<TSetPath>("SET_XML_PATH_PC")(folder.toLocal8Bit().constData());
+    current = folder;
+    if (answer != 0) Debug().Log(QString("SET_XML_PATH_PC result: %1").arg(answer), llError);
+  }
+  // A library without its fan data can calculate no fan at all: say so, not "too small".
+  if (answer != 0)
+    throw ECalcFatalError(Format(Tr("%s kan inte läsa sina fläktdata i %s (felkod %s)."),
+                                 {QString(EbmPath), folder, QString::number(answer)}));
 }
 
 void ParseReply(const QString &reply, TEBMPapstOutput &out) {
@@ -150,7 +165,23 @@ void CalculateEBMpapstFan(const TEBMPapstInput &in, TEBMPapstOutput &out) {
   Debug().Log(QString("%1 result: %2").arg(EbmPath).arg(result));
   if (result < 0) throw ECalcError(QString("%1 returned error code: %2").arg(EbmPath).arg(result));
   buffer.back() = '\0';
-  ParseReply(QString::fromLocal8Bit(buffer.data()), out);
+  const QString reply = QString::fromLocal8Bit(buffer.data());
+  const TReplyCheck check(EbmPath, reply);
+  if (!reply.contains(';')) check.Fail("reply", reply.left(80));
+  ParseReply(reply, out);
+  // A fan cannot run backwards, take negative power or be more than 100 % efficient.
+  check.NonNegative("FanSpeed", out.FanSpeed);
+  check.NonNegative("ShaftPower", out.ShaftPower);
+  check.NonNegative("ElectricCurrent", out.ElectricCurrent);
+  check.Percent("TotalEfficiency", out.TotalEfficiency);
+  check.NonNegative("ControlVoltage", out.ControlVoltage);
+  check.Check("MotorTorque", out.MotorTorque);
+  check.Percent("MotorEfficiency", out.MotorEfficiency);
+  for (const double lw : {out.SoundPower, out.SoundPowerIn, out.SoundPowerOut}) check.Check("SoundPower", lw, 0, 200);
+  for (int b = 0; b < 8; ++b) {
+    check.Check("SoundPowerIn", out.SoundPowerInBands[b], -50, 200);
+    check.Check("SoundPowerOut", out.SoundPowerOutBands[b], -50, 200);
+  }
 }
 
 bool GetFanCurve(const QString &fanReference, const QString &chartFile, int pressure, double flow) {
@@ -159,7 +190,7 @@ bool GetFanCurve(const QString &fanReference, const QString &chartFile, int pres
   QFile::remove(chartFile);
   SetEbmDataPath();
   const QString request = fanReference + ";0;1;" + EbmNumber(1.2) + ";;20;" + QString::number(pressure) + ";" +
-                          EbmNumber(flow) + ";psf;;;;;;;;" + folder + ";;;";
+                          EbmNumber(flow) + ";;psf;;;;;;;;" + folder + ";;;"; // 21 fields, the 9th empty
   Debug().Log(QString("Calling EbmPapst DLL (GET_FAN_CURVE)... fanref=%1 outputpath=%2").arg(fanReference, folder));
   std::vector<char> buffer(10000, '\0');
   const TCalculate call = EbmLibrary().Function<TCalculate>("GET_FAN_CURVE");
@@ -194,18 +225,20 @@ QString ZiehlSelectRequest(const TZAInput &in) {
 
 void ZiehlSelectFan(const TZAInput &in, TZAResult &result) {
   result = TZAResult();
-  const json reply = ZiehlReply(ZiehlCall(json::parse(ZiehlSelectRequest(in).toStdString())), "ARTICLE_NO", false);
-  result.N = JsonNumber(reply, "ZA_N");
-  result.NMAX = std::nearbyint(JsonNumber(reply, "ZA_NMAX"));
-  result.PSYS = JsonNumber(reply, "ZA_PSYS");
-  result.ETAF_SYS = JsonNumber(reply, "ZA_ETAF_SYS");
-  result.LW5 = JsonNumber(reply, "ZA_LW5");
+  const QString text = ZiehlCall(json::parse(ZiehlSelectRequest(in).toStdString()));
+  const json reply = ZiehlReply(text, "ARTICLE_NO", false);
+  const TReplyCheck check(ZiehlPath, text);
+  result.N = check.NonNegative("ZA_N", JsonNumber(reply, "ZA_N"));
+  result.NMAX = std::nearbyint(check.NonNegative("ZA_NMAX", JsonNumber(reply, "ZA_NMAX")));
+  result.PSYS = check.NonNegative("ZA_PSYS", JsonNumber(reply, "ZA_PSYS"));
+  result.ETAF_SYS = check.Percent("ZA_ETAF_SYS", JsonNumber(reply, "ZA_ETAF_SYS"));
+  result.LW5 = check.Check("ZA_LW5", JsonNumber(reply, "ZA_LW5"), 0, 200);
   if (!reply.contains("CALC_LW5_OKT") || !reply.contains("CALC_LW6_OKT"))
     throw ECalcError("Failed calling Ziehl DLL. No sound in calc result.");
   auto bands = [&](const char *member, std::array<double, 8> &out) {
     const json &v = reply[member];
     const QStringList items = QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()).split(',');
-    for (int b = 0; b < 8 && b < items.size(); ++b) out[b] = items[b].trimmed().toDouble();
+    for (int b = 0; b < 8 && b < items.size(); ++b) out[b] = check.Check(member, items[b].trimmed().toDouble(), -50, 200);
   };
   bands("CALC_LW5_OKT", result.LwIn);
   bands("CALC_LW6_OKT", result.LwOut);

@@ -4,6 +4,7 @@
 // specific fan power.
 #include "calc/calc.h"
 #include "calc/fanlibraries.h"
+#include "calc/replycheck.h"
 #include "data/datamodule.h"
 #include "sys/debuglog.h"
 #include "sys/formats.h"
@@ -43,7 +44,7 @@ struct TFanCalcItem {
   TMotorData Motor; // the EBM-Papst path's motor
 };
 
-int Round(double v) { return int(std::nearbyint(v)); }
+int Round(double v) { return RoundToInt(v); }
 
 bool SameValue(double a, double b) {
   return std::abs(a - b) <= std::max(std::min(std::abs(a), std::abs(b)) * 1e-12, 1e-12);
@@ -236,30 +237,46 @@ static int ChooseCandidate(IFeedback &feedback, TAggregate &aggregate, TAggregat
 void TCalc::SelectFan(TAggregatePart &section, bool ebm) {
   const TAirStream stream = section.AirStream;
   std::vector<TFanCalcItem> list = LoadFanCandidates(FAggregate, section);
+  if (list.empty())
+    throw ECalcError(Format(Tr("Det finns inga fläktar för serie %s, storlek %s och denna motortyp."),
+                            {QString::number(FAggregate.SeriesId()), FAggregate.Size()}));
   auto calculate = ebm ? CalculateEbmCandidate : CalculateZiehlCandidate;
+  QString lastFailure; // the library's own words when no candidate got a result
+  size_t unbound = 0, failed = 0;
   for (TFanCalcItem &c : list) {
     c.Q = GetFanFlow(stream);
     c.PTOT = GetExternalPressure(stream) + GetDPInt(stream);
     try {
       calculate(c);
-    } catch (const EDelayedError &) {
+    } catch (const ECalcFatalError &) {
+      throw; // a library that answers the impossible ends the run
+    } catch (const EDelayedError &e) {
       if (!ebm) throw; // a Ziehl-Abegg library that cannot be bound ends the run
       c.DllError = true;
+      lastFailure = e.Message();
+      ++unbound;
     } catch (const std::exception &e) {
       if (!ebm) Debug().Log(QString::fromUtf8(e.what()));
       c.DllError = true;
+      lastFailure = QString::fromUtf8(e.what());
     }
+    if (c.DllError) ++failed;
   }
+  // A library that cannot be bound for any candidate is the cause, not the fans' size.
+  if (unbound == list.size()) throw EDelayedError(lastFailure);
+  const QString libraryWords =
+      failed == list.size() ? "\r\n" + Format(Tr("Fläktberäkningen svarade: %s"), {lastFailure}) : QString();
   if (ebm) {
     std::erase_if(list, [](const TFanCalcItem &c) {
       return c.DllError || c.FVARV > c.Motor.MAX_VARVTAL || c.FanCount * c.Motor.EFFEKT < c.FPNTO;
     });
     if (list.empty())
-      throw ECalcError(Tr("Ingen fläkt räcker till.") + "\r\n" + Tr("Fläktens maxvarvtal överskrids. Beräkningen avbryts."));
+      throw ECalcError(Tr("Ingen fläkt räcker till.") + "\r\n" +
+                       Tr("Fläktens maxvarvtal överskrids. Beräkningen avbryts.") + libraryWords);
     for (TFanCalcItem &c : list) c.Motor.RESKAP = Round((1 - SafeDivide(c.Motor.MAX_VARVTAL, c.FVARV)) * 100);
   } else {
     std::erase_if(list, [](const TFanCalcItem &c) { return c.DllError || c.MMXVARV < c.FVARV; });
-    if (list.empty()) throw ECalcError(Tr("Ingen fläkt räcker till."));
+    if (list.empty()) throw ECalcError(Tr("Ingen fläkt räcker till.") + libraryWords);
   }
 
   const int chosen = ChooseCandidate(FFeedback, FAggregate, section, list, ebm);
@@ -273,6 +290,8 @@ void TCalc::SelectFan(TAggregatePart &section, bool ebm) {
   c.PTOT = GetDPInt(stream) + GetExternalPressure(stream) - GetFilterDirtAllowance(stream);
   try {
     calculate(c);
+  } catch (const ECalcFatalError &) {
+    throw;
   } catch (const std::exception &) {
     // the clean-filter values repeat what the candidate holds
   }

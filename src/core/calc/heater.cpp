@@ -2,6 +2,8 @@
 // through the coil selection.
 #include "calc/calc.h"
 #include "calc/coil.h"
+#include "calc/psychrometrics.h"
+#include "sys/debuglog.h"
 #include "sys/translate.h"
 
 namespace {
@@ -19,6 +21,16 @@ double HeaterInletTemperature(const TAggregate &aggregate, const TDataList &tech
   }
 }
 
+// Air temperatures a heater can meet; anything outside is a typing error, not a design.
+constexpr double LowestAirTemperature = -60, HighestAirTemperature = 60;
+
+void CheckAirTemperature(double value) {
+  if (value < LowestAirTemperature || value > HighestAirTemperature)
+    throw ECalcError(Format(Tr("Luftvärmare: lufttemperaturen %s °C ligger utanför %s till %s °C."),
+                            {QString::number(value), QString::number(LowestAirTemperature),
+                             QString::number(HighestAirTemperature)}));
+}
+
 } // namespace
 
 void TCalc::CalculateHeater(TAggregatePart &section) {
@@ -29,7 +41,10 @@ void TCalc::CalculateHeater(TAggregatePart &section) {
   in.SIZE = FAggregate.Size();
   in.QFlow = GetFlow(section.AirStream);
   in.TGI = HeaterInletTemperature(FAggregate, tech);
-  in.RFI = FAggregate.TechData().AsFloatDef("VRFDIM", 0);
+  // The outdoor air's moisture passes the wheel unchanged; its relative humidity at the
+  // heater follows from the moisture content.
+  const TDataList &dim = FAggregate.TechData();
+  in.RFI = RelativeHumidity(in.TGI, MoistureContent(dim.AsFloatDef("VTGDIM", 0), dim.AsFloatDef("VRFDIM", 0)));
   in.TGU = tech.AsFloatDef("TGU", 0);
   in.TVU = tech.AsFloatDef("TVU", 0);
   in.TVI = tech.AsIntegerDef("TVI", 0);
@@ -37,6 +52,8 @@ void TCalc::CalculateHeater(TAggregatePart &section) {
   in.QV = tech.AsFloatDef("QV", 0);
   in.FSKYDD = tech.AsIntegerDef("FSKYDD", 0);
   in.FHALT = tech.AsIntegerDef("FHALT", 0);
+  CheckAirTemperature(in.TGI);
+  if (in.TGU != 0) CheckAirTemperature(in.TGU);
   TDataList &calc = *section.CalcData();
 
   if (in.CoilType == ctHeatElect) {
@@ -44,7 +61,14 @@ void TCalc::CalculateHeater(TAggregatePart &section) {
     IncreaseDPInt(dpl, section.AirStream);
     calc["DPL"].SetAsInteger(dpl);
     calc["VMSL"].SetAsFloat(0);
-    calc["EFFEKT"].SetAsFloat(in.QFlow * 1.2 * (in.TGU - in.TGI));
+    // Without a wanted outlet temperature above the inlet the heater has nothing to do: 0 kW,
+    // and the air leaves as it came, which the results show.
+    const bool needed = in.TGU != 0 && in.TGU > in.TGI;
+    calc["EFFEKT"].SetAsFloat(needed ? in.QFlow * 1.2 * (in.TGU - in.TGI) : 0);
+    calc["TGUE"].SetAsFloat(needed ? in.TGU : in.TGI);
+    if (!needed) {
+      Debug().Log(QString::asprintf("Elvärmare behövs inte: in %.1f, önskad ut %.1f", in.TGI, in.TGU));
+    }
     calc["STD_EFFEKT"].SetAsFloat(0);
     calc["TGUM"].SetAsFloat(0);
     return;

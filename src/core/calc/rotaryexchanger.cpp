@@ -1,6 +1,7 @@
 // The rotary heat exchanger: the wheel from VVX_DATA through the wheel library, its two
 // pressure drops, the leakage the extract fan moves, and the pressure balance of the wheel.
 #include "calc/calc.h"
+#include "calc/psychrometrics.h"
 #include "data/datamodule.h"
 #include "sys/translate.h"
 
@@ -45,8 +46,11 @@ void TCalc::CalculateRotaryExchanger(TAggregatePart &section) {
   calc["DPF"].SetAsFloat(r.DPF);
   calc["TGUT"].SetAsFloat(r.TGUT);
   calc["TGUF"].SetAsFloat(r.TGUF);
-  calc["RFUT"].SetAsFloat(r.RFUT);
-  calc["RFUF"].SetAsFloat(r.RFUF);
+  // The wheel is sensible only: each airstream keeps its moisture content, and the relative
+  // humidity after the wheel follows from it (the library is asked for dry conditions).
+  const TDataList &dim = FAggregate.TechData();
+  calc["RFUT"].SetAsFloat(RelativeHumidity(r.TGUT, MoistureContent(in.TGT, dim.AsFloatDef("VRFDIM", 0))));
+  calc["RFUF"].SetAsFloat(RelativeHumidity(r.TGUF, MoistureContent(in.TGF, dim.AsFloatDef("RFFV", 0))));
   calc["NT"].SetAsFloat(r.NT);
   calc["NTEN308"].SetAsFloat(r.NTEN308);
 }

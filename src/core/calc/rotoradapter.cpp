@@ -3,6 +3,8 @@
 // supply side; members ending in "w" are the winter (design) case.
 #include "calc/calc.h"
 #include "calc/calclibrary.h"
+#include "calc/replycheck.h"
+#include "sys/translate.h"
 #include "sys/debuglog.h"
 #include "sys/paths.h"
 
@@ -21,7 +23,7 @@ using TFree = void (*)(char *);
 // The process's one wrapper object; cleared when its start-up fails, so that the next
 // calculation tries again.
 struct TRotorWrapper {
-  TCalcLibrary Library{"Calc/Hoval/libCASER.so"};
+  TCalcLibrary Library{"Calc/Hoval/libCASER.so"}; // LibraryFile
   TCommand Command = nullptr;
   TFree Free = nullptr;
 
@@ -115,11 +117,23 @@ json Request(const TRotorExchangerInput &in) {
   return r;
 }
 
-// The reply object (an object, or an array whose first element is one).
+const char *const LibraryFile = "Calc/Hoval/libCASER.so";
+
+// The reply object (an object, or an array whose first element is one); anything else ends
+// the run with the library named and the raw reply in the log.
 json ParseReply(const QString &text) {
-  json reply = json::parse(text.toStdString()); // a reply that is no JSON ends the run
+  json reply;
+  try {
+    reply = json::parse(text.toStdString());
+  } catch (const json::exception &) {
+    reply = nullptr;
+  }
   if (reply.is_array() && !reply.empty()) reply = reply.front();
-  if (!reply.is_object()) throw ECalcError("Error calling Hoval DLL.\r\nInvalid reply: " + text.left(200));
+  if (!reply.is_object()) {
+    Debug().Log(QString(LibraryFile) + " reply: " + text, llError);
+    throw ECalcFatalError(Format(Tr("Värmeväxlarberäkningen (%s) svarade inte med giltig JSON: %s"),
+                                 {QString(LibraryFile), text.left(80)}));
+  }
   return reply;
 }
 
@@ -140,7 +154,8 @@ double Value(const json &reply, const char *member) {
 
 TRotorWrapper &StartedWrapper() {
   std::unique_ptr<TRotorWrapper> &wrapper = Wrapper();
-  if (wrapper) return *wrapper;
+  if (wrapper && wrapper->Library.IsCurrent()) return *wrapper;
+  wrapper.reset(); // started from another program folder
   auto created = std::make_unique<TRotorWrapper>();
   TStartup startup = nullptr;
   try {
@@ -177,7 +192,8 @@ void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerR
                                 qUtf8Printable(input.WaveHeight), qUtf8Printable(input.WheelDepth),
                                 qUtf8Printable(input.WheelConstr), input.RotorDiameter));
   json request = Request(input);
-  const json reply = ParseReply(wrapper.Call(request));
+  const QString replyText = wrapper.Call(request);
+  const json reply = ParseReply(replyText);
   if (Text(reply, "RState") != "OK" && Text(reply, "RType") == "1") {
     Debug().Log(QString::fromStdString(reply.dump()));
     throw ECalcError(Text(reply, "RState") + " " + Text(reply, "RInfo"));
@@ -187,21 +203,30 @@ void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerR
                                 qUtf8Printable(Text(reply, "FDistCode")), Value(reply, "FDist"),
                                 qUtf8Printable(Text(reply, "WDepthCode")), Value(reply, "WDepth"),
                                 Value(reply, "NSize")));
-  result.DPT = std::nearbyint(Value(reply, "DPN2w"));
-  result.DPF = std::nearbyint(Value(reply, "DPN1w"));
-  result.TGUT = Value(reply, "T22w");
-  result.RFUT = Value(reply, "F22w");
-  result.TGUF = Value(reply, "T12w");
-  result.RFUF = Value(reply, "F12w");
-  result.NT = Value(reply, "EtaD2w");
+  // Nothing the wheel cannot do: drops not negative, the air leaving between the two
+  // inlets, humidities and efficiencies within 0..100 %.
+  const TReplyCheck check(LibraryFile, replyText);
+  result.DPT = std::nearbyint(check.NonNegative("DPN2w", Value(reply, "DPN2w")));
+  result.DPF = std::nearbyint(check.NonNegative("DPN1w", Value(reply, "DPN1w")));
+  result.TGUT = check.Between("T22w", Value(reply, "T22w"), input.TGT, input.TGF);
+  result.RFUT = check.Percent("F22w", Value(reply, "F22w"));
+  result.TGUF = check.Between("T12w", Value(reply, "T12w"), input.TGT, input.TGF);
+  result.RFUF = check.Percent("F12w", Value(reply, "F12w"));
+  result.NT = check.Percent("EtaD2w", Value(reply, "EtaD2w"));
   result.QLACK = input.Lackage ? input.QF * 0.05 : 0;
 
-  // The EN 308 test conditions: extract 25 °C / 27 %, outdoor 5 °C / 0 %.
+  // The EN 308 test conditions: extract 25 °C / 27 %, outdoor 5 °C / 0 %, and both airstreams
+  // at the unit's nominal flow, as the thermal efficiency of the regulation is defined at
+  // balanced flows.
   request["T11w"] = 25;
   request["F11w"] = 27;
   request["T21w"] = 5;
   request["F21w"] = 0;
-  result.NTEN308 = Value(ParseReply(wrapper.Call(request)), "EtaD2w");
+  const double balanced = (input.QT + input.QF) / 2 * 3600;
+  request["V1w"] = Number(balanced);
+  request["V2w"] = Number(balanced);
+  const QString en308Text = wrapper.Call(request);
+  result.NTEN308 = TReplyCheck(LibraryFile, en308Text).Percent("EtaD2w", Value(ParseReply(en308Text), "EtaD2w"));
 
   for (const auto &[name, value] : {std::pair{"DPT=", result.DPT}, {"DPF=", result.DPF}, {"TGUT=", result.TGUT},
                                     {"TGUF=", result.TGUF}, {"NT=", result.NT}, {"QLACK=", result.QLACK},

@@ -2,6 +2,7 @@
 #include "sys/formats.h"
 #include "solvo_version.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 TValueKind ValueKindOf(const QVariant &value) {
@@ -134,4 +135,37 @@ QString TConfig::GetVersionString(const QString &name) {
 TConfig &Config() {
   static TConfig config;
   return config;
+}
+
+int TConfig::SeedFactoryDefaults(const QString &fileName) {
+  if (!QFileInfo::exists(fileName)) return 0;
+  const QSettings factory(fileName, QSettings::IniFormat);
+  int written = 0;
+  for (const QString &group : factory.childGroups()) {
+    const QString section = group.toUpper();
+    const QStringList keys = [&] {
+      QStringList list;
+      for (const QString &k : factory.allKeys())
+        if (k.startsWith(group + "/")) list << k.mid(group.size() + 1);
+      return list;
+    }();
+    bool userHasSection = false;
+    if (section != "CONFIG")
+      for (const QString &k : FRegIniFile->allKeys())
+        if (k.startsWith(section + "/") && !FRegIniFile->value(k).toString().isEmpty()) userHasSection = true;
+    if (userHasSection) continue;
+    for (const QString &key : keys) {
+      if (ValueExists(section, key)) continue;
+      const QString text = factory.value(group + "/" + key).toString().trimmed();
+      bool isInt = false, isFloat = false;
+      const int i = text.toInt(&isInt);
+      const double d = text.toDouble(&isFloat);
+      if (isInt) Write(section, key, i);
+      else if (isFloat) WriteFloatValue(section, key, d);
+      else Write(section, key, text);
+      ++written;
+    }
+  }
+  if (written > 0) FRegIniFile->sync();
+  return written;
 }

@@ -39,6 +39,12 @@ public:
   static QString GetApplicationVersion();
   static QString GetVersionString(const QString &name); // "FileVersion", "ProductName", ...
 
+  // Fills the user's default sections from the factory defaults shipped with the program
+  // (an INI file, "." as decimal separator): a section in which the user has no value yet
+  // gets all of the file's values of that section; a section the user has filled stays as
+  // it is. The CONFIG section is seeded key by key. Returns how many values were written.
+  int SeedFactoryDefaults(const QString &fileName);
+
   QString FileName() const { return FRegIniFile->fileName(); }
   // Re-reads the file (another process may have written it).
   void Reload();

@@ -4,6 +4,7 @@
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/language.h"
+#include "sys/paths.h"
 
 TSwitches ParseSwitches(const QStringList &arguments) {
   TSwitches s;
@@ -17,7 +18,8 @@ TSwitches ParseSwitches(const QStringList &arguments) {
 }
 
 void InitializeModules(bool debugMode) {
-  Config();
+  // A fresh install gets the factory defaults, so that a new unit has design conditions.
+  Config().SeedFactoryDefaults(Paths::ProgramFolder() + "/Data/Defaults.ini");
   Debug().SetIsDebugMode(debugMode);
   // Floating-point exceptions stay masked (the default here): 1/0 gives inf, 0/0 nan.
 }
