@@ -443,3 +443,23 @@ TEST(Calc, En308EfficiencyAtBalancedNominalFlow) {
   EXPECT_GT(en308[0], en308[3]); // more air through the same wheel: less efficient
   EXPECT_GT(std::abs(design[1] - design[2]), 1.0);
 }
+
+// Stopping long work: the coil search ends at the next library call, the fan choice before
+// the next candidate; either way the run ends with ECanceled.
+TEST(Calc, CancelStopsTheCoilSearchAndTheFanLoop) {
+  struct TCancelAfter : TSilentFeedback {
+    int Steps;
+    explicit TCancelAfter(int steps) : Steps(steps) {}
+    void StepProgress() override { --Steps; }
+    bool IsCanceled() const override { return Steps <= 0; }
+  };
+  TUnit u = Unit("c9", 0.6);
+  u.Editor->ChangeHeater(2);
+  TCancelAfter afterTwoCoilCalls(2);
+  EXPECT_THROW(TCalc(u.A(), afterTwoCoilCalls).CalculateSupplyAndExtractAir(), ECanceled);
+  TSilentFeedback quiet;
+  EXPECT_NO_THROW(TCalc(u.A(), quiet).CalculateSupplyAndExtractAir());
+  TUnit electric = Unit("c10", 0.6); // no coil search: the fan loop is the first to ask
+  TCancelAfter atOnce(0);
+  EXPECT_THROW(TCalc(electric.A(), atOnce).CalculateSupplyAndExtractAir(), ECanceled);
+}

@@ -244,6 +244,7 @@ void TCalc::SelectFan(TAggregatePart &section, bool ebm) {
   QString lastFailure; // the library's own words when no candidate got a result
   size_t unbound = 0, failed = 0;
   for (TFanCalcItem &c : list) {
+    ThrowIfCanceled(FFeedback);
     c.Q = GetFanFlow(stream);
     c.PTOT = GetExternalPressure(stream) + GetDPInt(stream);
     try {

@@ -18,3 +18,9 @@ class EDatabaseError : public EError {
 public:
   using EError::EError;
 };
+
+// The person stopped long work; nothing half-done was kept.
+class ECanceled : public EError {
+public:
+  using EError::EError;
+};

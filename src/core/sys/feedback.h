@@ -33,7 +33,15 @@ public:
     (void)supply; (void)rows; (void)supplyReference;
     return preselected;
   }
+  // A yes/no question (e.g. before clearing the price list); unattended work answers no.
+  virtual bool Confirm(const QString &question) { (void)question; return false; }
+  // True once the person asked to stop; long work checks it between steps and ends with
+  // ECanceled, leaving nothing half-saved.
+  virtual bool IsCanceled() const { return false; }
 };
+
+// Ends long work at a step boundary when the person asked to stop.
+void ThrowIfCanceled(const IFeedback &feedback);
 
 // Shows a progress display for the lifetime of the object.
 class TProgressScope {
@@ -42,7 +50,11 @@ public:
     FFeedback.BeginProgress(caption, steps);
   }
   ~TProgressScope() { FFeedback.EndProgress(); }
-  void Step() { FFeedback.StepProgress(); }
+  // One step done; ends the work here when the person asked to stop.
+  void Step() {
+    FFeedback.StepProgress();
+    ThrowIfCanceled(FFeedback);
+  }
 
 private:
   IFeedback &FFeedback;

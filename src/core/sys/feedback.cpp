@@ -1,0 +1,8 @@
+#include "sys/feedback.h"
+
+#include "sys/errors.h"
+#include "sys/translate.h"
+
+void ThrowIfCanceled(const IFeedback &feedback) {
+  if (feedback.IsCanceled()) throw ECanceled(Tr("Avbrutet."));
+}
