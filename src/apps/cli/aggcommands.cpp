@@ -70,14 +70,18 @@ void CheckFlow(const TFlowCheck &check) {
   if (check.Result != TFlowCheck::Ok) throw EError(check.Message);
 }
 
-void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
+// `sizePending`: a flow left the unit without a fitting size; the other flow may still follow,
+// so that is judged once every key is in.
+void Apply(TAggregateEditor &editor, const QString &key, const QString &value, bool &sizePending) {
   TAggregate &a = editor.Aggregate();
   const int series = a.SeriesId();
   if (key == "flow_sa" || key == "flow_ea") {
     const double flow = Number(key, value);
     if (key == "flow_ea" && a.AggType() == 1) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
     a.SetNeedsRecalc(true);
-    CheckFlow(editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow));
+    const TFlowCheck check = editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow);
+    sizePending = check.Result == TFlowCheck::NoSize;
+    if (!sizePending) CheckFlow(check);
   } else if (key == "press_sa") {
     a.SetExPressSa(Integer(key, value));
     a.SetNeedsRecalc(true);
@@ -86,9 +90,12 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
     a.SetNeedsRecalc(true);
   } else if (key == "size") {
     if (value == "auto") {
+      sizePending = false;
       CheckFlow(editor.SelectSizeForFlows());
     } else if (!editor.ClickSize(value)) {
       throw EError(Format(Tr("Storleken %s passar inte för aktuellt flöde."), {value}));
+    } else {
+      sizePending = false;
     }
   } else if (key == "type") {
     const int type = SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
@@ -311,11 +318,13 @@ void InitializeNew(int aggId, int seriesId, const QString &project, const QStrin
 
 void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments) {
   TAggregateEditor editor(aggId, seriesId, project, name);
+  bool sizePending = false;
   for (const QString &assignment : assignments) {
     const qsizetype eq = assignment.indexOf('=');
     if (eq <= 0) throw EError(Format(Tr("Okänd nyckel: %s"), {assignment}));
-    Apply(editor, assignment.left(eq), assignment.mid(eq + 1));
+    Apply(editor, assignment.left(eq), assignment.mid(eq + 1), sizePending);
   }
+  if (sizePending) CheckFlow(editor.SelectSizeForFlows());
   editor.Aggregate().GenerateAggregate();
   editor.Save();
 }
