@@ -77,7 +77,7 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
   const int series = a.SeriesId();
   if (key == "flow_sa" || key == "flow_ea") {
     const double flow = Number(key, value);
-    if (key == "flow_ea" && a.AggType() == 1) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+    if (key == "flow_ea" && a.IsSupplyOnly()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
     a.SetNeedsRecalc(true);
     const TFlowCheck check = editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow);
     sizePending = check.Result == TFlowCheck::NoSize;
@@ -99,7 +99,7 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
     }
   } else if (key == "type") {
     const int type = SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
-    if (type != a.AggType() && a.AggType() != 1 && a.AggType() != 2)
+    if (type != a.AggType() && !a.CanChangeType())
       throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
     editor.ChangeAggregateType(type);
   } else if (key == "delivery") {
@@ -136,7 +136,7 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
     if (count < 0 || count > std::max(1, maxCount)) throw EError(KeyError(key, value));
     if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId)))
       throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
-    if (accId >= 41 && accId <= 44) {
+    if (IsDamperAccessory(accId)) {
       editor.ChangeDamper(accId, count);
     } else {
       a.SetAcc(accId, count);
