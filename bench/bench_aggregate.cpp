@@ -1,11 +1,12 @@
 // Creating (new + init + generate + save) and loading (load + generate) an aggregate through
 // the model, against a bare SQLite transaction that writes the same number of rows.
 // Prints each and the ratios.
+#include "data/aggregaterows.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 #include "sys/sysfunc.h"
 
 #include "benchenv.h"

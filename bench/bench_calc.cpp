@@ -9,7 +9,7 @@
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 
 #include "benchenv.h"
 

@@ -8,7 +8,7 @@
 #include "export/svgdrawing.h"
 #include "project/projects.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 
 #include "benchenv.h"
 

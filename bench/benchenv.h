@@ -2,7 +2,7 @@
 // A throw-away home and settings folder for one benchmark run, with the core started on the
 // real program folder of the build.
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 
 #include <QTemporaryDir>
 

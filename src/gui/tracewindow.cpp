@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TTraceWindow::TTraceWindow() : FMemo(new QPlainTextEdit) {
+TTraceWindow::TTraceWindow() : FMemo(std::make_unique<QPlainTextEdit>()) {
   FMemo->setObjectName("TraceWindow");
   FMemo->setWindowTitle("Trace");
   FMemo->setReadOnly(true);
@@ -16,14 +16,14 @@ TTraceWindow::TTraceWindow() : FMemo(new QPlainTextEdit) {
   }
 }
 
-TTraceWindow::~TTraceWindow() { delete FMemo; }
+TTraceWindow::~TTraceWindow() = default;
 
 void TTraceWindow::AddLine(const QString &line) {
-  if (FMemo) FMemo->appendPlainText(line);
+  FMemo->appendPlainText(line);
 }
 
-bool TTraceWindow::IsVisible() const { return FMemo && FMemo->isVisible(); }
+bool TTraceWindow::IsVisible() const { return FMemo->isVisible(); }
 
 void TTraceWindow::Show() {
-  if (FMemo) FMemo->show();
+  FMemo->show();
 }

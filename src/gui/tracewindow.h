@@ -4,7 +4,7 @@
 #include "sys/debuglog.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <memory>
 
 class TTraceWindow : public ITraceWindow {
 public:
@@ -15,5 +15,5 @@ public:
   void Show() override;
 
 private:
-  QPointer<QPlainTextEdit> FMemo;
+  std::unique_ptr<QPlainTextEdit> FMemo;
 };

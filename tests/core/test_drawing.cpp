@@ -448,7 +448,7 @@ TEST(Drawing, AutoScaleFitsTheWidth) {
   // A fixed scale afterwards forgets the fitting.
   ASSERT_TRUE(drawing.GetDrawing(0.02));
   EXPECT_EQ(drawing.DrawingScale(), 0.02);
-  const QString report = drawing.WriteReportDrawing();
+  const QString report = WriteReportDrawing(drawing);
   EXPECT_TRUE(report.endsWith("/AggDrawing.svg"));
   EXPECT_EQ(drawing.DrawingScale(), 0.05);
   EXPECT_EQ(drawing.PictureSize().width(), qRound(drawing.Picture().Width * 5));

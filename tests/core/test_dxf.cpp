@@ -50,7 +50,7 @@ QByteArray Written(const TDxfModel &model, bool posX = true, bool posY = false, 
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   TDXFExporter exporter(model);
-  exporter.Write(buffer, posX, posY, posZ);
+  exporter.Write(buffer, {posX, posY, posZ});
   return bytes;
 }
 
@@ -162,7 +162,7 @@ TEST(Dxf, EmptyModelGivesTheFrameOfAFile) {
   const TDxfModel empty;
   TDXFExporter exporter(empty);
   exporter.SetTimeStamp(when);
-  exporter.Write(buffer, true, false, true);
+  exporter.Write(buffer, {.PosX = true, .PosY = false, .PosZ = true});
   EXPECT_EQ(QString::fromLatin1(bytes),
             "999\r\nSolvo, Autocad Export - " + FormatShortDate(when) +
                 ", 14:05\r\n"
@@ -362,10 +362,10 @@ TEST(Dxf, UnreadableSymbolLeavesNoFile) {
   model.Parts.push_back(part);
   const QString out = dir.filePath("unit.dxf");
   TDXFExporter exporter(model);
-  EXPECT_THROW(exporter.MakeFile(out, true, false, true), EError);
+  EXPECT_THROW(exporter.MakeFile(out, {.PosX = true, .PosY = false, .PosZ = true}), EError);
   EXPECT_FALSE(QFile::exists(out));
   const TDxfModel empty;
-  EXPECT_THROW(TDXFExporter(empty).MakeFile(dir.filePath("no/such/folder/x.dxf"), true, false, true), EError);
+  EXPECT_THROW(TDXFExporter(empty).MakeFile(dir.filePath("no/such/folder/x.dxf"), {.PosX = true, .PosY = false, .PosZ = true}), EError);
 }
 
 TEST(Dxf, EzdxfReadsTheFile) {
@@ -390,7 +390,7 @@ TEST(Dxf, EzdxfReadsTheFile) {
   model.Parts.push_back(cylinder);
 
   const QString path = dir.filePath("unit.dxf");
-  ASSERT_TRUE(TDXFExporter(model).MakeFile(path, true, false, true));
+  ASSERT_NO_THROW(TDXFExporter(model).MakeFile(path, {.PosX = true, .PosY = false, .PosZ = true}));
   const QJsonObject read = ReadWithEzdxf(path);
 
   EXPECT_EQ(read["errors"].toArray(), QJsonArray());
@@ -438,7 +438,7 @@ TEST(Dxf, EverySymbolExportsCleanly) {
   }
   QTemporaryDir dir;
   const QString path = dir.filePath("symbols.dxf");
-  ASSERT_TRUE(TDXFExporter(model).MakeFile(path, true, false, true));
+  ASSERT_NO_THROW(TDXFExporter(model).MakeFile(path, {.PosX = true, .PosY = false, .PosZ = true}));
   const QJsonObject read = ReadWithEzdxf(path);
   EXPECT_EQ(read["errors"].toArray(), QJsonArray());
   EXPECT_EQ(read["fixes"].toArray(), QJsonArray());

@@ -4,7 +4,7 @@
 #include "sys/debuglog.h"
 #include "sys/formats.h"
 #include "sys/language.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 #include "sys/translate.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 // Projects and aggregates as the project browser handles them.
+#include "data/aggregaterows.h"
 #include "testenv.h"
 #include "data/datamodule.h"
 #include "project/projects.h"

@@ -1,4 +1,6 @@
 // Shared functions: codes, flow units, file names, look-ups and the cascade delete.
+#include "data/lookups.h"
+#include "data/aggregaterows.h"
 #include "testenv.h"
 #include "data/datamodule.h"
 #include "project/projects.h"

@@ -3,7 +3,7 @@
 #include "project/projects.h"
 #include "sys/config.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>

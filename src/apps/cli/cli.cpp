@@ -8,7 +8,7 @@
 #include "sys/formats.h"
 #include "sys/language.h"
 #include "sys/paths.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 #include "sys/translate.h"
 
 #include <QDateTime>

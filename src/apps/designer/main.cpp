@@ -5,7 +5,7 @@
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
-#include "sys/startup.h"
+#include "app/startup.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 

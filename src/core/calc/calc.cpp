@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-double SafeDivide(double a, double b) { return a != 0 ? b / a : 0; }
+double SafeDivide(double divisor, double dividend) { return divisor != 0 ? dividend / divisor : 0; }
 
 int RoundPa(double value) {
   if (!std::isfinite(value) || std::abs(value) > 1e6) throw ECalcError(Tr("Ogiltigt tryckfall i beräkningen."));

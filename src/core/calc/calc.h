@@ -22,7 +22,7 @@ struct TRotorExchangerResult {
 };
 
 // b / a, or 0 when a is 0.
-double SafeDivide(double a, double b);
+double SafeDivide(double divisor, double dividend);
 // Whole pascals from a computed drop: halves to the even neighbour.
 int RoundPa(double value);
 

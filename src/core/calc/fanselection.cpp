@@ -2,6 +2,7 @@
 // design point; those that cannot deliver are dropped; one survivor is chosen (by the user
 // when there is a choice) and calculated again at the clean-filter point. Then the unit's
 // specific fan power.
+#include "data/lookups.h"
 #include "calc/calc.h"
 #include "calc/fanlibraries.h"
 #include "calc/replycheck.h"

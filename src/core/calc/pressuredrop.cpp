@@ -1,5 +1,6 @@
 // Pressure drops of filters, dampers and the casing, from the press_drop table of the
 // system database by series, size and flow, interpolated linearly between tabulated flows.
+#include "data/lookups.h"
 #include "calc/calc.h"
 #include "data/datamodule.h"
 #include "sys/sysfunc.h"

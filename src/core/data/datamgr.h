@@ -147,8 +147,6 @@ public:
   int AsIntegerDef(const QString &name, int def) const;
   double AsFloatDef(const QString &name, double def) const;
   void AssignValuesTo(TDataList &dest) const { DataFields().AssignValuesTo(dest.DataFields()); }
-  const QString &TableName() const { return SourceTable(); }
-  const QString &GetTableName() const { return SourceTable(); }
 };
 
 // All rows of the accessory catalogue.

@@ -1,6 +1,5 @@
 #include "drawing/aggregatedrawing.h"
 
-#include "export/svgdrawing.h"
 #include "model/aggregate.h"
 #include "sys/debuglog.h"
 #include "sys/paths.h"
@@ -64,14 +63,6 @@ double TAggregateDrawing::GetDrawingAutoScale(int FitToWidth, double pixelsPerIn
   FFitDrawingToWidth = FitToWidth;
   FPixelsPerInch = pixelsPerInch;
   return Draw() ? FDrawingScale : 0;
-}
-
-QString TAggregateDrawing::WriteReportDrawing() {
-  if (!GetDrawing(ReportScale))
-    return QString();
-  const QString path = GetTempFolder() + "AggDrawing.svg";
-  SaveDrawingSvg(FPicture, FDrawingScale, path);
-  return path;
 }
 
 // ---- the whole drawing --------------------------------------------------------------

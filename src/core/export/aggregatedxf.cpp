@@ -42,5 +42,5 @@ TDxfModel DxfModelOf(const TAggregateModel &model) {
 void ExportAggregateDxf(TAggregateModel &model, const QString &path) {
   model.CenterModel();
   const TDxfModel dxf = DxfModelOf(model);
-  TDXFExporter(dxf).MakeFile(path, true, false, true);
+  TDXFExporter(dxf).MakeFile(path, {.PosX = true, .PosY = false, .PosZ = true});
 }

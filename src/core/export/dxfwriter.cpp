@@ -162,8 +162,8 @@ const TSvgPicture &TDXFExporter::Symbol(const QString &fileName) {
   return it->second;
 }
 
-QStringList TDXFExporter::Build(bool PosX, bool PosY, bool PosZ) {
-  const TDxfPoint sign{PosX ? 1.0 : -1.0, PosY ? 1.0 : -1.0, PosZ ? 1.0 : -1.0};
+QStringList TDXFExporter::Build(TDxfAxes axes) {
+  const TDxfPoint sign{axes.PosX ? 1.0 : -1.0, axes.PosY ? 1.0 : -1.0, axes.PosZ ? 1.0 : -1.0};
   const QDateTime when = FTimeStamp.isValid() ? FTimeStamp : QDateTime::currentDateTime();
 
   QStringList lines;
@@ -287,16 +287,15 @@ void TDXFExporter::PlaceSymbol(QStringList &lines, const TSvgPicture &picture, d
   }
 }
 
-void TDXFExporter::Write(QIODevice &out, bool PosX, bool PosY, bool PosZ) {
-  const QByteArray bytes = Encoded(Build(PosX, PosY, PosZ).join("\r\n") + "\r\n");
+void TDXFExporter::Write(QIODevice &out, TDxfAxes axes) {
+  const QByteArray bytes = Encoded(Build(axes).join("\r\n") + "\r\n");
   if (out.write(bytes) != bytes.size())
     throw EError(out.errorString());
 }
 
-bool TDXFExporter::MakeFile(const QString &aPath, bool PosX, bool PosY, bool PosZ) {
-  const QByteArray bytes = Encoded(Build(PosX, PosY, PosZ).join("\r\n") + "\r\n");
+void TDXFExporter::MakeFile(const QString &aPath, TDxfAxes axes) {
+  const QByteArray bytes = Encoded(Build(axes).join("\r\n") + "\r\n");
   QSaveFile file(aPath);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw EError(Format(Tr("Kan inte skriva filen %s: %s"), {aPath, file.errorString()}));
-  return true;
 }

@@ -63,6 +63,11 @@ struct TDxfModel {
 // then "<mantissa>E<exponent>"; right-aligned in W characters.
 QString FormatGeneral(double value, int width, int precision);
 
+// Which model axes keep their direction in the file (false: mirrored).
+struct TDxfAxes {
+  bool PosX = true, PosY = true, PosZ = true;
+};
+
 class TDXFExporter {
 public:
   // The exporter borrows the model, which must outlive it.
@@ -73,13 +78,13 @@ public:
   void SetTimeStamp(const QDateTime &when) { FTimeStamp = when; }
 
   // Builds the whole file first, then saves it, so a failure leaves no file. Throws EError
-  // when a symbol cannot be read or the file cannot be written; true after saving.
-  bool MakeFile(const QString &aPath, bool PosX, bool PosY, bool PosZ);
+  // when a symbol cannot be read or the file cannot be written.
+  void MakeFile(const QString &aPath, TDxfAxes axes);
   // The same file written to a stream.
-  void Write(QIODevice &out, bool PosX, bool PosY, bool PosZ);
+  void Write(QIODevice &out, TDxfAxes axes);
 
 private:
-  QStringList Build(bool PosX, bool PosY, bool PosZ);
+  QStringList Build(TDxfAxes axes);
   const TSvgPicture &Symbol(const QString &fileName);
   // The symbol on a part's front: X and Y its centre and Z its front, already signed; the
   // part's width and height unsigned.

@@ -1,6 +1,7 @@
 #include "export/svgdrawing.h"
 
 #include "sys/errors.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QFile>
@@ -154,4 +155,11 @@ void SaveDrawingSvg(const TDrawingPicture &picture, double scale, const QString 
       return;
   }
   throw EError(Format(Tr("Kan inte skriva filen %s: %s"), {path, file.errorString()}));
+}
+
+QString WriteReportDrawing(TAggregateDrawing &drawing) {
+  if (!drawing.GetDrawing(TAggregateDrawing::ReportScale)) return QString();
+  const QString path = GetTempFolder() + "AggDrawing.svg";
+  SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), path);
+  return path;
 }

@@ -1,4 +1,5 @@
 // The aggregate record: defaults of a new unit, loading and saving, the simple setters.
+#include "data/aggregaterows.h"
 #include "model/aggregate.h"
 #include "data/datamodule.h"
 #include "sys/config.h"

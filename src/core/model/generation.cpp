@@ -207,13 +207,13 @@ void TAggregate::GenerateAggregate() {
     AddPart(std::move(damper), false, index);
   }
 
-  // 5.
+  // 5. Position numbers follow the new list order.
   RenumberParts();
 
   // 6. Restore the set-aside data into the rebuilt parts of the same kind and position.
   auto sameTable = [](const TDataList *a, const TDataList *b) {
     if (!a && !b) return true;
-    return a && b && a->TableName().compare(b->TableName(), Qt::CaseInsensitive) == 0;
+    return a && b && a->SourceTable().compare(b->SourceTable(), Qt::CaseInsensitive) == 0;
   };
   for (const auto &copy : setAside) {
     for (const auto &part : FAggregateParts) {

@@ -1,3 +1,4 @@
+#include "data/aggregaterows.h"
 #include "project/projects.h"
 #include "data/datamodule.h"
 #include "sys/errors.h"

@@ -1,6 +1,4 @@
 #include "sys/sysfunc.h"
-#include "data/datamgr.h"
-#include "data/datamodule.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -11,25 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
-
-const char *const AggregatePartTables[9] = {"calc_fan", "calc_filter", "calc_kspjall",
-                                            "calc_kyl", "calc_varm",   "calc_vvx",
-                                            "fan_type_data", "kyl_data", "varm_data"};
-const char *const AggregateTables[10] = {"acc_data", "AGG",      "AGG_INFO",      "AGG_PART",
-                                         "dim_data", "calc_agg", "energi_data",   "lcc_data",
-                                         "ECODESIGN_DATA", "FREEROWS"};
-
-namespace {
-void DeleteRows(const char *const *tables, int count, int aggId) {
-  IDBQuery qHandle = dmData().GetProjQuery();
-  QSqlQuery &q = qHandle->Query();
-  for (int i = 0; i < count; ++i)
-    Exec(q, QString("delete from %1 where AGG_ID=?").arg(tables[i]), {aggId});
-}
-} // namespace
-
-void DeleteAggregatePartRows(int aggId) { DeleteRows(AggregatePartTables, 9, aggId); }
-void DeleteAggregateRows(int aggId) { DeleteRows(AggregateTables, 10, aggId); }
 
 QString AirStreamCode(TAirStream airStream) {
   switch (airStream) {
@@ -71,45 +50,6 @@ TSide InspSideFromDb(int value) { return value == 1 ? sLeft : sRight; }
 int InspSideToDb(TSide side) { return side == sLeft ? 1 : 0; }
 TSide SaPlacementFromDb(int value) { return value == 0 ? sTop : sBottom; }
 int SaPlacementToDb(TSide side) { return side == sBottom ? 1 : 0; }
-
-namespace {
-QString QueryText(const QString &sql, const QVariantList &params) {
-  IDBQuery qHandle = dmData().GetSysQuery();
-  QSqlQuery &q = qHandle->Query();
-  Exec(q, sql, params);
-  return q.next() ? q.value(0).toString() : QString();
-}
-} // namespace
-
-QString GetFanTypeText(const TDataList &techData, const TDataList &calcData) {
-  const QString name = Tr(QueryText("select fan_type_name from fan_type where fan_type_id = ?",
-                                    {techData["FAN_TYPE_ID"].AsInteger()}));
-  const int count = calcData["FAN_COUNT"].AsInteger();
-  return count > 1 ? QString::number(count) + " x " + name : name;
-}
-
-QString GetFanMotorType(const TDataList &techData) {
-  const QVariant v = dmData().SysLookup("FAN_TYPE", "FAN_TYPE_ID", techData["FAN_TYPE_ID"].AsInteger(),
-                                        "FAN_MOTOR_TYPE");
-  return v.isNull() ? QString("0") : v.toString();
-}
-
-QString GetHeaterTypeName(int heaterTypeId) {
-  return Tr(dmData().SysLookup("HEATER_TYPE", "HEATER_TYPE_ID", heaterTypeId, "HEATER_TYPE").toString());
-}
-
-QString GetVVXName(int serieId, int vvxTypeId) {
-  return Tr(QueryText("select vvx_name from vvx_type where agg_serie_id=? and vvx_type_id=?",
-                      {serieId, vvxTypeId}));
-}
-
-QString GetFrostskyddName(int index) {
-  return Tr(QueryText("select frostskydd from frostskydd where frostskydd_id = ?", {index + 1}));
-}
-
-QString GetFKlassName(int fklassId) {
-  return dmData().SysLookup("FKLASS", "FKLASS_ID", fklassId, "FKLASS_NAMN").toString();
-}
 
 double FlowToDisplay(double flow) { return Config().FlowUnit() == fuPerHour ? flow * 3600 : flow; }
 

@@ -1,19 +1,10 @@
 #pragma once
 // Small functions shared by many parts of the program: airstream codes and names, stored
-// side choices, display names from the system database, flow units, files and mail.
+// side choices, flow units, files and mail.
 #include "sys/systypes.h"
 
 #include <QString>
 #include <functional>
-
-class TDataList;
-
-// Deletes every row of one aggregate: first its sections' tables, then its own.
-void DeleteAggregatePartRows(int aggId);
-void DeleteAggregateRows(int aggId);
-// The tables the two functions clear, in their order.
-extern const char *const AggregatePartTables[9];
-extern const char *const AggregateTables[10];
 
 QString AirStreamCode(TAirStream airStream);
 QString AirStreamName(TAirStream airStream);
@@ -24,14 +15,6 @@ int InspSideToDb(TSide side);
 TSide SaPlacementFromDb(int value);
 int SaPlacementToDb(TSide side);
 
-// Look-ups in the system database. The data lists are a fan section's technical and
-// calculated values.
-QString GetFanTypeText(const TDataList &techData, const TDataList &calcData);
-QString GetFanMotorType(const TDataList &techData);
-QString GetHeaterTypeName(int heaterTypeId);
-QString GetVVXName(int serieId, int vvxTypeId);
-QString GetFrostskyddName(int index);
-QString GetFKlassName(int fklassId);
 
 double FlowToDisplay(double flow);
 double FlowFromDisplay(const QString &text);

@@ -1,4 +1,4 @@
-#include "sys/startup.h"
+#include "app/startup.h"
 #include "data/datamgr.h"
 #include "data/datamodule.h"
 #include "sys/config.h"
