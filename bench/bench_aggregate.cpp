@@ -55,16 +55,25 @@ int main(int argc, char **argv) {
   Projects::CreateProject("Bench", "bench");
   const int rounds = argc > 1 ? atoi(argv[1]) : 100;
 
-  QElapsedTimer timer;
+  QElapsedTimer timer, part;
   timer.start();
   int lastId = 0;
+  double tNew = 0, tOpen = 0, tEdit = 0, tSave = 0;
   for (int i = 0; i < rounds; ++i) {
+    part.start();
     lastId = Projects::NewAggregate(QString("LB %1").arg(i));
+    tNew += part.nsecsElapsed() / 1e6;
+    part.start();
     TAggregateEditor editor(lastId, 2, "Bench", "LB");
+    tOpen += part.nsecsElapsed() / 1e6;
+    part.start();
     editor.LeaveFlowField(AsIn, 0.5);
     editor.LeaveFlowField(AsOut, 0.5);
     for (int acc = 41; acc <= 44; ++acc) editor.ChangeDamper(acc, 2);
+    tEdit += part.nsecsElapsed() / 1e6;
+    part.start();
     editor.Save();
+    tSave += part.nsecsElapsed() / 1e6;
   }
   const double create = timer.nsecsElapsed() / 1e6 / rounds;
 
@@ -84,6 +93,8 @@ int main(int argc, char **argv) {
 
   std::printf("aggregate with 11 sections, %d rows\n", rows);
   std::printf("new + init + generate + save: %.2f ms\n", create);
+  std::printf("  of which new %.2f, open %.2f, flows and dampers %.2f, save %.2f ms\n", tNew / rounds,
+              tOpen / rounds, tEdit / rounds, tSave / rounds);
   std::printf("load + generate:              %.2f ms\n", load);
   std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
   std::printf("ratios to the bare transaction: create %.1f, load %.1f (rounds %d)\n", create / bare,

@@ -236,6 +236,69 @@ TEST_F(Cli, BadChoicesSaveNothing) {
   EXPECT_EQ(Rows("Hus", "select AGG_SIZE from AGG_INFO"), QStringList{"550"});
 }
 
+TEST_F(Cli, HostileValuesAndNamesAreRefusedAndTouchNothing) {
+  ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "Hus", "LB 02"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "styr=1"}).Code, 0);
+  const QByteArray before = FileBytes(ProjectFile("Hus"));
+  struct Case { QStringList args; const char *message; };
+  const Case cases[] = {
+      {{"agg", "set", "Hus", "LB 01", "discount=150"}, "Ogiltigt värde för discount: 150 (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=inf"}, "Ogiltigt värde för discount: inf (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=12.5"}, "Ogiltigt värde för discount: 12.5 (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=-1"}, "Ogiltigt värde för discount: -1"},
+      {{"agg", "set", "Hus", "LB 01", "shipping=NaN"}, "Ogiltigt värde för shipping: NaN"},
+      {{"agg", "set", "Hus", "LB 01", "loadmetre=1e308"}, "Ogiltigt värde för loadmetre: 1e308 (tillåtet: 0 till 1000000)."},
+      {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=NaN"}, "Ogiltigt värde för dim.VTGDIM: NaN (tillåtet: -50 till 20)."},
+      {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=inf"}, "Ogiltigt värde för dim.VTGDIM: inf"},
+      {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=-80"}, "Ogiltigt värde för dim.VTGDIM: -80 (tillåtet: -50 till 20)."},
+      {{"agg", "set", "Hus", "LB 01", "dim.ETF_T=-5"}, "Ogiltigt värde för dim.ETF_T: -5 (tillåtet: 0 till 2000)."},
+      {{"agg", "set", "Hus", "LB 01", "press_sa=-2147483648"}, "Ogiltigt värde för press_sa: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
+      {{"agg", "set", "Hus", "LB 01", "press_ea=2001"}, "Ogiltigt värde för press_ea: 2001"},
+      {{"agg", "set", "Hus", "LB 01", "press_sa=12.5"}, "Ogiltigt värde för press_sa: 12.5"},
+      {{"agg", "set", "Hus", "LB 01", "flow_sa=nan"}, "Ogiltigt värde för flow_sa: nan"},
+      {{"agg", "set", "Hus", "LB 01", "flow_sa=-inf"}, "Ogiltigt värde för flow_sa: -inf"},
+      {{"agg", "set", "Hus", "LB 01", "fan_sa.FAN_TYPE_ID=99"}, "Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3)."},
+      {{"agg", "set", "Hus", "LB 01", "fan_sa.FAN_TYPE_ID=1.5"}, "Ogiltigt värde för fan_sa.FAN_TYPE_ID: 1.5"},
+      {{"agg", "set", "Hus", "LB 01", "acc.52=1"}, "Tillbehöret 52 kan inte väljas för detta aggregat."},
+      {{"agg", "set", "Hus", "LB 01", "acc.3=1"}, "Tillbehöret 3 kan inte väljas för detta aggregat."},
+      {{"agg", "set", "Hus", "LB 01", "acc.41=7"}, "Ogiltigt värde för acc.41: 7"},
+      {{"agg", "new", "Hus", "lb 01"}, "Det finns redan ett aggregat med namnet lb 01."},
+      {{"agg", "new", "Hus", "A\tB"}, "Namnet innehåller otillåtna tecken."},
+      {{"agg", "new", "Hus", "A\nLB 02\tQVA"}, "Namnet innehåller otillåtna tecken."},
+      {{"agg", "new", "Hus", "  "}, "Namnet innehåller otillåtna tecken."},
+      {{"agg", "new", "Hus", ""}, "Du måste ange ett namn för det nya aggregatet"},
+      {{"agg", "new", "Hus", QString(100000, 'x')}, "Namnet får vara högst 30 tecken långt."},
+      {{"agg", "rename", "Hus", "LB 02", "LB 01"}, "Det finns redan ett aggregat med namnet LB 01."},
+      {{"agg", "rename", "Hus", "LB 02", "X "}, "Namnet innehåller otillåtna tecken."},
+      {{"agg", "rename", "Hus", "LB 02", ""}, "Aggregatnamn måste ha ett värde."},
+      {{"project", "rename", "Hus", "A\tB"}, "Namnet innehåller otillåtna tecken."},
+      {{"agg", "delete", "Hus", "LB 03"}, "Aggregatet LB 03 finns inte i projektet Hus."},
+  };
+  for (const Case &c : cases) {
+    QStringList args = c.args;
+    const TResult r = Run(QStringList{"--lang", "sv"} + args);
+    EXPECT_EQ(r.Code, 1) << args.join(' ').left(80).toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.message))) << args.join(' ').left(80).toStdString() << ": " << r.Err.left(300).toStdString();
+    EXPECT_EQ(FileBytes(ProjectFile("Hus")), before) << args.join(' ').left(80).toStdString();
+  }
+  EXPECT_EQ(Run({"agg", "list", "Hus"}).Out, "LB 01\tQVA\nLB 02\tQVA\n");
+  // Project names in any letter case, on every command.
+  EXPECT_EQ(Run({"agg", "list", "hus"}).Out, "LB 01\tQVA\nLB 02\tQVA\n");
+  EXPECT_EQ(Run({"agg", "show", "HUS", "lb 01"}).Code, 0);
+
+  // A delete that fails half-way (a file lacking a table) leaves the whole aggregate.
+  Rows("Hus", "drop table calc_kyl");
+  const QByteArray lacking = FileBytes(ProjectFile("Hus"));
+  const TResult del = Run({"agg", "delete", "Hus", "LB 02"});
+  EXPECT_EQ(del.Code, 1);
+  EXPECT_EQ(FileBytes(ProjectFile("Hus")), lacking);
+  // A copy skips the table the file lacks and copies the rest.
+  EXPECT_EQ(Run({"agg", "copy", "Hus", "LB 01"}).Out, "Kopia av LB 01\n");
+  EXPECT_EQ(Run({"agg", "copy", "Hus", "LB 01"}).Out, "Kopia av LB 01 (2)\n");
+}
+
 TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);

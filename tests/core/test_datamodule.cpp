@@ -55,9 +55,19 @@ TEST(DataModule, OldProjectGetsBothColumnsAndTheProgramVersion) {
 }
 
 TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
-  // 0.0.0.5 but both columns present: nothing to change, version kept.
-  OpenOldProject("complete5", "alter table CALC_FILTER add column FRONT_VELOCITY double null;"
-                              "alter table CALC_FAN add column FAN_NAME varchar(30) null");
+  // 0.0.0.5 but every column and index present: nothing to change, version kept.
+  QString complete = "alter table CALC_FILTER add column FRONT_VELOCITY double null;"
+                     "alter table CALC_FAN add column FAN_NAME varchar(30) null;"
+                     "alter table AGG add column AGG_CHANGE integer not null default 0";
+  {
+    OpenOldProject("indexes5");
+    QSqlQuery q(dmData().ProjConnection().Database());
+    dmData().PatchProjData();
+    // The index statements of a patched file, to build a complete old file with.
+    Exec(q, "select sql from sqlite_master where type='index' and sql is not null");
+    while (q.next()) complete += ";" + q.value(0).toString();
+  }
+  OpenOldProject("complete5", complete);
   dmData().PatchProjData();
   EXPECT_EQ(DbVersion(), "0.0.0.5");
   // A file of a newer program is not touched at all.
@@ -74,6 +84,36 @@ TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
   EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
   dmData().PatchProjData();
   EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
+}
+
+TEST(DataModule, OldProjectGetsTheSaveCounterAndTheTemplatesIndexes) {
+  OpenOldProject("old5ix");
+  QSqlQuery q(dmData().ProjConnection().Database());
+  Exec(q, "insert into AGG (AGG_NAME, PROJ_ID, AGG_SERIE_ID) values ('A', 1, 2)");
+  dmData().PatchProjData();
+  TConnection &con = dmData().ProjConnection();
+  EXPECT_TRUE(con.ColumnExists("AGG", "AGG_CHANGE"));
+  Exec(q, "select AGG_CHANGE from AGG");
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 0); // existing rows start at 0
+  auto indexes = [&] {
+    QStringList names;
+    Exec(q, "select name from sqlite_master where type='index' and name like 'IX_%' order by name");
+    while (q.next()) names << q.value(0).toString();
+    return names;
+  };
+  QStringList expected = ProjectIndexNames();
+  expected.sort();
+  EXPECT_EQ(indexes(), expected);
+  // The template has the same indexes, so that both kinds of file look up alike.
+  TestEnv::NewProject("fresh_ix");
+  q = QSqlQuery(dmData().ProjConnection().Database());
+  EXPECT_EQ(indexes(), expected);
+  EXPECT_TRUE(dmData().ProjConnection().ColumnExists("AGG", "AGG_CHANGE"));
+  // The look-ups by aggregate use them.
+  Exec(q, "explain query plan select * from AGG_PART where AGG_ID=1");
+  ASSERT_TRUE(q.next());
+  EXPECT_TRUE(q.value(3).toString().contains("INDEX")) << q.value(3).toString().toStdString();
 }
 
 TEST(DataModule, FileWithoutVersionTableIsPatchedAndStamped) {

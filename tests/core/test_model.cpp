@@ -1,4 +1,5 @@
 // The aggregate model on real project files: defaults, generation, air paths, persistence.
+#include "data/aggregaterows.h"
 #include "testenv.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
@@ -6,8 +7,13 @@
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/sysfunc.h"
+#include "sys/translate.h"
+#include "data/inputcheck.h"
 
 #include <QSqlRecord>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,8 +216,11 @@ TEST(Model, SaveLoadAndCopyRoundTripEveryValue) {
   editor->ChangeHeater(2);
   editor->ChangeDamper(42, 2);
   a.SetAcc(4, 3);
-  a.SetPriceDiscountPercent(12.75);
-  a.SetShippingCost(1500.9);
+  // Discount and shipping are stored as whole numbers: a fraction is refused, not cut.
+  EXPECT_THROW(a.SetPriceDiscountPercent(12.75), EError);
+  EXPECT_THROW(a.SetShippingCost(1500.9), EError);
+  a.SetPriceDiscountPercent(12);
+  a.SetShippingCost(1500);
   a.SetCostPerLoadMeter(12.75);
   a.TechData()["VTGDIM"].SetAsFloat(-21.5);
   a.FreeRows() = {{"Montage 'dag'", 2, 4500}, {"", 0, 0}};
@@ -356,4 +365,89 @@ TEST(Model, ProductCodes) {
   EXPECT_EQ(acc[0].Code, "QVA-LD-110");
   EXPECT_EQ(acc[0].Quant, 2);
   EXPECT_EQ(a.GetAccessoryCodes(2).at(0).Code, "QVA-RG-COR");
+}
+
+TEST(Model, ASaveNeverOverwritesAnotherSaveOrRevivesADeletedAggregate) {
+  auto first = NewEditor("m_lost");
+  first->Save();
+  const int id = first->Aggregate().UsrAggId();
+  auto second = Reopen(id);
+  first->Aggregate().SetExPressSa(111);
+  first->Save();
+  first->Aggregate().SetExPressSa(112);
+  first->Save(); // the window saves again: its own saves do not count against it
+  second->Aggregate().SetExPressEa(222);
+  try {
+    second->Save();
+    ADD_FAILURE();
+  } catch (const EError &e) {
+    EXPECT_TRUE(e.Message().startsWith(Tr("Aggregatet har ändrats av någon annan sedan det öppnades.")))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(Count("select EXT_PRESS_SA from AGG_INFO where AGG_ID=?", {id}), 112);
+  EXPECT_NE(Count("select EXT_PRESS_EA from AGG_INFO where AGG_ID=?", {id}), 222);
+  EXPECT_EQ(Count("select AGG_CHANGE from AGG where AGG_ID=?", {id}), 3);
+
+  // Deleted while open: the save fails and leaves no row of it.
+  auto third = Reopen(id);
+  Projects::DeleteAggregate(id);
+  third->Aggregate().SetExPressSa(150);
+  EXPECT_THROW(third->Save(), EError);
+  for (const char *t : AggregatePartTables)
+    EXPECT_EQ(Count(QString("select count(*) from %1 where AGG_ID=?").arg(t), {id}), 0) << t;
+  for (const char *t : AggregateTables)
+    EXPECT_EQ(Count(QString("select count(*) from %1 where AGG_ID=?").arg(t), {id}), 0) << t;
+}
+
+TEST(Model, PersonsValuesAreCheckedWhereTheCoreTakesThem) {
+  auto editor = NewEditor("m_input");
+  TAggregate &a = editor->Aggregate();
+  struct Case { std::function<void()> set; const char *message; };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const Case cases[] = {
+      {[&] { a.SetPriceDiscountPercent(150); }, "Ogiltigt värde för Rabatt: 150 (tillåtet: ett heltal från 0 till 100)."},
+      {[&] { a.SetPriceDiscountPercent(inf); }, "Ogiltigt värde för Rabatt: inf"},
+      {[&] { a.SetPriceDiscountPercent(12.5); }, "Ogiltigt värde för Rabatt: 12,5"},
+      {[&] { a.SetExPressSa(-2147483647 - 1); }, "Ogiltigt värde för Externt tryck tilluft: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
+      {[&] { a.SetExPressEa(2001); }, "Ogiltigt värde för Externt tryck frånluft: 2001"},
+      {[&] { a.SetFlowSa(nan); }, "Ogiltigt värde för Flöde tilluft: nan"},
+      {[&] { a.SetFlowEa(-0.1); }, "Ogiltigt värde för Flöde frånluft: -0,1"},
+      {[&] { a.SetCostPerLoadMeter(1e308); }, "Ogiltigt värde för Kostnad per flakmeter"},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "NaN"); }, "Ogiltigt värde för dim.VTGDIM: NaN (tillåtet: -50 till 20)."},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "inf"); }, "Ogiltigt värde för dim.VTGDIM: inf"},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "-51"); }, "Ogiltigt värde för dim.VTGDIM: -51 (tillåtet: -50 till 20)."},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "1e308"); }, "Ogiltigt värde för dim.VTGDIM: 1e308"},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "kallt"); }, "Ogiltigt värde för dim.VTGDIM: kallt"},
+  };
+  const double before = a.TechData()["VTGDIM"].AsFloat();
+  for (const Case &c : cases) {
+    try {
+      c.set();
+      ADD_FAILURE() << c.message;
+    } catch (const EError &e) {
+      EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message))) << e.Message().toStdString();
+    }
+  }
+  EXPECT_DOUBLE_EQ(a.TechData()["VTGDIM"].AsFloat(), before);
+  EXPECT_DOUBLE_EQ(a.PriceDiscountPercent(), 0);
+  SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "-21,5");
+  EXPECT_DOUBLE_EQ(a.TechData()["VTGDIM"].AsFloat(), -21.5);
+  a.SetPriceDiscountPercent(100);
+
+  // An id of a system table and a whole-number field.
+  TAggregatePart *fan = a.FindPart(ptFan, AsIn);
+  ASSERT_NE(fan, nullptr);
+  ASSERT_NE(fan->TechData(), nullptr);
+  TDataField &fanType = (*fan->TechData())["FAN_TYPE_ID"];
+  const int fanBefore = fanType.AsInteger();
+  try {
+    SetFieldInput(fanType, "fan_sa.FAN_TYPE_ID", "99");
+    ADD_FAILURE();
+  } catch (const EError &e) {
+    EXPECT_TRUE(e.Message().startsWith("Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3).")) << e.Message().toStdString();
+  }
+  EXPECT_THROW(SetFieldInput(fanType, "fan_sa.FAN_TYPE_ID", "1.5"), EError);
+  EXPECT_EQ(fanType.AsInteger(), fanBefore);
+  SetFieldInput(fanType, "fan_sa.FAN_TYPE_ID", "3");
+  EXPECT_EQ(fanType.AsInteger(), 3);
 }

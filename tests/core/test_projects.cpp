@@ -142,3 +142,171 @@ TEST(Projects, CopySkipsATableTheFileLacks) {
   const int copy = Projects::CopyAggregate(rec);
   EXPECT_EQ(Count("select count(*) from VARM_DATA where AGG_ID=?", {copy}), 1);
 }
+
+namespace {
+TAggregateRec Rec(int id, const QString &name) {
+  TAggregateRec rec;
+  rec.AGG_ID = id;
+  rec.AGG_NAME = name;
+  rec.AGG_SERIE_ID = 2;
+  rec.PROJ_ID = 1;
+  return rec;
+}
+QByteArray FileBytes(const QString &file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Projects, CopyThatFailsHalfWayLeavesNothing) {
+  Projects::CreateProject("CopyFails", "");
+  const int id = Projects::NewAggregate("A");
+  QSqlQuery q(dmData().ProjConnection().Database());
+  Exec(q, "insert into FREEROWS (agg_id, benamning, antal, pris) values (?, 'x', 1, 1)", {id});
+  Exec(q, "insert into AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID) values (?, 1, 2)", {id});
+  // A failure that is not a missing table, after the first tables were copied.
+  Exec(q, "create trigger no_free before insert on FREEROWS begin select raise(abort, 'disk full'); end");
+  dmData().ProjConnection().ForgetSchema();
+  const QString file = Paths::ProjectFolder() + "CopyFails.fdb";
+  const QByteArray before = FileBytes(file);
+  EXPECT_THROW(Projects::CopyAggregate(Rec(id, "A")), EError);
+  EXPECT_EQ(Count("select count(*) from AGG"), 1);
+  EXPECT_EQ(Count("select count(*) from AGG_PART"), 1);
+  EXPECT_EQ(FileBytes(file), before);
+}
+
+TEST(Projects, CopiesAreNumberedAndFitTheNameLength) {
+  Projects::CreateProject("Copies", "");
+  const int id = Projects::NewAggregate("A");
+  QString name;
+  Projects::CopyAggregate(Rec(id, "A"), &name);
+  EXPECT_EQ(name, Format(Tr("Kopia av %s"), {"A"}));
+  Projects::CopyAggregate(Rec(id, "A"), &name);
+  EXPECT_EQ(name, Format(Tr("Kopia av %s"), {"A"}) + " (2)");
+  Projects::CopyAggregate(Rec(id, "A"), &name);
+  EXPECT_EQ(name, Format(Tr("Kopia av %s"), {"A"}) + " (3)");
+  const QString longName(30, 'L');
+  const int longId = Projects::NewAggregate(longName);
+  Projects::CopyAggregate(Rec(longId, longName), &name);
+  EXPECT_LE(name.size(), Projects::MaxNameLength);
+  EXPECT_TRUE(name.startsWith(Format(Tr("Kopia av %s"), {"LLL"})));
+  Projects::CopyAggregate(Rec(longId, longName), &name);
+  EXPECT_LE(name.size(), Projects::MaxNameLength);
+  EXPECT_TRUE(name.endsWith(" (2)"));
+  std::vector<TAggregateRec> list = Projects::ListAggregates();
+  QStringList names;
+  for (const TAggregateRec &a : list) names << a.AGG_NAME.toLower();
+  names.removeDuplicates();
+  EXPECT_EQ(names.size(), int(list.size())); // unique without regard to case
+}
+
+TEST(Projects, AggregateNamesAreCheckedAndUniqueInAnyCase) {
+  Projects::CreateProject("Names", "");
+  const int a = Projects::NewAggregate("LB 01");
+  const int b = Projects::NewAggregate("LB 02");
+  struct Case { QString name; const char *message; };
+  const Case cases[] = {
+      {"lb 01", "Det finns redan ett aggregat med namnet lb 01."},
+      {"LB\t3", "Namnet innehåller otillåtna tecken."},
+      {"LB\n3", "Namnet innehåller otillåtna tecken."},
+      {QString("LB") + QChar(0x7f), "Namnet innehåller otillåtna tecken."},
+      {QString("LB") + QChar(0x2028), "Namnet innehåller otillåtna tecken."},
+      {" LB 3", "Namnet innehåller otillåtna tecken."},
+      {"LB 3 ", "Namnet innehåller otillåtna tecken."},
+      {QString(31, 'x'), "Namnet får vara högst 30 tecken långt."},
+      {QString(100000, 'x'), "Namnet får vara högst 30 tecken långt."},
+  };
+  for (const Case &c : cases) {
+    for (int pass = 0; pass < 2; ++pass) {
+      try {
+        if (pass == 0) Projects::NewAggregate(c.name);
+        else Projects::RenameAggregate(b, c.name, "");
+        ADD_FAILURE() << c.name.left(40).toStdString();
+      } catch (const EError &e) {
+        EXPECT_TRUE(e.Message().startsWith(Tr(c.message))) << e.Message().toStdString();
+      }
+    }
+  }
+  EXPECT_THROW(Projects::RenameAggregate(b, "", ""), EError);
+  Projects::RenameAggregate(a, "lb 01", ""); // its own name in another case
+  Projects::RenameAggregate(b, QString(30, 'y'), "");
+  EXPECT_EQ(Count("select count(*) from AGG"), 2);
+  EXPECT_EQ(Count("select count(*) from AGG where AGG_NAME='lb 01'"), 1);
+  // Looking an aggregate up: the exact name, else the one name in another case.
+  const std::vector<TAggregateRec> list = Projects::ListAggregates();
+  EXPECT_EQ(Projects::AggregateByName(list, "LB 01", "Names").AGG_ID, a);
+  EXPECT_THROW(Projects::AggregateByName(list, "LB 03", "Names"), EError);
+}
+
+TEST(Projects, TwoAggregatesOfTheSameNameInAnOldFileAreNeverGuessed) {
+  Projects::CreateProject("OldDup", "");
+  const int a = Projects::InsertAggregate("AHU", "", 2);
+  Projects::InsertAggregate("ahu", "", 2);
+  const std::vector<TAggregateRec> list = Projects::ListAggregates();
+  EXPECT_EQ(Projects::AggregateByName(list, "AHU", "OldDup").AGG_ID, a); // exact wins
+  Projects::InsertAggregate("AHU", "", 2);
+  EXPECT_THROW(Projects::AggregateByName(Projects::ListAggregates(), "AHU", "OldDup"), EError);
+  EXPECT_THROW(Projects::AggregateByName(Projects::ListAggregates(), "Ahu", "OldDup"), EError);
+}
+
+TEST(Projects, ProjectNamesInAnyCase) {
+  Projects::CreateProject("Case P1", "");
+  Projects::SelectProject("case p1");
+  EXPECT_EQ(dmData().ProjConnection().FileName(), Paths::ProjectFolder() + "Case P1.fdb");
+  Projects::InsertAggregate("A", "", 2);
+  Projects::RenameProject("CASE P1", "case p1"); // only the letter case changes
+  EXPECT_TRUE(ProjectFiles().contains("case p1.fdb"));
+  EXPECT_FALSE(ProjectFiles().contains("Case P1.fdb"));
+  EXPECT_EQ(Count("select count(*) from PROJ where PROJ_NAME='case p1'"), 1);
+  EXPECT_EQ(Projects::ListAggregates().size(), 1u);
+  Projects::CreateProject("Tom", "");
+  Projects::DeleteProject("TOM");
+  EXPECT_FALSE(ProjectFiles().contains("Tom.fdb"));
+}
+
+TEST(Projects, RenameRefusesWhileASideFileIsLeft) {
+  Projects::CreateProject("Side", "");
+  const QString file = Paths::ProjectFolder() + "Side.fdb";
+  dmData().CloseProjectConnection();
+  const QByteArray before = FileBytes(file);
+  QFile wal(file + "-wal");
+  ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+  wal.close();
+  EXPECT_THROW(Projects::RenameProject("Side", "Side 2"), EError);
+  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_FALSE(QFile::exists(Paths::ProjectFolder() + "Side 2.fdb"));
+  QFile::remove(file + "-wal");
+  // A journal left beside a name keeps a new project from taking the name.
+  QFile journal(Paths::ProjectFolder() + "Stale.fdb-journal");
+  ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+  journal.write("x");
+  journal.close();
+  EXPECT_THROW(Projects::CreateProject("Stale", ""), EError);
+  EXPECT_FALSE(QFile::exists(Paths::ProjectFolder() + "Stale.fdb"));
+  // No file being built stays in the folder.
+  Projects::RenameProject("Side", "Side 2");
+  for (const QString &f : ProjectFiles()) EXPECT_FALSE(f.endsWith(".tmp")) << f.toStdString();
+}
+
+TEST(Projects, ASecondWriterIsToldTheProjectIsBusy) {
+  Projects::CreateProject("Busy", "");
+  const QString file = Paths::ProjectFolder() + "Busy.fdb";
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+    other.setDatabaseName(file);
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+    try {
+      Projects::NewAggregate("A");
+      ADD_FAILURE();
+    } catch (const EError &e) {
+      EXPECT_EQ(e.Message(), Tr("Projektet används av ett annat program, försök igen."));
+    }
+    lock.exec("ROLLBACK");
+  }
+  QSqlDatabase::removeDatabase("other-writer");
+  EXPECT_TRUE(Projects::ListAggregates().empty());
+  Projects::NewAggregate("A"); // free again
+  EXPECT_EQ(Projects::ListAggregates().size(), 1u);
+}

@@ -3,6 +3,7 @@
 #include "calc/calcresults.h"
 #include "calc/ecodesign.h"
 #include "data/datamodule.h"
+#include "data/inputcheck.h"
 #include "editor/aggregateeditor.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -18,13 +19,6 @@ namespace {
 
 QString KeyError(const QString &key, const QString &value) {
   return Format(Tr("Ogiltigt värde för %s: %s"), {key, value});
-}
-
-double Number(const QString &key, const QString &value) {
-  bool ok = false;
-  double v = value.trimmed().toDouble(&ok); // the C form first: 0.55
-  if (!ok && !TryStrToFloat(value, v)) throw EError(KeyError(key, value));
-  return v;
 }
 
 int Integer(const QString &key, const QString &value) {
@@ -54,16 +48,7 @@ TSide Side(const QString &key, const QString &value, TSide a, const char *aName,
 void SetField(TDataList *list, const QString &key, const QString &field, const QString &value) {
   TDataField *f = list && list->CurrentRow() ? list->DataFields().FindFieldByName(field) : nullptr;
   if (!f || !f->FieldDef()->Writeable()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-  switch (f->FieldDef()->FieldType()) {
-  case TFieldType::ftString:
-  case TFieldType::ftMemo:
-  case TFieldType::ftUnknown: f->SetValue(value); break;
-  case TFieldType::ftSmallint:
-  case TFieldType::ftInteger:
-  case TFieldType::ftWord: f->SetValue(Integer(key, value)); break;
-  case TFieldType::ftBoolean: f->SetValue(Integer(key, value) != 0); break;
-  default: f->SetValue(Number(key, value));
-  }
+  SetFieldInput(*f, key, value);
 }
 
 void CheckFlow(const TFlowCheck &check) {
@@ -76,17 +61,17 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
   TAggregate &a = editor.Aggregate();
   const int series = a.SeriesId();
   if (key == "flow_sa" || key == "flow_ea") {
-    const double flow = Number(key, value);
+    const double flow = ParseNumberInput(key, value, InputRanges::Flow);
     if (key == "flow_ea" && a.IsSupplyOnly()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
     a.SetNeedsRecalc(true);
     const TFlowCheck check = editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow);
     sizePending = check.Result == TFlowCheck::NoSize;
     if (!sizePending) CheckFlow(check);
   } else if (key == "press_sa") {
-    a.SetExPressSa(Integer(key, value));
+    a.SetExPressSa(int(ParseNumberInput(key, value, InputRanges::ExternalPressure)));
     a.SetNeedsRecalc(true);
   } else if (key == "press_ea") {
-    a.SetExPressEa(Integer(key, value));
+    a.SetExPressEa(int(ParseNumberInput(key, value, InputRanges::ExternalPressure)));
     a.SetNeedsRecalc(true);
   } else if (key == "size") {
     if (value == "auto") {
@@ -132,8 +117,12 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
     TRefAccTable &ref = a.RefAccessories();
     if (!ok || !ref.LocateRow(series, accId) || !a.AccData().HasItem(QString("ACC_ID_%1").arg(accId)))
       throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+    // Only what the accessory frames offer can be chosen; the rules keep the rest at 0.
+    const std::vector<int> framed = FramedAccessoryIds(series);
+    if (std::find(framed.begin(), framed.end(), accId) == framed.end())
+      throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
     const int maxCount = ref.DataFields()["MAX_COUNT"].AsInteger();
-    if (count < 0 || count > std::max(1, maxCount)) throw EError(KeyError(key, value));
+    CheckNumberInput(key, count, {0, double(std::max(1, maxCount)), true});
     if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId)))
       throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
     if (IsDamperAccessory(accId)) {
@@ -154,11 +143,11 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
     SetField(fan ? fan->TechData() : nullptr, key, key.mid(7), value);
     a.SetNeedsRecalc(true);
   } else if (key == "discount") {
-    a.SetPriceDiscountPercent(Number(key, value));
+    a.SetPriceDiscountPercent(ParseNumberInput(key, value, InputRanges::DiscountPercent));
   } else if (key == "shipping") {
-    a.SetShippingCost(Number(key, value));
+    a.SetShippingCost(ParseNumberInput(key, value, InputRanges::ShippingCost));
   } else if (key == "loadmetre") {
-    a.SetCostPerLoadMeter(Number(key, value));
+    a.SetCostPerLoadMeter(ParseNumberInput(key, value, InputRanges::CostPerLoadMeter));
   } else if (key.startsWith("free.")) {
     bool ok = false;
     const int n = key.mid(5).toInt(&ok);

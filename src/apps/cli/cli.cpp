@@ -67,9 +67,13 @@ void NoMoreArguments(const QStringList &args) {
 
 TAggregateRec AggregateByName(const QString &project, const QString &name) {
   Projects::SelectProject(project);
-  for (const TAggregateRec &a : Projects::ListAggregates())
-    if (a.AGG_NAME == name) return a;
-  throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
+  return Projects::FindAggregateByName(1, name, project);
+}
+
+// The project file brought up to date before a command writes it.
+void SelectForWriting(const QString &project) {
+  Projects::SelectProject(project);
+  dmData().PatchProjData();
 }
 
 // Opens an aggregate as the project browser does: the project file brought up to date first.
@@ -181,7 +185,7 @@ int TCli::Agg(QStringList &args) {
     const QString name = TakeFirst(args, "aggregate name");
     NoMoreArguments(args);
     RequireProject(project);
-    Projects::SelectProject(project);
+    SelectForWriting(project);
     int serieId = 2;
     if (!series.isEmpty()) {
       bool ok = false;
@@ -189,18 +193,16 @@ int TCli::Agg(QStringList &args) {
       if (!ok || dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", serieId, "AGG_SERIE_NAME").isNull())
         throw EError(Format(Tr("Serien %s finns inte."), {series}));
     }
-    dmData().PatchProjData();
+    // The row, its series and note and the new aggregate's data: one transaction, so that no
+    // half-made aggregate is ever seen.
+    TProjectTransaction transaction;
     const int id = Projects::NewAggregate(name);
     if (serieId != 2 || !desc.isEmpty()) {
       IDBQuery handle = dmData().GetProjQuery();
       Exec(handle->Query(), "update AGG set AGG_SERIE_ID = ?, AGG_DESC = ? where AGG_ID = ?", {serieId, desc, id});
     }
-    try {
-      AggCommands::InitializeNew(id, serieId, project, name);
-    } catch (const EError &) {
-      Projects::DeleteAggregate(id); // no half-made aggregate stays behind
-      throw;
-    }
+    AggCommands::InitializeNew(id, serieId, project, name);
+    transaction.Commit();
   } else if (verb == "list") {
     const QString project = TakeFirst(args, "project name");
     NoMoreArguments(args);
@@ -213,9 +215,11 @@ int TCli::Agg(QStringList &args) {
     const QString name = TakeFirst(args, "aggregate name");
     NoMoreArguments(args);
     RequireProject(project);
+    SelectForWriting(project);
     const TAggregateRec agg = AggregateByName(project, name);
-    Projects::CopyAggregate(agg);
-    FOut << Format(Tr("Kopia av %s"), {agg.AGG_NAME}) << '\n';
+    QString copyName;
+    Projects::CopyAggregate(agg, &copyName);
+    FOut << copyName << '\n';
   } else if (verb == "rename") {
     const QString desc = TakeOption(args, "--desc");
     const QString project = TakeFirst(args, "project name");
@@ -223,12 +227,14 @@ int TCli::Agg(QStringList &args) {
     const QString newName = TakeFirst(args, "new aggregate name");
     NoMoreArguments(args);
     RequireProject(project);
+    SelectForWriting(project);
     Projects::RenameAggregate(AggregateByName(project, name).AGG_ID, newName, desc);
   } else if (verb == "delete") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
     NoMoreArguments(args);
     RequireProject(project);
+    SelectForWriting(project);
     Projects::DeleteAggregate(AggregateByName(project, name).AGG_ID);
   } else if (verb == "set") {
     const QString project = TakeFirst(args, "project name");

@@ -2,18 +2,21 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstdio>
-#include <unistd.h>
+#include <memory>
 
 int main(int argc, char *argv[]) {
   // The drawing is painted with QtGui; solvo-cli never opens a window and needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The platform plugin wants a runtime folder; without a session, one of our own, quietly.
+  // A fixed name in the shared temporary folder could be made first by another user, so it is
+  // a new folder under a random name that only we may enter (mkdtemp: mode 0700), removed at
+  // exit.
+  std::unique_ptr<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    const QString runtime = QDir::tempPath() + QString("/solvo-runtime-%1").arg(getuid());
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/solvo-runtime-XXXXXX");
+    if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
   }
   QGuiApplication app(argc, argv);
   QTextStream out(stdout), err(stderr);

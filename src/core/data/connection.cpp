@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sys/stat.h>
 
 TFieldType FieldTypeFromDeclaration(const QString &declaredType) {
   const QString t = declaredType.trimmed().toUpper();
@@ -31,7 +32,8 @@ bool IsIntegerType(TFieldType t) {
 TConnection::TConnection(const QString &connectionName, bool readOnly)
     : FName(connectionName), FReadOnly(readOnly) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", FName);
-  if (readOnly) db.setConnectOptions("QSQLITE_OPEN_READONLY");
+  const QString busy = "QSQLITE_BUSY_TIMEOUT=" + QString::number(BusyTimeoutMs);
+  db.setConnectOptions(readOnly ? "QSQLITE_OPEN_READONLY;" + busy : busy);
 }
 
 TConnection::~TConnection() {
@@ -56,13 +58,24 @@ void TConnection::Open(const QString &fileName) {
   // Opening is lazy: read the schema once so that a file that is no database fails here.
   QSqlQuery probe(db);
   if (!probe.exec("select count(*) from sqlite_master")) {
-    const QString error = probe.lastError().text();
+    const QString error = IsBusyError(probe.lastError()) ? ProjectBusyMessage() : probe.lastError().text();
     probe = QSqlQuery();
     db.close();
     throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, error}));
   }
   FFileName = file;
   FColumns.clear();
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+    FDevice = st.st_dev;
+    FInode = st.st_ino;
+  }
+}
+
+bool TConnection::StillSameFile() const {
+  struct stat st {};
+  if (::stat(QFile::encodeName(FFileName).constData(), &st) != 0) return false;
+  return st.st_dev == FDevice && st.st_ino == FInode;
 }
 
 void TConnection::Close() {
@@ -74,23 +87,36 @@ void TConnection::Close() {
   if (wasOpen && AfterDisconnect) AfterDisconnect();
 }
 
-void TConnection::BeginTransaction() {
+void TConnection::BeginTransaction(bool write) {
   if (FInTransaction) return;
-  if (!Database().transaction())
-    throw EDatabaseError(Database().lastError().text());
+  QSqlQuery q(Database());
+  if (!q.exec(write ? "BEGIN IMMEDIATE" : "BEGIN")) {
+    const QSqlError error = q.lastError();
+    throw EDatabaseError(IsBusyError(error) ? ProjectBusyMessage() : error.text());
+  }
   FInTransaction = true;
+  FWriteTransaction = write;
 }
 
 void TConnection::Commit() {
   if (!FInTransaction) return;
+  QSqlQuery q(Database());
+  if (!q.exec("COMMIT")) {
+    // A commit that could not take the file (readers still on it) leaves the transaction
+    // open: end it so that nothing of it stays.
+    const QSqlError error = q.lastError();
+    q = QSqlQuery();
+    Rollback();
+    throw EDatabaseError(IsBusyError(error) ? ProjectBusyMessage() : error.text());
+  }
   FInTransaction = false;
-  if (!Database().commit()) throw EDatabaseError(Database().lastError().text());
 }
 
 void TConnection::Rollback() {
   if (!FInTransaction) return;
   FInTransaction = false;
-  Database().rollback();
+  QSqlQuery q(Database());
+  q.exec("ROLLBACK"); // fails only when SQLite already ended the transaction itself
 }
 
 const QList<TColumnInfo> &TConnection::Columns(const QString &table) {
@@ -129,8 +155,18 @@ bool TConnection::ColumnExists(const QString &table, const QString &column) {
   return false;
 }
 
+bool IsBusyError(const QSqlError &error) {
+  // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok);
+  return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+QString ProjectBusyMessage() { return Tr("Projektet används av ett annat program, försök igen."); }
+
 namespace {
 [[noreturn]] void Fail(const QSqlQuery &query, const QString &sql) {
+  if (IsBusyError(query.lastError())) throw EDatabaseError(ProjectBusyMessage());
   throw EDatabaseError(query.lastError().text() + "\n" + sql);
 }
 } // namespace

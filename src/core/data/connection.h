@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
@@ -40,9 +41,16 @@ public:
   bool ReadOnly() const { return FReadOnly; }
 
   bool InTransaction() const { return FInTransaction; }
-  void BeginTransaction();
+  // A write transaction takes the write lock at once (BEGIN IMMEDIATE): a second writer waits
+  // up to the busy timeout and then fails before it has changed anything. A read transaction
+  // keeps one consistent view of the file while several statements read it.
+  void BeginTransaction(bool write = true);
   void Commit();
   void Rollback();
+  // Whether the file name still names the file that was opened (not renamed, deleted or
+  // replaced by another program since).
+  bool StillSameFile() const;
+  bool InWriteTransaction() const { return FInTransaction && FWriteTransaction; }
 
   bool TableExists(const QString &table);
   bool ColumnExists(const QString &table, const QString &column);
@@ -58,8 +66,17 @@ private:
   QString FFileName;
   bool FReadOnly;
   bool FInTransaction = false;
+  bool FWriteTransaction = false;
+  unsigned long long FDevice = 0, FInode = 0;
   QHash<QString, QList<TColumnInfo>> FColumns; // by lower-case table name
 };
+
+// How long a statement waits for another program's lock before it fails as busy.
+constexpr int BusyTimeoutMs = 3000;
+// Whether a failed statement failed because another connection held the file's lock.
+bool IsBusyError(const QSqlError &error);
+// The message for a project that another program is writing.
+QString ProjectBusyMessage();
 
 // Statement helpers that raise EDatabaseError with the statement and the database's message.
 void Prepare(QSqlQuery &query, const QString &sql);

@@ -262,6 +262,10 @@ TDataManager::TDataManager() {
     def->Units = q.value("DATA_ENHET").toString();
     const QVariant decimals = q.value("DATA_DECIMALER");
     def->Decimals = decimals.isNull() ? -1 : decimals.toInt();
+    const QSqlRecord r = q.record();
+    if (r.indexOf("DATA_MIN") >= 0) def->Min = q.value("DATA_MIN");
+    if (r.indexOf("DATA_MAX") >= 0) def->Max = q.value("DATA_MAX");
+    if (r.indexOf("DATA_REF") >= 0) def->Ref = q.value("DATA_REF").toString();
     FDataDefs.push_back(std::move(def));
   }
 }

@@ -18,6 +18,8 @@ struct TDataDef {
   QString Text;  // Swedish source text
   QString Units;
   int Decimals = 0; // -1: shown without number formatting
+  QVariant Min, Max; // the range a person may enter; null: the column type's
+  QString Ref;       // "table.column" of the system table the value is an id of; empty: none
 };
 
 class TDataFieldDef {

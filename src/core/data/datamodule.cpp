@@ -103,6 +103,38 @@ void TdmData::AlterTransactionState(TTransactionState state) {
   }
 }
 
+TProjectTransaction::TProjectTransaction(bool write) {
+  TConnection &con = dmData().ProjConnection();
+  if (con.InTransaction()) {
+    // A read inside a write is fine; a write inside a read would take its lock too late.
+    if (write && !con.InWriteTransaction())
+      throw EError("Assertion failure (a write transaction inside a read transaction)");
+    return;
+  }
+  con.BeginTransaction(write);
+  FOwner = true;
+  if (write) {
+    // A writer that waited for the lock may find that the project was renamed or deleted
+    // meanwhile; whatever it wrote would go to a file that no longer has a name.
+    const QString file = con.FileName();
+    if (!con.StillSameFile()) {
+      con.Rollback();
+      FDone = true;
+      throw EError(Format(Tr("Projektet %s finns inte längre."), {QFileInfo(file).completeBaseName()}));
+    }
+  }
+}
+
+TProjectTransaction::~TProjectTransaction() {
+  if (FOwner && !FDone && DataModuleExists()) dmData().ProjConnection().Rollback();
+}
+
+void TProjectTransaction::Commit() {
+  if (!FOwner || FDone) return;
+  FDone = true;
+  dmData().ProjConnection().Commit();
+}
+
 int CompareVersions(const QString &a, const QString &b) {
   const QStringList pa = a.split('.'), pb = b.split('.');
   for (int i = 0; i < 4; ++i) {
@@ -113,6 +145,47 @@ int CompareVersions(const QString &a, const QString &b) {
   return 0;
 }
 
+namespace {
+struct TIndexDef {
+  const char *Name, *Table, *Columns;
+};
+// The indexes of the template (data/projtemp/10_indexes.sql), given to older files too.
+const TIndexDef ProjectIndexes[] = {
+    {"IX_AGG_PROJ", "AGG", "PROJ_ID"},
+    {"IX_AGG_NAME", "AGG", "AGG_NAME"},
+    {"IX_AGG_INFO_AGG", "AGG_INFO", "AGG_ID"},
+    {"IX_AGG_PART_AGG", "AGG_PART", "AGG_ID"},
+    {"IX_FREEROWS_AGG", "FREEROWS", "AGG_ID"},
+    {"IX_DIM_DATA_AGG", "DIM_DATA", "AGG_ID"},
+    {"IX_CALC_AGG_AGG", "CALC_AGG", "AGG_ID"},
+    {"IX_ACC_DATA_AGG", "ACC_DATA", "AGG_ID"},
+    {"IX_ENERGI_DATA_AGG", "ENERGI_DATA", "AGG_ID"},
+    {"IX_LCC_DATA_AGG", "LCC_DATA", "AGG_ID"},
+    {"IX_ECODESIGN_DATA_AGG", "ECODESIGN_DATA", "AGG_ID"},
+    {"IX_FAN_TYPE_DATA_AGG", "FAN_TYPE_DATA", "AGG_ID, AIRSTREAM"},
+    {"IX_VARM_DATA_AGG", "VARM_DATA", "AGG_ID, AIRSTREAM"},
+    {"IX_KYL_DATA_AGG", "KYL_DATA", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_FAN_AGG", "CALC_FAN", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_FILTER_AGG", "CALC_FILTER", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_VVX_AGG", "CALC_VVX", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_VARM_AGG", "CALC_VARM", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_KSPJALL_AGG", "CALC_KSPJALL", "AGG_ID, AIRSTREAM"},
+    {"IX_CALC_KYL_AGG", "calc_kyl", "AGG_ID, AIRSTREAM"},
+};
+
+bool IndexExists(TConnection &con, const char *name) {
+  QSqlQuery q(con.Database());
+  Exec(q, "select count(*) from sqlite_master where type='index' and name=?", {QString(name)});
+  return q.next() && q.value(0).toInt() > 0;
+}
+} // namespace
+
+QStringList ProjectIndexNames() {
+  QStringList names;
+  for (const TIndexDef &d : ProjectIndexes) names << d.Name;
+  return names;
+}
+
 void TdmData::PatchProjData() {
   QSqlQuery q(FProj.Database());
   QString version;
@@ -120,8 +193,15 @@ void TdmData::PatchProjData() {
     version = q.value(0).toString();
   q.finish();
   if (version.isEmpty()) version = "0.0.0.0";
-  if (version == TConfig::GetApplicationVersion()) return;
+  // The save counter is checked as well as the version: a file made by a build of this
+  // version that lacked it is brought up to date too.
+  const bool hasCounter = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CHANGE");
+  if (version == TConfig::GetApplicationVersion() && hasCounter) return;
+  // A file of a newer program is left as it is.
+  if (CompareVersions(version, TConfig::GetApplicationVersion()) > 0) return;
 
+  // All changes or none: a patch cut short is made again the next time.
+  TProjectTransaction transaction;
   bool patched = false;
   if (CompareVersions(version, "0.0.0.7") < 0 && !FProj.ColumnExists("CALC_FILTER", "FRONT_VELOCITY")) {
     Exec(q, "alter table CALC_FILTER add column FRONT_VELOCITY double null");
@@ -131,11 +211,22 @@ void TdmData::PatchProjData() {
     Exec(q, "alter table CALC_FAN add column FAN_NAME varchar(30) null");
     patched = true;
   }
+  if (!hasCounter) {
+    Exec(q, "alter table AGG add column AGG_CHANGE integer not null default 0");
+    patched = true;
+  }
+  for (const TIndexDef &d : ProjectIndexes) {
+    if (!FProj.TableExists(d.Table) || IndexExists(FProj, d.Name)) continue;
+    // Names and columns are the constants above.
+    Exec(q, QString("create index %1 on %2 (%3)").arg(d.Name, d.Table, d.Columns));
+    patched = true;
+  }
   if (patched) {
     FProj.ForgetSchema();
     Debug().Log("Projektets databas har patchats...", llDebug);
     UpdateAppVersion();
   }
+  transaction.Commit();
 }
 
 void TdmData::UpdateAppVersion() {

@@ -108,11 +108,30 @@ private:
   QString FProjectName;
 };
 
+// One project transaction for the length of a scope: begun at construction, rolled back when
+// the scope is left without Commit. Inside a transaction that is already open it does nothing,
+// so an operation built from smaller ones commits once, at the end of the outermost.
+class TProjectTransaction {
+public:
+  explicit TProjectTransaction(bool write = true);
+  ~TProjectTransaction();
+  TProjectTransaction(const TProjectTransaction &) = delete;
+  TProjectTransaction &operator=(const TProjectTransaction &) = delete;
+  void Commit();
+
+private:
+  bool FOwner = false;
+  bool FDone = false;
+};
+
 // The process's data module; created by the front end at start-up.
 TdmData &dmData();
 void CreateDataModule();
 void DestroyDataModule();
 bool DataModuleExists();
+
+// The indexes that every project file has (the template's, added to older files by the patch).
+QStringList ProjectIndexNames();
 
 // -1, 0 or 1 as version A is lower than, equal to or higher than B ("1.10.0.0" > "1.9.0.0").
 int CompareVersions(const QString &a, const QString &b);

@@ -6,6 +6,8 @@
 
 TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName,
                                    const QString &aggregateName) {
+  // One view of the file for the whole load: no other program's save can land half-way.
+  TProjectTransaction view(false);
   FSizes.Load(seriesId);
   dmData().qAGG_TYPE.Open(dmData().SysConnection(),
                           "select agg_type_id, agg_type_name from agg_type where agg_serie_id = " +
@@ -28,6 +30,7 @@ TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &proje
   if (!hadParts) FAggregate->SetDefaultAccessories(false);
   FAggregate->SetNeedsRecalc(false);
   FAggregate->GenerateAggregate();
+  view.Commit();
 }
 
 TAggregateEditor::~TAggregateEditor() = default;
@@ -238,13 +241,9 @@ void TAggregateEditor::UpdateControlStates() {
 }
 
 void TAggregateEditor::Save() {
-  dmData().AlterTransactionState(tsStart);
-  try {
-    FAggregate->SaveAll();
-    dmData().UpdateAppVersion();
-    dmData().AlterTransactionState(tsCommit);
-  } catch (...) {
-    dmData().AlterTransactionState(tsRollback);
-    throw;
-  }
+  TProjectTransaction transaction;
+  FAggregate->SaveAll();
+  dmData().UpdateAppVersion();
+  transaction.Commit();
+  FAggregate->SaveCommitted();
 }

@@ -48,4 +48,17 @@ void TAggregate::ApplyAccessoryRules() {
       hiddenForControl = FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2 && !HasStyr();
     if (hiddenForControl || !IsAccEnabled(accId)) SetAcc(accId, 0);
   }
+  // Every accessory of a control package follows the control equipment, framed or not: a
+  // unit must never list an accessory of a package it does not have.
+  std::vector<int> control;
+  for (int i = 0; i < FRefAccessories->RowCount(); ++i) {
+    FRefAccessories->SetCurrentRow(i);
+    const TDataFieldList &row = FRefAccessories->DataFields();
+    const int serie = row["AGG_SERIE_ID"].AsInteger();
+    if (row["ACC_GROUP_ID"].AsInteger() == 2 && (serie == FSeriesId || serie == 0))
+      control.push_back(row["ACC_ID"].AsInteger());
+  }
+  for (int accId : control)
+    if (FAccData->HasItem(AccItem(accId)) && GetAccCnt(accId) != 0 && (!HasStyr() || !IsAccEnabled(accId)))
+      SetAcc(accId, 0);
 }

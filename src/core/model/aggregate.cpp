@@ -2,8 +2,11 @@
 #include "data/aggregaterows.h"
 #include "model/aggregate.h"
 #include "data/datamodule.h"
+#include "data/inputcheck.h"
 #include "sys/config.h"
+#include "sys/errors.h"
 #include "sys/sysfunc.h"
+#include "sys/translate.h"
 
 #include <QSqlRecord>
 #include <cmath>
@@ -59,6 +62,11 @@ bool TAggregate::LoadAll() {
   {
     IDBQuery handle = dmData().GetProjQuery();
     QSqlQuery &q = handle->Query();
+    FChangeCount = -1;
+    if (dmData().ProjConnection().ColumnExists("AGG", "AGG_CHANGE")) {
+      Exec(q, "SELECT AGG_CHANGE FROM AGG WHERE AGG_ID=?", {FUsrAggId});
+      if (q.next()) FChangeCount = q.value(0).toLongLong();
+    }
     Exec(q, "SELECT * FROM AGG_INFO WHERE AGG_ID=?", {FUsrAggId});
     stored = q.next();
     if (stored) {
@@ -148,6 +156,18 @@ void TAggregate::SaveAll() {
   {
     IDBQuery handle = dmData().GetProjQuery();
     QSqlQuery &q = handle->Query();
+    // Checked inside the saving transaction, whose write lock keeps every other writer out
+    // until the commit.
+    if (dmData().ProjConnection().ColumnExists("AGG", "AGG_CHANGE")) {
+      Exec(q, "SELECT AGG_CHANGE FROM AGG WHERE AGG_ID=?", {FUsrAggId});
+      if (!q.next())
+        throw EError(Tr("Aggregatet har tagits bort av någon annan och kan inte sparas."));
+      const qint64 stored = q.value(0).toLongLong();
+      if (FChangeCount >= 0 && stored != FChangeCount)
+        throw EError(Tr("Aggregatet har ändrats av någon annan sedan det öppnades. Öppna det igen och gör om ändringen."));
+      Exec(q, "UPDATE AGG SET AGG_CHANGE = ? WHERE AGG_ID=?", {stored + 1, FUsrAggId});
+      FSavedChangeCount = stored + 1;
+    }
     Exec(q, "SELECT count(*) FROM AGG_INFO WHERE AGG_ID=?", {FUsrAggId});
     const bool exists = q.next() && q.value(0).toInt() > 0;
     const QString columns =
@@ -195,6 +215,11 @@ void TAggregate::SaveAll() {
   SaveFreeRows();
 }
 
+void TAggregate::SaveCommitted() {
+  if (FSavedChangeCount >= 0) FChangeCount = FSavedChangeCount;
+  FSavedChangeCount = -1;
+}
+
 void TAggregate::SaveParts() {
   DeleteAggregatePartRows(FUsrAggId);
   IDBQuery handle = dmData().GetProjQuery();
@@ -237,6 +262,41 @@ template <typename T> void SetMarking(T &field, T value, bool &needsRecalc) {
   field = value;
 }
 } // namespace
+
+void TAggregate::SetFlowSa(double v) {
+  CheckNumberInput(Tr("Flöde tilluft"), v, InputRanges::Flow);
+  FFlowSa = v;
+}
+
+void TAggregate::SetFlowEa(double v) {
+  CheckNumberInput(Tr("Flöde frånluft"), v, InputRanges::Flow);
+  FFlowEa = v;
+}
+
+void TAggregate::SetExPressSa(int v) {
+  CheckNumberInput(Tr("Externt tryck tilluft"), v, InputRanges::ExternalPressure);
+  FExPressSa = v;
+}
+
+void TAggregate::SetExPressEa(int v) {
+  CheckNumberInput(Tr("Externt tryck frånluft"), v, InputRanges::ExternalPressure);
+  FExPressEa = v;
+}
+
+void TAggregate::SetPriceDiscountPercent(double v) {
+  CheckNumberInput(Tr("Rabatt"), v, InputRanges::DiscountPercent);
+  FPriceDiscountPercent = v;
+}
+
+void TAggregate::SetShippingCost(double v) {
+  CheckNumberInput(Tr("Fraktkostnad"), v, InputRanges::ShippingCost);
+  FShippingCost = v;
+}
+
+void TAggregate::SetCostPerLoadMeter(double v) {
+  CheckNumberInput(Tr("Kostnad per flakmeter"), v, InputRanges::CostPerLoadMeter);
+  FCostPerLoadMeter = v;
+}
 
 void TAggregate::SetFKlassSa(int value) { SetMarking(FFKlassSa, value, FNeedsRecalc); }
 void TAggregate::SetFKlassEa(int value) { SetMarking(FFKlassEa, value, FNeedsRecalc); }

@@ -27,8 +27,11 @@ public:
   // ---- record and persistence --------------------------------------------------------
   // True when the aggregate had a stored row; false when it is new and got the defaults.
   bool LoadAll();
-  // Writes everything; the caller wraps it in a project transaction.
+  // Writes everything; the caller wraps it in a project transaction. Refuses (EError, nothing
+  // written) when the aggregate was deleted or saved by someone else since it was loaded.
   void SaveAll();
+  // The transaction of SaveAll was committed: the aggregate now stands for the saved state.
+  void SaveCommitted();
   QString GetProjectUser() const;
   QString GetDevCode() const;
 
@@ -43,12 +46,14 @@ public:
   int DevId() const { return FDevId; }
   double FlowSa() const { return FFlowSa; }
   double FlowEa() const { return FFlowEa; }
-  void SetFlowSa(double v) { FFlowSa = v; }
-  void SetFlowEa(double v) { FFlowEa = v; }
+  // The setters of a person's values refuse (EError, value unchanged) what lies outside the
+  // ranges of data/inputcheck.h.
+  void SetFlowSa(double v);
+  void SetFlowEa(double v);
   int ExPressSa() const { return FExPressSa; }
   int ExPressEa() const { return FExPressEa; }
-  void SetExPressSa(int v) { FExPressSa = v; }
-  void SetExPressEa(int v) { FExPressEa = v; }
+  void SetExPressSa(int v);
+  void SetExPressEa(int v);
   int AggType() const { return FAggType; }
   void SetAggType(int v) { FAggType = v; }
   // Named facts of the choices that rules ask for.
@@ -70,9 +75,9 @@ public:
   double PriceDiscountPercent() const { return FPriceDiscountPercent; }
   double ShippingCost() const { return FShippingCost; }
   double CostPerLoadMeter() const { return FCostPerLoadMeter; }
-  void SetPriceDiscountPercent(double v) { FPriceDiscountPercent = v; }
-  void SetShippingCost(double v) { FShippingCost = v; }
-  void SetCostPerLoadMeter(double v) { FCostPerLoadMeter = v; }
+  void SetPriceDiscountPercent(double v);
+  void SetShippingCost(double v);
+  void SetCostPerLoadMeter(double v);
   bool NeedsRecalc() const { return FNeedsRecalc; }
   void SetNeedsRecalc(bool v) { FNeedsRecalc = v; }
 
@@ -183,6 +188,9 @@ private:
   std::unique_ptr<TRefAccTable> FRefAccessories;
   std::vector<TFreeRow> FFreeRows;
   bool FNeedsRecalc = false;
+  // The aggregate's save count when it was loaded (-1: unknown, a file without the counter).
+  qint64 FChangeCount = -1;
+  qint64 FSavedChangeCount = -1;
   TAggregatePartList FAggregateParts;
 };
 

@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlRecord>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace Projects {
 
@@ -26,11 +30,78 @@ bool IsRefusedChar(QChar c) {
   return c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|;").contains(c);
 }
 
+bool IsControlChar(QChar c) {
+  return c.unicode() < 32 || c.unicode() == 0x7f || c.category() == QChar::Other_Control ||
+         c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 QString ProjectFile(const QString &name) { return Paths::ProjectFolder() + name + ".fdb"; }
 
 QString ProjectError(const QString &name, const QString &message) {
   return Format(Tr("Projektet %s kan inte öppnas."), {name}) + "\n" + message;
 }
+
+// The files SQLite keeps beside a database while it writes it.
+const char *const SideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+QString LeftSideFile(const QString &database) {
+  for (const char *suffix : SideFileSuffixes)
+    if (QFileInfo::exists(database + suffix)) return database + suffix;
+  return QString();
+}
+
+// Links `from` to the new name `to`; fails when `to` exists (never replaces a file).
+bool LinkNoReplace(const QString &from, const QString &to) {
+  return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A name for a file being built in the project folder: hidden and without the extension, so
+// that no list shows it.
+QString BuildFileName() {
+  QTemporaryFile file(Paths::ProjectFolder() + ".bygg-XXXXXX.tmp");
+  file.setAutoRemove(false);
+  if (!file.open()) throw EError(Tr("Kunde inte kopiera fil") + "\n" + file.errorString());
+  return file.fileName();
+}
+
+// Writes a consistent copy of a project database to `target` (a new file) and sets the copy's
+// project name. The copy is read through a connection of its own (SQLite refuses to back up
+// through a connection with a write transaction); SQLite keeps the locks of the process's
+// other connection to the file while this one opens and closes, which a plain file copy
+// would drop.
+void CopyProject(const QString &source, const QString &target, const QString &newName) {
+  sqlite3 *from = nullptr, *to = nullptr;
+  QString error;
+  if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    error = QString::fromUtf8(sqlite3_errmsg(from));
+  else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    error = QString::fromUtf8(sqlite3_errmsg(to));
+  if (error.isEmpty()) {
+    sqlite3_busy_timeout(from, BusyTimeoutMs);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+      error = QString::fromUtf8(sqlite3_errmsg(to));
+    } else {
+      const int step = sqlite3_backup_step(backup, -1);
+      sqlite3_backup_finish(backup);
+      if (step != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errstr(step));
+    }
+  }
+  if (error.isEmpty()) {
+    sqlite3_stmt *st = nullptr;
+    const QByteArray name = newName.toUtf8();
+    if (sqlite3_prepare_v2(to, "update proj set proj_name = ? where proj_id = 1", -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(st) != SQLITE_DONE)
+      error = QString::fromUtf8(sqlite3_errmsg(to));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(from);
+  if (sqlite3_close(to) != SQLITE_OK && error.isEmpty()) error = "close";
+  if (!error.isEmpty()) throw EError(Tr("Kunde inte döpa om fil.") + "\n" + error);
+}
+
+bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
@@ -41,6 +112,16 @@ QString ValidateProjectName(const QString &name) {
   // A name may not leave the project folder nor hide its file.
   if (std::any_of(name.begin(), name.end(), IsRefusedChar) || name.startsWith('.') ||
       name.trimmed() != name)
+    return Tr("Namnet innehåller otillåtna tecken.");
+  return QString();
+}
+
+QString ValidateAggregateName(const QString &name) {
+  if (name.isEmpty()) return Tr("Aggregatnamn måste ha ett värde.");
+  if (name.size() > MaxNameLength)
+    return Format(Tr("Namnet får vara högst %d tecken långt."), {QString::number(MaxNameLength)});
+  // A name is one line of every list that shows it, without blanks that cannot be seen.
+  if (std::any_of(name.begin(), name.end(), IsControlChar) || name.trimmed() != name)
     return Tr("Namnet innehåller otillåtna tecken.");
   return QString();
 }
@@ -63,11 +144,14 @@ std::vector<TProjectRec> ListProjects(const QString &filter) {
   return list;
 }
 
-bool ProjectExists(const QString &name) {
+QString StoredProjectName(const QString &name) {
+  if (QFileInfo(ProjectFile(name)).isFile()) return name;
   for (const TProjectRec &p : ListProjects())
-    if (p.PROJ_NAME.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
+    if (SameName(p.PROJ_NAME, name)) return p.PROJ_NAME;
+  return QString();
 }
+
+bool ProjectExists(const QString &name) { return !StoredProjectName(name).isEmpty(); }
 
 void CreateProject(const QString &name, const QString &user) {
   const QString refused = ValidateProjectName(name);
@@ -75,57 +159,104 @@ void CreateProject(const QString &name, const QString &user) {
   if (ProjectExists(name)) throw EError(Tr("Ett projekt med samma namn finns redan."));
   QDir().mkpath(Paths::ProjectFolder());
   const QString target = ProjectFile(name);
-  // QFile::copy never overwrites: an existing file makes it fail.
-  if (!QFile::copy(dmData().GetSysDbPath() + "ProjTemp.fdb", target))
-    throw EError(Tr("Kunde inte kopiera fil"));
-  QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  // A journal left beside the name would be rolled back into the new file when it is opened.
+  const QString left = LeftSideFile(target);
+  if (!left.isEmpty())
+    throw EError(Format(Tr("Filen %s ligger kvar från ett avbrutet program; ta bort den eller välj ett annat namn."),
+                        {QDir::toNativeSeparators(left)}));
+  // The file is made complete under a hidden name and then given its name in one step, so
+  // that no project without its project row is ever seen.
+  const QString building = BuildFileName();
   try {
-    SelectProject(name);
-    IDBQuery qHandle = dmData().GetProjQuery();
-  QSqlQuery &q = qHandle->Query();
-    Exec(q, "insert into proj (proj_name, proj_user, cre_date) values (?, ?, ?)",
-         {name, user, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")});
-  } catch (const EError &) {
-    dmData().CloseProjectConnection();
-    QFile::remove(target); // the file we just made, never an existing one
+    QFile::remove(building);
+    if (!QFile::copy(dmData().GetSysDbPath() + "ProjTemp.fdb", building)) throw EError(Tr("Kunde inte kopiera fil"));
+    QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    {
+      TConnection con("ProjNew", false);
+      con.Open(building);
+      con.BeginTransaction();
+      QSqlQuery q(con.Database());
+      Exec(q, "insert into proj (proj_name, proj_user, cre_date) values (?, ?, ?)",
+           {name, user, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")});
+      q = QSqlQuery();
+      con.Commit();
+      con.Close();
+    }
+    // Never replaces a file: a project made meanwhile under the name stays as it is.
+    if (!LinkNoReplace(building, target)) throw EError(Tr("Kunde inte kopiera fil"));
+  } catch (...) {
+    QFile::remove(building);
     throw;
   }
+  QFile::remove(building);
+  SelectProject(name);
 }
 
 void SelectProject(const QString &name) {
+  const QString stored = StoredProjectName(name);
   try {
-    dmData().SetDatabaseConnectionProject(Paths::ProjectFolder(), name);
+    dmData().SetDatabaseConnectionProject(Paths::ProjectFolder(), stored.isEmpty() ? name : stored);
   } catch (const EError &e) {
     throw EError(ProjectError(name, e.Message()));
   }
 }
 
 void RenameProject(const QString &oldName, const QString &newName) {
-  if (!QFile::exists(ProjectFile(oldName)))
-    throw EError(Format(Tr("Projektet %s finns inte."), {oldName}));
+  const QString stored = StoredProjectName(oldName);
+  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {oldName}));
   const QString refused = ValidateProjectName(newName);
   if (!refused.isEmpty()) throw EError(refused);
-  const bool sameProject = oldName.compare(newName, Qt::CaseInsensitive) == 0;
-  dmData().CloseProjectConnection();
+  if (stored == newName) return;
   // Renaming onto another project's file would destroy it.
-  if ((!sameProject && ProjectExists(newName)) ||
-      !QFile::rename(ProjectFile(oldName), ProjectFile(newName))) {
-    SelectProject(oldName);
-    throw EError(Tr("Kunde inte döpa om fil."));
-  }
+  if (!SameName(stored, newName) && ProjectExists(newName)) throw EError(Tr("Kunde inte döpa om fil."));
+  const QString target = ProjectFile(newName);
+  if (!LeftSideFile(target).isEmpty()) throw EError(Tr("Kunde inte döpa om fil."));
+
+  // Opening rolls back what an interrupted writer left in a journal; the write lock keeps
+  // every other writer out until the old name is gone.
+  SelectProject(stored);
+  const QString source = ProjectFile(stored);
+  {
+    TProjectTransaction transaction;
+    const QString left = LeftSideFile(source);
+    if (!left.isEmpty())
+      throw EError(Format(Tr("Projektet %s kan inte döpas om medan filen %s finns kvar."),
+                          {stored, QDir::toNativeSeparators(left)}));
+    // The renamed project is a complete copy under a hidden name, given the new name in one
+    // step; only then does the old name go. A file is thus always either the old project or
+    // the renamed one.
+    const QString building = BuildFileName();
+    try {
+      QFile::remove(building);
+      CopyProject(source, building, newName);
+      QFile::setPermissions(building, QFile::permissions(source));
+      if (!LinkNoReplace(building, target)) throw EError(Tr("Kunde inte döpa om fil."));
+    } catch (...) {
+      QFile::remove(building);
+      throw;
+    }
+    QFile::remove(building);
+    if (!QFile::remove(source)) {
+      QFile::remove(target);
+      throw EError(Tr("Kunde inte döpa om fil."));
+    }
+  } // the lock on the old file goes with the transaction
+  dmData().CloseProjectConnection();
   SelectProject(newName);
-  IDBQuery qHandle = dmData().GetProjQuery();
-  QSqlQuery &q = qHandle->Query();
-  Exec(q, "update proj set proj_name = ? where proj_id = ?", {newName, 1});
 }
 
 void DeleteProject(const QString &name) {
-  if (!QFile::exists(ProjectFile(name)))
-    throw EError(Format(Tr("Projektet %s finns inte."), {name}));
-  SelectProject(name);
-  if (!ListAggregates().empty()) throw EError(Tr("Projektet måste vara tomt om det ska tas bort"));
+  const QString stored = StoredProjectName(name);
+  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+  SelectProject(stored);
+  {
+    // No writer may add an aggregate between the check and the removal.
+    TProjectTransaction transaction;
+    if (!ListAggregates().empty()) throw EError(Tr("Projektet måste vara tomt om det ska tas bort"));
+    if (!LeftSideFile(ProjectFile(stored)).isEmpty()) throw EError(Tr("Kunde inte ta bort filen."));
+    if (!QFile::remove(ProjectFile(stored))) throw EError(Tr("Kunde inte ta bort filen."));
+  }
   dmData().CloseProjectConnection();
-  QFile::remove(ProjectFile(name));
 }
 
 std::vector<TAggregateRec> ListAggregates(int projId) {
@@ -153,36 +284,105 @@ const TAggregateRec *FindAggregate(const std::vector<TAggregateRec> &list, const
   return nullptr;
 }
 
-bool AggregateNameExists(int projId, const QString &name) {
+const TAggregateRec &AggregateByName(const std::vector<TAggregateRec> &list, const QString &name,
+                                     const QString &project) {
+  // The exact name first (older files may hold names that differ only in case), then the
+  // name in any case; never a guess between two.
+  const TAggregateRec *found = nullptr;
+  int exact = 0, anyCase = 0;
+  for (const TAggregateRec &a : list)
+    if (a.AGG_NAME == name) ++exact;
+  for (const TAggregateRec &a : list) {
+    if (exact > 0 ? a.AGG_NAME == name : SameName(a.AGG_NAME, name)) {
+      ++anyCase;
+      found = &a;
+    }
+  }
+  if (!found) throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
+  if (anyCase > 1)
+    throw EError(Format(Tr("Projektet %s har flera aggregat med namnet %s."), {project, name}));
+  return *found;
+}
+
+TAggregateRec FindAggregateByName(int projId, const QString &name, const QString &project) {
+  std::vector<TAggregateRec> found;
+  auto read = [&](QSqlQuery &q) {
+    while (q.next()) {
+      TAggregateRec rec;
+      rec.AGG_ID = q.value("AGG_ID").toInt();
+      rec.AGG_NAME = q.value("AGG_NAME").toString();
+      rec.AGG_DESC = q.value("AGG_DESC").toString();
+      rec.PROJ_ID = q.value("PROJ_ID").toInt();
+      rec.AGG_SERIE_ID = q.value("AGG_SERIE_ID").toInt();
+      rec.AGG_SERIE =
+          dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", rec.AGG_SERIE_ID, "AGG_SERIE_NAME").toString();
+      found.push_back(rec);
+    }
+  };
   IDBQuery qHandle = dmData().GetProjQuery();
   QSqlQuery &q = qHandle->Query();
-  Exec(q, "select count(*) as Antal from AGG where PROJ_ID = ? AND AGG_NAME = ?", {projId, name});
-  return q.next() && q.value(0).toInt() > 0;
+  // The exact name through the name index; only a name in another case reads them all.
+  Exec(q, "select * from AGG where PROJ_ID = ? and AGG_NAME = ? order by AGG_ID", {projId, name});
+  read(q);
+  if (found.empty()) {
+    Exec(q, "select * from AGG where PROJ_ID = ? order by AGG_ID", {projId});
+    read(q);
+  }
+  return AggregateByName(found, name, project);
+}
+
+bool AggregateNameExists(int projId, const QString &name, int exceptAggId) {
+  IDBQuery qHandle = dmData().GetProjQuery();
+  QSqlQuery &q = qHandle->Query();
+  // Unique without regard to case; lower() of SQLite knows only ASCII, so compare here.
+  Exec(q, "select AGG_ID, AGG_NAME from AGG where PROJ_ID = ?", {projId});
+  while (q.next())
+    if (q.value(0).toInt() != exceptAggId && SameName(q.value(1).toString(), name)) return true;
+  return false;
 }
 
 int InsertAggregate(const QString &name, const QString &desc, int serieId, int projId) {
+  TProjectTransaction transaction;
   IDBQuery qHandle = dmData().GetProjQuery();
   QSqlQuery &q = qHandle->Query();
   Exec(q, "insert into AGG (AGG_NAME, AGG_DESC, PROJ_ID, AGG_SERIE_ID) values (?, ?, ?, ?)",
        {name, desc, projId, serieId});
-  Exec(q, "select MAX(AGG_ID) from AGG");
-  return q.next() ? q.value(0).toInt() : 0;
+  // The id of this insert on this connection: another program's insert cannot slip in.
+  bool ok = false;
+  const int id = q.lastInsertId().toInt(&ok);
+  if (!ok || id <= 0) throw EDatabaseError("insert into AGG: no row id");
+  transaction.Commit();
+  return id;
 }
 
 int NewAggregate(const QString &name, int projId) {
   if (name.isEmpty()) throw EError(Tr("Du måste ange ett namn för det nya aggregatet"));
+  const QString refused = ValidateAggregateName(name);
+  if (!refused.isEmpty()) throw EError(refused);
+  TProjectTransaction transaction;
   if (AggregateNameExists(projId, name))
     throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" +
                  Tr("Ange ett nytt namn."));
-  return InsertAggregate(name, QString(), 2, projId);
+  const int id = InsertAggregate(name, QString(), 2, projId);
+  transaction.Commit();
+  return id;
 }
 
 void RenameAggregate(int aggId, const QString &name, const QString &desc) {
-  if (name.isEmpty()) throw EError(Tr("Aggregatnamn måste ha ett värde."));
+  const QString refused = ValidateAggregateName(name);
+  if (!refused.isEmpty()) throw EError(refused);
+  TProjectTransaction transaction;
   IDBQuery qHandle = dmData().GetProjQuery();
   QSqlQuery &q = qHandle->Query();
+  Exec(q, "select PROJ_ID from AGG where AGG_ID = ?", {aggId});
+  if (!q.next()) throw EError(Tr("Aggregatet finns inte längre i projektet."));
+  const int projId = q.value(0).toInt();
+  if (AggregateNameExists(projId, name, aggId))
+    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" +
+                 Tr("Ange ett nytt namn."));
   Exec(q, "update AGG set AGG_NAME = ? where AGG_ID = ?", {name, aggId});
   if (!desc.isEmpty()) Exec(q, "update AGG set AGG_DESC = ? where AGG_ID = ?", {desc, aggId});
+  transaction.Commit();
 }
 
 void CopyTableRows(int oldId, int newId, const QString &table) {
@@ -207,24 +407,44 @@ void CopyTableRows(int oldId, int newId, const QString &table) {
     }
     Exec(write);
   }
+  // A read that ended on an error is no complete copy.
+  if (read.lastError().isValid()) throw EDatabaseError(read.lastError().text());
 }
 
-int CopyAggregate(const TAggregateRec &agg) {
-  const QString text = Format(Tr("Kopia av %s"), {agg.AGG_NAME});
-  const int newId = InsertAggregate(text, text, agg.AGG_SERIE_ID, agg.PROJ_ID);
-  for (const char *table : CopiedTables) {
-    try {
-      CopyTableRows(agg.AGG_ID, newId, table);
-    } catch (const EError &) {
-      // A table that cannot be copied is skipped; the copy goes on with the next one.
+QString CopyName(int projId, const QString &name) {
+  // "Kopia av A", then "Kopia av A (2)" and so on; the original's name is shortened when the
+  // whole would not fit.
+  for (int n = 1; n <= 1000; ++n) {
+    const QString suffix = n == 1 ? QString() : QString(" (%1)").arg(n);
+    QString base = name;
+    QString text = Format(Tr("Kopia av %s"), {base}) + suffix;
+    while (text.size() > MaxNameLength && !base.isEmpty()) {
+      base.chop(std::min<qsizetype>(base.size(), text.size() - MaxNameLength));
+      base = base.trimmed();
+      text = Format(Tr("Kopia av %s"), {base}) + suffix;
     }
+    if (ValidateAggregateName(text).isEmpty() && !AggregateNameExists(projId, text)) return text;
   }
+  throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {Format(Tr("Kopia av %s"), {name})}));
+}
+
+int CopyAggregate(const TAggregateRec &agg, QString *copyName) {
+  TProjectTransaction transaction;
+  const QString text = CopyName(agg.PROJ_ID, agg.AGG_NAME);
+  const int newId = InsertAggregate(text, text, agg.AGG_SERIE_ID, agg.PROJ_ID);
+  // A table the file lacks is skipped (CopyTableRows copies nothing); any other failure
+  // fails the whole copy and leaves nothing of it.
+  for (const char *table : CopiedTables) CopyTableRows(agg.AGG_ID, newId, table);
+  transaction.Commit();
+  if (copyName) *copyName = text;
   return newId;
 }
 
 void DeleteAggregate(int aggId) {
+  TProjectTransaction transaction;
   DeleteAggregatePartRows(aggId);
   DeleteAggregateRows(aggId);
+  transaction.Commit();
 }
 
 } // namespace Projects

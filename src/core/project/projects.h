@@ -13,9 +13,14 @@ constexpr int MaxNameLength = 30;
 // The message that refuses a new project name, or an empty text when the name is good.
 QString ValidateProjectName(const QString &name);
 
+// The message that refuses an aggregate name (new, renamed), or an empty text when it is good.
+QString ValidateAggregateName(const QString &name);
+
 // Project files matching "*<filter>*.fdb" without regard to case, in name order.
 std::vector<TProjectRec> ListProjects(const QString &filter = QString());
 bool ProjectExists(const QString &name); // any letter case
+// The name of the project's file for a name in any letter case; empty when there is none.
+QString StoredProjectName(const QString &name);
 void CreateProject(const QString &name, const QString &user);
 // Connects the project database; a file that cannot be opened fails with its name.
 void SelectProject(const QString &name);
@@ -24,15 +29,24 @@ void DeleteProject(const QString &name);
 
 // The project's aggregates (the selected project), in id order.
 std::vector<TAggregateRec> ListAggregates(int projId = 1);
-bool AggregateNameExists(int projId, const QString &name);
+// The same, read from the selected project's file (by the name index when the name is exact).
+TAggregateRec FindAggregateByName(int projId, const QString &name, const QString &project);
+// Whether another aggregate of the project has the name, without regard to case.
+bool AggregateNameExists(int projId, const QString &name, int exceptAggId = 0);
 const TAggregateRec *FindAggregate(const std::vector<TAggregateRec> &list, const QString &name);
-// Inserts an AGG row and returns its id.
+// The aggregate of that name: the exact name, else the only one in another case; raises EError
+// when there is none or more than one.
+const TAggregateRec &AggregateByName(const std::vector<TAggregateRec> &list, const QString &name,
+                                     const QString &project);
+// Inserts an AGG row and returns its id. Every operation below is one project transaction.
 int InsertAggregate(const QString &name, const QString &desc, int serieId, int projId = 1);
 // The new-aggregate dialog's checks, then InsertAggregate in series 2.
 int NewAggregate(const QString &name, int projId = 1);
 void RenameAggregate(int aggId, const QString &name, const QString &desc);
-// Copies an aggregate with its inputs but no results; returns the copy's id.
-int CopyAggregate(const TAggregateRec &agg);
+// The name of the next copy of an aggregate: "Kopia av A", "Kopia av A (2)", ...
+QString CopyName(int projId, const QString &name);
+// Copies an aggregate with its inputs but no results, all or nothing; returns the copy's id.
+int CopyAggregate(const TAggregateRec &agg, QString *copyName = nullptr);
 void CopyTableRows(int oldId, int newId, const QString &table);
 void DeleteAggregate(int aggId);
 
