@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -33,8 +34,11 @@ int main(int argc, char **argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 20;
 
   // A private system database with 10 000 extra codes.
+  // (with the templates beside it: the temporary database is copied from there)
   const QString sysData = environment.Home.path() + "/SysData.fdb";
   QFile::copy(Paths::SysDataFile(), sysData);
+  for (const char *name : {"Empty.fdb", "ProjTemp.fdb"})
+    QFile::copy(QFileInfo(Paths::SysDataFile()).path() + "/" + name, environment.Home.path() + "/" + name);
   QFile::setPermissions(sysData, QFile::ReadOwner | QFile::WriteOwner);
   sqlite3 *db = nullptr;
   sqlite3_open(QFile::encodeName(sysData).constData(), &db);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,6 +23,9 @@ public:
   TSysDataCopy() {
     FFile = FDir.path() + "/SysData.fdb";
     EXPECT_TRUE(QFile::copy(Paths::SysDataFile(), FFile));
+    // The templates beside it: the temporary database is copied from the system folder.
+    for (const char *name : {"Empty.fdb", "ProjTemp.fdb"})
+      QFile::copy(QFileInfo(Paths::SysDataFile()).path() + "/" + name, FDir.path() + "/" + name);
     QFile::setPermissions(FFile, QFile::ReadOwner | QFile::WriteOwner);
     dmData().CloseAdminSysConnection();
     dmData().SysConnection().Open(FFile);
