@@ -5,6 +5,7 @@
 #include "testenv.h"
 #include "pricing/pricelist.h"
 #include "pricing/xlsxreader.h"
+#include "sys/debuglog.h"
 #include "sys/errors.h"
 
 #include <QDate>
@@ -219,6 +220,7 @@ TEST(PriceImport, LibreOfficeListImportsAsTheRulesSay) {
   EXPECT_EQ(r.Failed, 2);
   ASSERT_EQ(r.FailureLines.size(), 2);
   EXPECT_TRUE(r.FailureLines[0].contains("OKÄND-KOD"));
+  EXPECT_NE(Debug().TraceWindow(), nullptr); // the failed rows went to the trace window
   EXPECT_EQ(feedback.Messages, QStringList{"10 prisposter har uppdaterats.\r\n2 kunde inte uppdateras, se loggfönster."});
   EXPECT_EQ(feedback.Steps, 12);
   EXPECT_EQ(sys.Column("GILTIG-TOM", "prod_text").toString(), "2099-12-31"); // date cell as text

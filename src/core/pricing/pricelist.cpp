@@ -87,6 +87,8 @@ TClearResult ClearPriceList(bool silent, IFeedback &feedback) {
 
 TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback) {
   feedback.SetStatus(Tr("Läser in från Excel..."));
+  // The rows that fail are logged to the trace window, shown at the end when there are any.
+  Debug().CreateTraceWindow();
   // The whole file is read before anything changes: a damaged file leaves the list alone.
   const TSheetRange range = TXlsxReader::ReadActiveSheet(fileName);
   ThrowIfCanceled(feedback);
