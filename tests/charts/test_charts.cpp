@@ -4,10 +4,14 @@
 #include "sys/formats.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +37,47 @@ int CountPixels(const QImage &image, QRgb colour) {
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
   return n;
+}
+
+// Golden files: the SVG with every number rounded to 0.1. After a deliberate change of the
+// charts, regenerate with SOLVO_UPDATE_GOLDEN=1 ./tests/chart_tests (in the build folder),
+// render them (rsvg-convert), look at them, and commit the files.
+QString Normalised(const QString &text) {
+  static const QRegularExpression number(R"((?<![\w#./-])-?(0|[1-9]\d*)(\.\d+)?(?![\w.]))");
+  QString out;
+  qsizetype last = 0;
+  for (auto it = number.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += text.mid(last, m.capturedStart() - last);
+    double v = std::round(m.captured().toDouble() * 10) / 10;
+    if (v == 0) v = 0;
+    QString value = QString::number(v, 'f', 1);
+    if (value.endsWith(".0")) value.chop(2);
+    out += value;
+    last = m.capturedEnd();
+  }
+  return out + text.mid(last);
+}
+
+void CompareWithGolden(const QString &name, const QString &svgFile) {
+  QFile f(svgFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString actual = Normalised(QString::fromUtf8(f.readAll()));
+  const QString path = QStringLiteral(SOLVO_TEST_DATA_DIR "/golden/") + name;
+  if (qEnvironmentVariableIsSet("SOLVO_UPDATE_GOLDEN")) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(actual.toUtf8());
+    return;
+  }
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString() << " is missing";
+  const QStringList e = QString::fromUtf8(in.readAll()).split('\n'), a = actual.split('\n');
+  qsizetype line = 0;
+  while (line < e.size() && line < a.size() && e[line] == a[line]) ++line;
+  if (line < e.size() || line < a.size())
+    ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1 << ":\n  expected: "
+                  << e.value(line).toStdString() << "\n  actual:   " << a.value(line).toStdString();
 }
 
 } // namespace
@@ -63,6 +108,7 @@ TEST(Charts, EnergyChartShowsItsBarsAndLegend) {
   EXPECT_GT(yellow, 200);
   EXPECT_GT(green, 8 * red);
   EXPECT_EQ(CountPixels(image, qRgb(0, 0, 255)), 0);
+  CompareWithGolden("EnergyChart.svg", file);
 }
 
 TEST(Charts, LccChartHasItsLegendOnTop) {
@@ -86,6 +132,7 @@ TEST(Charts, LccChartHasItsLegendOnTop) {
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000) ++topRed;
   EXPECT_GT(topRed, 10);
+  CompareWithGolden("LccChart.svg", file);
   if (qEnvironmentVariableIsSet("SOLVO_KEEP_CHARTS")) {
     image.save(qEnvironmentVariable("SOLVO_KEEP_CHARTS") + "/LccChart.png");
     Rendered(Dir().path() + "/EnergyChart.svg").save(qEnvironmentVariable("SOLVO_KEEP_CHARTS") + "/EnergyChart.png");
