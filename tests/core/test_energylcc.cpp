@@ -232,6 +232,30 @@ TEST(Energy, ReportTableAndChartDescription) {
   EXPECT_TRUE(e.ChartFileName.isEmpty());
 }
 
+TEST(Energy, PanelDataSide) {
+  TestEnv::NewProject("energy");
+  TAggregateEditor editor(Projects::NewAggregate("E1"), 2, "energy", "E1");
+  TEnergyUtils e(&editor.Aggregate());
+  TEnergyPanel panel;
+  e.EnergyDataToGui(panel); // never edited: the starting values
+  EXPECT_EQ(panel.DtypIndex, 1);
+  EXPECT_DOUBLE_EQ(panel.DTID, 3200);
+  EXPECT_DOUBLE_EQ(panel.MTEMP, 6.4);
+  EXPECT_DOUBLE_EQ(panel.EPRIS, 0.55);
+  EXPECT_DOUBLE_EQ(panel.TPRIS, 0.55);
+  panel.DtypIndex = 0;
+  panel.DTID = 8760;
+  e.GuiToEnergyData(panel);
+  const TDataList &d = editor.Aggregate().EnergyData();
+  EXPECT_EQ(d["DTYP"].AsString(), "H");
+  EXPECT_DOUBLE_EQ(d["DTID"].AsFloat(), 8760);
+  TEnergyPanel again;
+  e.EnergyDataToGui(again);
+  EXPECT_EQ(again.DtypIndex, 0);
+  EXPECT_DOUBLE_EQ(again.DTID, 8760);
+  EXPECT_DOUBLE_EQ(again.MTEMP, 6.4);
+}
+
 // ---- LCC -------------------------------------------------------------------------------
 
 TEST(Lcc, PresentValueFactor) {

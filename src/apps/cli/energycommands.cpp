@@ -50,10 +50,10 @@ void FillLccFromAggregate(TAggregate &a) {
 void FillEnergyDefaults(TAggregate &a) {
   TDataList &e = a.EnergyData();
   if (e.Count() == 0 || !e.HasItem("DTYP") || !e["DTYP"].AsString().trimmed().isEmpty()) return;
-  e["DTYP"].SetAsString("D");
-  const struct { const char *Key; double Value; } defaults[] = {{"DTID", 3200}, {"MTEMP", 6.4}, {"EPRIS", 0.55}, {"TPRIS", 0.55}};
-  for (const auto &d : defaults)
-    if (e.HasItem(d.Key)) e[d.Key].SetAsFloat(d.Value);
+  TEnergyUtils energy(&a);
+  TEnergyPanel panel;
+  energy.EnergyDataToGui(panel);
+  energy.GuiToEnergyData(panel);
 }
 
 json Value(const TDataField &f) {

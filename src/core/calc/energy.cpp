@@ -139,6 +139,30 @@ TEnergyInput TEnergyUtils::GatherInput() const {
 
 std::unique_ptr<TDataList> TEnergyUtils::CalcEnergy() { return CalcEnergy(GatherInput()); }
 
+void TEnergyUtils::EnergyDataToGui(TEnergyPanel &panel) const {
+  const TDataList *e = fAggregate ? &fAggregate->EnergyData() : nullptr;
+  const QString dtyp = e && e->HasItem("DTYP") ? (*e)["DTYP"].AsString().trimmed() : QString();
+  if (dtyp.isEmpty()) {
+    panel = TEnergyPanel{3200, 6.4, 0.55, 0.55, 1};
+    return;
+  }
+  panel.DtypIndex = dtyp == "D" ? 1 : 0;
+  panel.DTID = e->AsFloatDef("DTID", 0);
+  panel.MTEMP = e->AsFloatDef("MTEMP", 0);
+  panel.EPRIS = e->AsFloatDef("EPRIS", 0);
+  panel.TPRIS = e->AsFloatDef("TPRIS", 0);
+}
+
+void TEnergyUtils::GuiToEnergyData(const TEnergyPanel &panel) {
+  if (!fAggregate || fAggregate->EnergyData().Count() == 0) throw EError(Tr("Saknar data för energi-beräkning."));
+  TDataList &e = fAggregate->EnergyData();
+  e["DTYP"].SetAsString(panel.DtypIndex == 0 ? "H" : "D");
+  const struct { const char *Key; double Value; } values[] = {
+      {"DTID", panel.DTID}, {"MTEMP", panel.MTEMP}, {"EPRIS", panel.EPRIS}, {"TPRIS", panel.TPRIS}};
+  for (const auto &v : values)
+    if (e.HasItem(v.Key)) e[v.Key].SetAsFloat(v.Value);
+}
+
 std::unique_ptr<TDataList> TEnergyUtils::CalcEnergy(const TEnergyInput &in) {
   if (in.DTYP.isEmpty()) throw EError(Tr("Saknar data för energi-beräkning."));
   // Every step below divides by the supply flow: no flow, no evaluation.

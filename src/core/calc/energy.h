@@ -10,6 +10,13 @@
 
 class TAggregate;
 
+// The data side of the energy panel: its number fields and the operating-type list
+// ("Heldygn", "Dagdrift").
+struct TEnergyPanel {
+  double DTID = 0, MTEMP = 0, EPRIS = 0, TPRIS = 0;
+  int DtypIndex = 1; // 0 "H" 24-hour operation, 1 "D" daytime
+};
+
 // What the calculation needs, gathered from the aggregate (or given directly).
 struct TEnergyInput {
   QString DTYP;          // "D" daytime, "H" 24-hour operation
@@ -35,6 +42,11 @@ public:
   std::unique_ptr<TDataList> CalcEnergy();
   std::unique_ptr<TDataList> CalcEnergy(const TEnergyInput &input);
   TEnergyInput GatherInput() const;
+
+  // Between the aggregate's energy data and the panel; a list never edited (DTYP empty) shows
+  // D, 3200 h, 6.4 °C, 0.55 and 0.55 kr/kWh.
+  void EnergyDataToGui(TEnergyPanel &panel) const;
+  void GuiToEnergyData(const TEnergyPanel &panel);
 
   // Writes the chart "EnergyChart.svg" into the temporary folder (when a chart writer is
   // registered) and the table ENERGY_REP_DATA of the temporary database.
