@@ -14,6 +14,7 @@ packages=(
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth librsvg2-bin python3 python3-ezdxf poppler-utils
+  libxlsxwriter-dev libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "aggcommands.h"
+#include "energycommands.h"
 #include "calc/calc.h"
 #include "calc/calcresults.h"
 #include "calc/ecodesign.h"
@@ -157,6 +158,8 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
     if (int(rows.size()) < n) rows.resize(n);
     // As the free-row frame reads its fields: trimmed; not a whole number gives 0.
     rows[n - 1] = {parts[0].trimmed(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt()};
+  } else if (key.startsWith("energy.") || key.startsWith("lcc.")) {
+    EnergyCommands::SetInput(a, key, value);
   } else {
     throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
   }

@@ -1,6 +1,8 @@
 #include "cli.h"
 #include "aggcommands.h"
 #include "drawcommands.h"
+#include "energycommands.h"
+#include "pricecommands.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/debuglog.h"
@@ -18,7 +20,7 @@
 namespace {
 
 const char *const UsageText =
-    "usage: solvo-cli [--home DIR] [--lang CODE] [--debug] COMMAND ...\n"
+    "usage: solvo-cli [--home DIR] [--lang CODE] [--debug] [--features price,lcc,energy] COMMAND ...\n"
     "  project new NAME [--user USER]\n"
     "  project list\n"
     "  project rename OLD NEW\n"
@@ -32,7 +34,14 @@ const char *const UsageText =
     "  agg show PROJECT NAME [--json]\n"
     "  agg calc PROJECT NAME [--json] [--fan-sa N] [--fan-ea N]\n"
     "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S] [--dpi D (PNG, default 150)]\n"
-    "  agg dxf PROJECT NAME --out FILE.dxf\n";
+    "  agg dxf PROJECT NAME --out FILE.dxf\n"
+    "  agg matspec PROJECT NAME [--prices] [--json]\n"
+    "  agg energy PROJECT NAME [--json]\n"
+    "  agg lcc PROJECT NAME [--json]\n"
+    "  prices import FILE.xlsx\n"
+    "  prices clear [--yes]\n"
+    "  prices lookup CODE\n"
+    "  prices valid\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -103,6 +112,7 @@ int TCli::Run(QStringList args) {
     const QString home = TakeOption(args, "--home");
     const QString lang = TakeOption(args, "--lang");
     const bool debug = args.removeAll("--debug") > 0;
+    const QString features = TakeOption(args, "--features");
     if (args.isEmpty()) return Usage();
     if (args.first() == "--help" || args.first() == "-h") {
       FOut << UsageText;
@@ -113,6 +123,7 @@ int TCli::Run(QStringList args) {
 
     if (debug) Debug().SetTraceWindowFactory([this] { return std::make_unique<TConsoleTrace>(FErr); });
     InitializeModules(debug);
+    EnergyCommands::ApplyFeatures(features);
     Debug().SetLogToFile(true);
     int rc = ecOk;
     try {
@@ -127,6 +138,7 @@ int TCli::Run(QStringList args) {
       const QString command = args.takeFirst();
       if (command == "project") rc = Project(args);
       else if (command == "agg") rc = Agg(args);
+      else if (command == "prices") rc = PriceCommands::Run(args, FOut, FErr);
       else rc = Usage("unknown command: " + command);
     } catch (...) {
       ShutdownCore();
@@ -267,6 +279,17 @@ int TCli::Agg(QStringList &args) {
     const TAggregateRec agg = OpenAggregate(project, name);
     return verb == "drawing" ? DrawCommands::Drawing(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut)
                              : DrawCommands::Dxf(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
+  } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {
+    const bool asJson = args.removeAll("--json") > 0;
+    const bool prices = verb == "matspec" && args.removeAll("--prices") > 0;
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    NoMoreArguments(args);
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    if (verb == "matspec") return PriceCommands::MatSpec(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, prices, asJson, FOut);
+    if (verb == "energy") return EnergyCommands::Energy(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
+    return EnergyCommands::Lcc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

@@ -1,13 +1,18 @@
 #include "cli.h"
-
-#include <QDir>
+#ifdef SOLVO_WITH_CHARTS
+#include "chartwriter.h"
+#include <QApplication>
+#else
 #include <QGuiApplication>
+#endif
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[]) {
-  // The drawing is painted with QtGui; solvo-cli never opens a window and needs no display.
+  // The drawing is painted with QtGui and the charts with Qt Charts (graphics view, hence a
+  // QApplication); solvo-cli never opens a window and needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The platform plugin wants a runtime folder; without a session, one of our own, quietly.
   // A fixed name in the shared temporary folder could be made first by another user, so it is
@@ -18,7 +23,12 @@ int main(int argc, char *argv[]) {
     runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/solvo-runtime-XXXXXX");
     if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
   }
+#ifdef SOLVO_WITH_CHARTS
+  QApplication app(argc, argv);
+  RegisterChartWriter();
+#else
   QGuiApplication app(argc, argv);
+#endif
   QTextStream out(stdout), err(stderr);
   QStringList args = app.arguments();
   args.removeFirst();

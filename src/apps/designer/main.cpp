@@ -1,7 +1,9 @@
 // solvo-designer: the desktop program.
+#include "chartwriter.h"
 #include "data/datamodule.h"
 #include "gui/filemanager.h"
 #include "gui/tracewindow.h"
+#include "pricing/pricelist.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
@@ -12,6 +14,28 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// The price-list clearing mode asks and reports with message boxes.
+class TDialogFeedback : public IFeedback {
+public:
+  void Information(const QString &text) override {
+    QMessageBox box(QMessageBox::Information, TConfig::GetApplicationName(), text);
+    box.addButton(Tr("OK"), QMessageBox::AcceptRole);
+    box.exec();
+  }
+  bool Confirm(const QString &question) override {
+    QMessageBox box(QMessageBox::Question, TConfig::GetApplicationName(), question);
+    QPushButton *clear = box.addButton(Tr("Töm prislistan"), QMessageBox::AcceptRole);
+    box.addButton(Tr("Avbryt"), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == clear;
+  }
+};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
@@ -20,14 +44,15 @@ int main(int argc, char *argv[]) {
   SetShowInFileManager(ShowItemInFileManager);
   Debug().SetTraceWindowFactory([] { return std::make_unique<TTraceWindow>(); });
   InitializeModules(switches.Debug);
+  RegisterChartWriter();
 
   QMainWindow *mainWindow = nullptr;
   Debug().SetMainWindowExists([&] { return mainWindow != nullptr; });
   try {
     if (switches.ClearPrices) {
       CreateDataModule();
-      QMessageBox::information(nullptr, TConfig::GetApplicationName(),
-                               Tr("Prislistan kan inte tömmas i denna version."));
+      TDialogFeedback dialogs;
+      ClearPriceList(false, dialogs);
       ShutdownCore();
       return 0;
     }

@@ -83,6 +83,10 @@ void TdmData::ConnectTemp() {
   QFile::setPermissions(FTempFileName, QFile::ReadOwner | QFile::WriteOwner);
   Debug().Log("TempFileName: " + FTempFileName, llDebug);
   FTemp.Open(FTempFileName);
+  // Report tables of one run in a throw-away file: no need to wait for the disk on commit.
+  QSqlQuery pragma(FTemp.Database());
+  pragma.exec("PRAGMA synchronous=OFF");
+  pragma.exec("PRAGMA journal_mode=MEMORY");
 }
 
 IDBQuery TdmData::GetTempQuery() {

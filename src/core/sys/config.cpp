@@ -29,6 +29,14 @@ TConfig::TConfig()
     : FRegIniFile(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                               "Solvo", "Solvo Designer")) {
   FFlowUnit = Read("CONFIG", "FLOWUNIT", 0).toInt() == 1 ? fuPerHour : fuPerSecond;
+  ReadFeatureSwitches();
+}
+
+void TConfig::ReadFeatureSwitches() {
+  // A company switches these on by hand in the settings file; the program never writes them.
+  FPriceMode = Read("CONFIG", "PriceMode", "0").toString().trimmed() == "1";
+  FLccEnabled = Read("CONFIG", "LccEnabled", "0").toString().trimmed() == "1";
+  FEnergyEnabled = Read("CONFIG", "EnergyEnabled", "0").toString().trimmed() == "1";
 }
 
 void TConfig::Reload() { FRegIniFile->sync(); }

@@ -27,13 +27,15 @@ public:
 
   TFlowUnit FlowUnit() const { return FFlowUnit; }
   void SetFlowUnit(TFlowUnit unit);
-  // Feature switches: off in the delivered configuration, never stored.
+  // Feature switches: off in the delivered configuration; read from [CONFIG] PriceMode,
+  // LccEnabled and EnergyEnabled ("1" on), never written by the program.
   bool PriceMode() const { return FPriceMode; }
   bool LccEnabled() const { return FLccEnabled; }
   bool EnergyEnabled() const { return FEnergyEnabled; }
   void SetPriceMode(bool on) { FPriceMode = on; }
   void SetLccEnabled(bool on) { FLccEnabled = on; }
   void SetEnergyEnabled(bool on) { FEnergyEnabled = on; }
+  void ReadFeatureSwitches();
 
   static QString GetApplicationName();
   static QString GetApplicationVersion();

@@ -37,6 +37,8 @@ public:
     Log(QString::asprintf(fmt, args...), level);
   }
   void ShowTraceWindow();
+  // Creates the trace window (hidden) so that the lines of a run can be shown afterwards.
+  void CreateTraceWindow();
   ITraceWindow *TraceWindow() const { return FTraceWindow.get(); }
 
   void BeginTimer();
@@ -47,7 +49,6 @@ public:
   void SetMainWindowExists(TMainWindowExists test) { FMainWindowExists = std::move(test); }
 
 private:
-  void CreateTraceWindow();
   void WriteLogLine(const QString &msg, TLogLevel level);
 
   std::unique_ptr<ITraceWindow> FTraceWindow;

@@ -1,0 +1,13 @@
+#pragma once
+// solvo-cli's price-list commands (prices import|clear|lookup|valid) and the material
+// specification of an aggregate (agg matspec).
+#include <QStringList>
+#include <QTextStream>
+
+namespace PriceCommands {
+// "prices ..." with the words after "prices"; returns the exit status.
+int Run(QStringList &args, QTextStream &out, QTextStream &err);
+// The rows of rep_mat as the material specification (with prices: the cost calculation).
+int MatSpec(int aggId, int seriesId, const QString &project, const QString &name, bool prices, bool json,
+            QTextStream &out);
+} // namespace PriceCommands
