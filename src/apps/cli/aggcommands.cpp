@@ -55,14 +55,18 @@ void CheckFlow(const TFlowCheck &check) {
   if (check.Result != TFlowCheck::Ok) throw EError(check.Message);
 }
 
-void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
+// `sizePending`: a flow left the unit without a fitting size; the other flow may still follow,
+// so that is judged once every key is in.
+void Apply(TAggregateEditor &editor, const QString &key, const QString &value, bool &sizePending) {
   TAggregate &a = editor.Aggregate();
   const int series = a.SeriesId();
   if (key == "flow_sa" || key == "flow_ea") {
     const double flow = ParseNumberInput(key, value, InputRanges::Flow);
-    if (key == "flow_ea" && a.AggType() == 1) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
+    if (key == "flow_ea" && a.IsSupplyOnly()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
     a.SetNeedsRecalc(true);
-    CheckFlow(editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow));
+    const TFlowCheck check = editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow);
+    sizePending = check.Result == TFlowCheck::NoSize;
+    if (!sizePending) CheckFlow(check);
   } else if (key == "press_sa") {
     a.SetExPressSa(int(ParseNumberInput(key, value, InputRanges::ExternalPressure)));
     a.SetNeedsRecalc(true);
@@ -71,13 +75,16 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
     a.SetNeedsRecalc(true);
   } else if (key == "size") {
     if (value == "auto") {
+      sizePending = false;
       CheckFlow(editor.SelectSizeForFlows());
     } else if (!editor.ClickSize(value)) {
       throw EError(Format(Tr("Storleken %s passar inte för aktuellt flöde."), {value}));
+    } else {
+      sizePending = false;
     }
   } else if (key == "type") {
     const int type = SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
-    if (type != a.AggType() && a.AggType() != 1 && a.AggType() != 2)
+    if (type != a.AggType() && !a.CanChangeType())
       throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
     editor.ChangeAggregateType(type);
   } else if (key == "delivery") {
@@ -118,7 +125,7 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value) {
     CheckNumberInput(key, count, {0, double(std::max(1, maxCount)), true});
     if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId)))
       throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
-    if (accId >= 41 && accId <= 44) {
+    if (IsDamperAccessory(accId)) {
       editor.ChangeDamper(accId, count);
     } else {
       a.SetAcc(accId, count);
@@ -300,11 +307,13 @@ void InitializeNew(int aggId, int seriesId, const QString &project, const QStrin
 
 void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments) {
   TAggregateEditor editor(aggId, seriesId, project, name);
+  bool sizePending = false;
   for (const QString &assignment : assignments) {
     const qsizetype eq = assignment.indexOf('=');
     if (eq <= 0) throw EError(Format(Tr("Okänd nyckel: %s"), {assignment}));
-    Apply(editor, assignment.left(eq), assignment.mid(eq + 1));
+    Apply(editor, assignment.left(eq), assignment.mid(eq + 1), sizePending);
   }
+  if (sizePending) CheckFlow(editor.SelectSizeForFlows());
   editor.Aggregate().GenerateAggregate();
   editor.Save();
 }

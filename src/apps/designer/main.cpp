@@ -1,10 +1,12 @@
 // solvo-designer: the desktop program.
 #include "data/datamodule.h"
+#include "gui/filemanager.h"
 #include "gui/tracewindow.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "sys/startup.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@ int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   app.setApplicationName(TConfig::GetApplicationName());
   const TSwitches switches = ParseSwitches(app.arguments().mid(1));
+  SetShowInFileManager(ShowItemInFileManager);
   Debug().SetTraceWindowFactory([] { return std::make_unique<TTraceWindow>(); });
   InitializeModules(switches.Debug);
 

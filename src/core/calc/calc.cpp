@@ -98,6 +98,6 @@ void TCalc::CalculateSupplyAndExtractAir() {
 void TCalc::CalculateFan(TAggregatePart &section) {
   // The small sizes take their fans from the EBM-Papst library, the others from Ziehl-Abegg.
   const QString size = FAggregate.Size();
-  if (size == "110" || size == "200") CalculateFanEbmPapst(section);
+  if (IsSmallSize(size)) CalculateFanEbmPapst(section);
   else CalculateFanZiehlAbegg(section);
 }

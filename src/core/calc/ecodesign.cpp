@@ -22,7 +22,7 @@ void TEcodesignUtils::CalcEcodesign() {
   const double sfpint = fAggregate.CalcData().AsFloatDef("SFPINT", 0);
   e["SFP_INT"].SetAsFloat(sfpint);
   e["F_KORR_2018"].SetAsInteger(0);
-  if (fAggregate.AggType() == 1) {
+  if (fAggregate.IsSupplyOnly()) {
     log.Log("enkelriktad ventilationsenhet");
     e["VENHET"].SetAsString("E");
     log.Log(QString::asprintf("filter korr (F) 2018=%d", 0));

@@ -310,7 +310,7 @@ void TCalc::CalculateSFPv() {
     return fan && fan->CalcData() ? fan->CalcData()->AsFloatDef("ELEFFV", 0) : 0.0;
   };
   double sfpv = 0;
-  if (FAggregate.AggType() == 1) {
+  if (FAggregate.IsSupplyOnly()) {
     sfpv = SafeDivide(FAggregate.FlowSa(), power(supply));
     Debug().Log(QString::asprintf("SFPv = %.2f/%.2f = %.3f kW/m³/s", power(supply), FAggregate.FlowSa(), sfpv));
   } else {
@@ -330,7 +330,7 @@ void TCalc::CalculateSFPint() {
   double p1, e1, p2, e2;
   const double supply = part(FAggregate.FindPart(ptFan, AsIn), p1, e1);
   double sfpint = supply;
-  if (FAggregate.AggType() == 1) {
+  if (FAggregate.IsSupplyOnly()) {
     Debug().Log(QString::asprintf("SFPint = %.2f/%.2f = %.3f W/m³/s", p1, e1, sfpint));
   } else {
     sfpint += part(FAggregate.FindPart(ptFan, AsOut), p2, e2);

@@ -55,7 +55,7 @@ void TCalc::CalculateFilter(TAggregatePart &section) {
   if (name.isEmpty())
     throw ECalcError(Format(Tr("Filterklassen %s finns inte."), {QString::number(fklass)}));
   QString sizeKey = FAggregate.Size();
-  if (sizeKey == "110" && FAggregate.GetDevCode() == "T") sizeKey = "110T";
+  if (FilterFollowsDelivery(sizeKey) && FAggregate.GetDevCode() == "T") sizeKey = "110T";
   const double flow = GetFlow(section.AirStream);
   const int start = RoundPa(LookupPressDrop(FAggregate.SeriesId(), sizeKey, flow, name));
 

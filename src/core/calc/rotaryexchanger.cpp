@@ -28,7 +28,7 @@ TRotorExchangerInput TCalc::GetRotorExchangerInput() {
   in.WaveHeight = q.value(2).toString();
   in.WheelDepth = q.value(3).toString();
   in.WheelConstr = q.value(4).toString();
-  in.Lackage = FAggregate.Size() != "110" && FAggregate.Size() != "200";
+  in.Lackage = !FAggregate.IsSmallSize();
   return in;
 }
 
@@ -56,7 +56,7 @@ void TCalc::CalculateRotaryExchanger(TAggregatePart &section) {
 }
 
 void TCalc::BalanceRotorPressures(TAirStream stream, TAggregatePart &section) {
-  if (FAggregate.Size() == "110" || FAggregate.Size() == "200") return;
+  if (FAggregate.IsSmallSize()) return;
   const int external = GetExternalPressure(stream);
   const int margin = external > 150 ? 50 : int(std::nearbyint(external / 3.0));
   if (stream == AsIn) {

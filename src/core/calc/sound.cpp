@@ -41,7 +41,7 @@ double SumDBA(const TBands &levels) {
 
 TBands GetSoundRed(const TAggregate &aggregate, TAirStreamExt position, TAirStream fanStream) {
   TBands red{};
-  if (aggregate.AggType() == 3) {
+  if (aggregate.IsCompactUnit()) {
     QString ids;
     if (position == aseOutdoor) ids = "4,9";
     if (position == aseExtract) ids = "3,9";

@@ -100,12 +100,12 @@ bool TAggregateDrawing::Draw() {
     DrawHeaterAndShafts();
   if (FLayout.Series2 && body)
     DrawBaseFrame();
-  if (FAgg.AggType() == 3 && FAgg.DevId() == 7 && body)
+  if (FAgg.IsCompactUnit() && FAgg.IsSideConnected() && body)
     DrawRoofBox();
   if (FLayout.Series2 && body) {
     DrawConnections();
     const QRectF r = FLayout.BodyRect();
-    if (FAgg.DevId() == 6)
+    if (FAgg.IsTopConnected())
       DrawPlanView(r.right() + FLayout.Metrics.G, r.top());
     else
       DrawEndView(r.right() + FLayout.Metrics.G, r.top());
@@ -147,7 +147,7 @@ void TAggregateDrawing::DrawSection(const TSectionLayout &section) {
   if (!section.SymbolFile.isEmpty())
     DrawSymbol(section.SymbolFile, QRectF(section.SymbolRect()), section.HFlip, section.VFlip);
 
-  if (ShowMeasure && ((FAgg.AggType() == 3 && part.IsChanPart) || FLayout.Series2)) {
+  if (ShowMeasure && ((FAgg.IsCompactUnit() && part.IsChanPart) || FLayout.Series2)) {
     const QRectF r(section.Rect);
     Measure(msBelow, r.left(), r.right(),
             r.bottom() + (&section == FLayout.BodySection() ? FLayout.BaseHeight : 0), 0);

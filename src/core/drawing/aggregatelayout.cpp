@@ -88,10 +88,10 @@ void WidenMargins(const TAggregate &agg, TAggregateLayout &l) {
   l.X0 = l.Metrics.X0;
   l.Y0 = l.Metrics.Y0;
   const bool sideLeft = agg.InspSide() == sLeft;
-  const bool type3 = agg.AggType() == 3;
+  const bool type3 = agg.IsCompactUnit();
   const bool leftDamper = sideLeft ? Damper(agg, aseSupply) || Damper(agg, aseExtract)
                                    : Damper(agg, aseOutdoor) || Damper(agg, aseExhaust);
-  if (type3 && agg.DevId() == 7 && leftDamper) {
+  if (type3 && agg.IsSideConnected() && leftDamper) {
     l.X0 += WidestDamper(agg) + 30;
     // The damper stands beyond the stub and the arrow: keep a measure offset clear of the
     // canvas edge.
@@ -111,13 +111,13 @@ void WidenMargins(const TAggregate &agg, TAggregateLayout &l) {
     if (corner)
       l.X0 += corner->Width;
   }
-  if (type3 && agg.DevId() == 6)
+  if (type3 && agg.IsTopConnected())
     l.Y0 += WidestDamper(agg) + 30;
 }
 
 void LayoutSections(const TAggregate &agg, TAggregateLayout &l) {
   const bool sideLeft = agg.InspSide() == sLeft;
-  const bool type3 = agg.AggType() == 3;
+  const bool type3 = agg.IsCompactUnit();
   const int allowance = l.Metrics.DuctAllowance;
   // The stand-alone single-height sections at the left end push the double-height ones right.
   int totals[2] = {0, 0};
@@ -158,7 +158,7 @@ void LayoutSections(const TAggregate &agg, TAggregateLayout &l) {
         s.SymbolFile = SymbolPath(part.Symbol, type3 && part.Agg_Part_Id == idUnitBody, l.DevCode, agg.Size());
         s.SymbolFound = QFileInfo::exists(s.SymbolFile);
         s.HFlip = part.Flip_Image_Hori && (type3 ? !sideLeft : sideLeft);
-        s.VFlip = type3 && agg.DevId() == 7 && agg.SAPlacement() == sTop;
+        s.VFlip = type3 && agg.IsSideConnected() && agg.SAPlacement() == sTop;
       }
     }
     l.Sections.push_back(std::move(s));
@@ -214,7 +214,7 @@ void LayoutHeaterAndShafts(const TAggregate &agg, TAggregateLayout &l) {
   const QRectF inner(body.SymbolRect());
   const bool top = l.DevCode != "S";
   TAggregatePart *heater = agg.FindPart(ptHeater);
-  if (heater && agg.HeaterType() > 1 && agg.AggType() == 3) {
+  if (heater && agg.HeaterType() > 1 && agg.IsCompactUnit()) {
     l.Heater = heater->IsPartType(ptWaterHeater) ? THeaterKind::Water : THeaterKind::Electric;
     l.HeaterPart = heater;
     const QString symbol = heater->Symbol.isEmpty() ? QString("varmare.wmf") : heater->Symbol;
@@ -281,7 +281,7 @@ QString SymbolPath(const QString &symbol, bool compactUnitBody, const QString &d
   QString base = name.completeBaseName();
   if (compactUnitBody) {
     base += "_" + devCode.toLower() + "_vb";
-    if (size == "110" || size == "200")
+    if (IsSmallSize(size))
       base += "_110_200";
   }
   // The catalogue names the pictures of old with .wmf; ours are SVG.
@@ -304,9 +304,9 @@ TAggregateLayout LayoutAggregate(const TAggregate &agg) {
   if (agg.Size().isEmpty())
     return l;
   l.Valid = true;
-  l.Series2 = agg.SeriesId() == 2;
+  l.Series2 = agg.IsCompactSeries();
   l.Metrics = TDrawingMetrics::ForDepth(agg.GetDepth());
-  l.Small = agg.Size() == "110" || agg.Size() == "200";
+  l.Small = agg.IsSmallSize();
   l.DevCode = agg.GetDevCode();
   l.BaseHeight = l.Series2 ? (l.Small ? 41 : 100) : 0;
   l.Length = agg.GetWidth(true, false);
@@ -317,9 +317,9 @@ TAggregateLayout LayoutAggregate(const TAggregate &agg) {
   LayoutSections(agg, l);
 
   const int M = l.Metrics.M;
-  const int secondView = l.Series2 && agg.DevId() == 6 ? l.Length : l.Depth;
+  const int secondView = l.Series2 && agg.IsTopConnected() ? l.Length : l.Depth;
   // The end view's base-frame leader stands 3 M out: one M more keeps its value inside.
-  const int rightMargin = l.Series2 && agg.DevId() != 6 ? 4 * M : 3 * M;
+  const int rightMargin = l.Series2 && !agg.IsTopConnected() ? 4 * M : 3 * M;
   l.CanvasWidth = l.Length + l.X0 + l.Metrics.G + secondView + rightMargin;
   l.CanvasHeight = l.Height + l.Y0 + l.BaseHeight + 3 * M;
   if (l.Small) {
@@ -339,12 +339,12 @@ TAggregateLayout LayoutAggregate(const TAggregate &agg) {
     if (agg.Size() == "550")
       l.Legs.push_back(body.center().x() - LegLength / 2.0);
   }
-  if (agg.AggType() == 3 && agg.DevId() == 7 && l.RoofBox.L > 0) {
+  if (agg.IsCompactUnit() && agg.IsSideConnected() && l.RoofBox.L > 0) {
     const TRoofBoxLayout &b = l.RoofBox;
     const double left = agg.InspSide() == sLeft ? body.left() + b.X : body.right() - b.X - b.L;
     l.RoofBox.Rect = QRectF(left, body.top() - 1 - b.H, b.L, b.H);
   }
-  if (agg.AggType() == 3)
+  if (agg.IsCompactUnit())
     LayoutHeaterAndShafts(agg, l);
   return l;
 }

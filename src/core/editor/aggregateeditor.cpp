@@ -37,7 +37,7 @@ TAggregateEditor::~TAggregateEditor() = default;
 
 void TAggregateEditor::MarkSizes() {
   TAggregate &a = *FAggregate;
-  if (a.AggType() == 1) {
+  if (a.IsSupplyOnly()) {
     FSizes.MarkSupplyOnly(a.FlowSa());
   } else {
     bool currentFits = false;
@@ -49,7 +49,7 @@ TFlowCheck TAggregateEditor::LeaveFlowField(TAirStream field, double flow) {
   TAggregate &a = *FAggregate;
   if (field == AsIn) a.SetFlowSa(flow);
   else a.SetFlowEa(flow);
-  const double checked = a.AggType() == 1 ? a.FlowSa() : flow;
+  const double checked = a.IsSupplyOnly() ? a.FlowSa() : flow;
   TFlowCheck check;
   if (checked < FSizes.MinimumFlow() - 1e-10) {
     check = {TFlowCheck::BelowMinimum,
@@ -64,7 +64,7 @@ TFlowCheck TAggregateEditor::LeaveFlowField(TAirStream field, double flow) {
   }
   if (check.Result != TFlowCheck::Ok) {
     // The field takes the bound; nothing else happens.
-    if (field == AsIn || a.AggType() == 1) a.SetFlowSa(check.Bound);
+    if (field == AsIn || a.IsSupplyOnly()) a.SetFlowSa(check.Bound);
     else a.SetFlowEa(check.Bound);
     return check;
   }
@@ -75,7 +75,7 @@ TFlowCheck TAggregateEditor::SelectSizeForFlows() {
   TAggregate &a = *FAggregate;
   TFlowCheck check;
   int choice = -1;
-  if (a.AggType() == 1) {
+  if (a.IsSupplyOnly()) {
     choice = FSizes.MarkSupplyOnly(a.FlowSa());
     if (a.FlowSa() <= 0) return check;
   } else {
@@ -114,9 +114,9 @@ void TAggregateEditor::RebuildForSize(TSide side) {
 
 void TAggregateEditor::ChangeAggregateType(int type) {
   TAggregate &a = *FAggregate;
-  if ((a.AggType() == 1 || a.AggType() == 2) && type != a.AggType()) {
+  if (a.CanChangeType() && type != a.AggType()) {
     a.SetAggType(type);
-    if (type == 1) {
+    if (type == AggTypeSupplyOnly) {
       a.SetFKlassEa(5);
       a.ChangeHeaterType(2);
       a.ChangeCoolerType(1);
@@ -139,7 +139,7 @@ void TAggregateEditor::ChangeDelivery(int devId) {
 }
 
 bool TAggregateEditor::SupplyPlacementEnabled() const {
-  return FAggregate->AggType() == 3 && FAggregate->DevId() == 7;
+  return FAggregate->IsCompactUnit() && FAggregate->IsSideConnected();
 }
 
 void TAggregateEditor::ChangeSupplyPlacement(TSide side) {
@@ -174,7 +174,7 @@ void TAggregateEditor::ChangeStyr(int styrType) {
 
 void TAggregateEditor::ChangeSupplyFilter(int fklassId) {
   FAggregate->SetFKlassSa(fklassId);
-  if (FAggregate->AggType() == 1) FAggregate->GenerateAggregate();
+  if (FAggregate->IsSupplyOnly()) FAggregate->GenerateAggregate();
 }
 
 void TAggregateEditor::ChangeExtractFilter(int fklassId) { FAggregate->SetFKlassEa(fklassId); }
@@ -182,7 +182,7 @@ void TAggregateEditor::ChangeExtractFilter(int fklassId) { FAggregate->SetFKlass
 void TAggregateEditor::ChangeDamper(int accId, int value) {
   TAggregate &a = *FAggregate;
   // The compact series offers no tightness class 2: the last offered entry is taken.
-  if (a.SeriesId() == 2 && value == 1) value = 2;
+  if (a.IsCompactSeries() && value == 1) value = 2;
   if (a.GetAccCnt(accId) != value) a.SetNeedsRecalc(true);
   a.SetAcc(accId, value);
   a.GenerateAggregate();
@@ -197,7 +197,7 @@ bool TAggregateEditor::HeaterTypeOffered(int heaterType) {
 
 void TAggregateEditor::UpdateSaPlacement() {
   TAggregate &a = *FAggregate;
-  if (a.AggType() == 3 && a.DevId() != 7 && a.SAPlacement() != sBottom)
+  if (a.IsCompactUnit() && !a.IsSideConnected() && a.SAPlacement() != sBottom)
     a.ChangeSaPlacement(sBottom); // the list shows no entry, which counts as bottom
 }
 
@@ -217,7 +217,7 @@ int FirstWhenMissing(const TLookupList &list, int current, const char *logText) 
 
 void TAggregateEditor::UpdateDeliveryChoices() {
   TAggregate &a = *FAggregate;
-  if (a.AggType() == 3) dmData().FilterDeliveryType(a.SeriesId(), {});
+  if (a.IsCompactUnit()) dmData().FilterDeliveryType(a.SeriesId(), {});
   const int first = FirstWhenMissing(dmData().qDelivery, a.DevId(), "Byter leveransutförande (från %s till %s)");
   if (first < 0) return;
   a.ChangeDeliveryForm(first);
@@ -226,8 +226,8 @@ void TAggregateEditor::UpdateDeliveryChoices() {
 
 void TAggregateEditor::UpdateHeaterChoices() {
   TAggregate &a = *FAggregate;
-  if (a.AggType() == 3) {
-    if (a.Size() == "110" || a.Size() == "200") dmData().FilterHeaterType({2});
+  if (a.IsCompactUnit()) {
+    if (a.IsSmallSize()) dmData().FilterHeaterType({2});
     else dmData().FilterHeaterType({});
   }
   const int first = FirstWhenMissing(dmData().qHEATER_TYPE, a.HeaterType(), "Byter värmartyp (från %s till %s)");

@@ -2,8 +2,10 @@
 #include "model/aggregate.h"
 
 std::vector<int> FramedAccessoryIds(int seriesId) {
-  if (seriesId == 2) return {50, 51, 41, 42, 43, 44};
-  return {41, 42, 43, 44};
+  std::vector<int> ids;
+  if (seriesId == CompactSeries) ids = {50, 51}; // the control-package placeholders
+  for (int acc = FirstDamperAccessory; acc <= LastDamperAccessory; ++acc) ids.push_back(acc);
+  return ids;
 }
 
 namespace {
@@ -25,7 +27,7 @@ bool TAggregate::IsAccEnabled(int accId) {
 bool TAggregate::IsAccVisible(int accId) {
   if (!FRefAccessories->LocateRow(FSeriesId, accId)) return true;
   if (FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2) return HasStyr();
-  return !(FAggType == 1 && (accId == 43 || accId == 44));
+  return !(IsSupplyOnly() && (DamperPosition(accId) == aseExtract || DamperPosition(accId) == aseExhaust));
 }
 
 void TAggregate::SetDefaultAccessories(bool onlyStyr) {

@@ -22,7 +22,7 @@ TAggregate::~TAggregate() = default;
 void TAggregate::SetDefaults() {
   FSAPlacement = sTop;
   FInspSide = sRight;
-  if (FSeriesId == 2) {
+  if (IsCompactSeries()) {
     FSAPlacement = sBottom;
     FAggType = 3;
     FDevId = 6;

@@ -3,6 +3,7 @@
 // accessories and free rows, and its aggregate-level named-value lists.
 #include "data/datamgr.h"
 #include "model/aggregatepart.h"
+#include "model/domainfacts.h"
 #include "sys/systypes.h"
 
 #include <QString>
@@ -55,6 +56,15 @@ public:
   void SetExPressEa(int v);
   int AggType() const { return FAggType; }
   void SetAggType(int v) { FAggType = v; }
+  // Named facts of the choices that rules ask for.
+  // Only the air-handler types can turn into each other; a compact unit stays one.
+  bool CanChangeType() const { return FAggType == AggTypeSupplyOnly || FAggType == AggTypeSupplyAndExtract; }
+  bool IsSupplyOnly() const { return FAggType == AggTypeSupplyOnly; }
+  bool IsCompactUnit() const { return FAggType == AggTypeCompactUnit; }
+  bool IsCompactSeries() const { return FSeriesId == CompactSeries; }
+  bool IsSmallSize() const { return ::IsSmallSize(FSize); }
+  bool IsTopConnected() const { return FDevId == DeliveryTopConnected; }
+  bool IsSideConnected() const { return FDevId == DeliverySideConnected; }
   TSide SAPlacement() const { return FSAPlacement; }
   int HeaterType() const { return FHeaterType; }
   int CoolerType() const { return FCoolerType; }

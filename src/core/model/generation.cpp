@@ -77,7 +77,7 @@ void TAggregate::RenumberParts() {
 }
 
 TAggregatePart *TAggregate::GetUnitBody() const {
-  return FAggType == 3 ? GetAggregatePartByID(idUnitBody) : nullptr;
+  return IsCompactUnit() ? GetAggregatePartByID(idUnitBody) : nullptr;
 }
 
 void TAggregate::ChangeSize(const QString &size) {
@@ -89,7 +89,7 @@ void TAggregate::ChangeSize(const QString &size) {
 
 void TAggregate::ChangeInspectionSide(TSide side) {
   if (side != FInspSide) FNeedsRecalc = true;
-  if (FAggType == 3) {
+  if (IsCompactUnit()) {
     FInspSide = side;
     return;
   }
@@ -122,7 +122,7 @@ void TAggregate::CreateCompactUnitParts() {
 
 void TAggregate::Init() {
   if (!FAggregateParts.empty()) return;
-  if (FSeriesId == 2) {
+  if (IsCompactSeries()) {
     CreateCompactUnitParts();
     TraceCurrentList();
     GenerateAggregate();
@@ -148,7 +148,7 @@ void TAggregate::GenerateAggregate() {
 
   // 1. Set aside the parts that are rebuilt, keeping their data.
   std::vector<std::unique_ptr<TAggregatePart>> setAside;
-  if (FSeriesId == 2) {
+  if (IsCompactSeries()) {
     for (int i = int(FAggregateParts.size()) - 1; i >= 0; --i) {
       TAggregatePart *part = FAggregateParts[i].get();
       if (!part->IsPartType(ptDuctDamper) && !part->IsPartType(ptHeater)) continue;
@@ -161,7 +161,7 @@ void TAggregate::GenerateAggregate() {
   }
 
   // 2. The compact unit's heater.
-  if (FAggType == 3) {
+  if (IsCompactUnit()) {
     if (TAggregatePart *body = GetUnitBody()) body->PART_IS_INKL = false;
     if (FHeaterType > 1) {
       std::unique_ptr<TAggregatePart> heater = CreateCatalogPart(idHeater);
@@ -171,30 +171,30 @@ void TAggregate::GenerateAggregate() {
       AddPart(std::move(heater), false, FInspSide == sLeft ? 0 : -1);
     }
     // 3. Compact units use tightness class 3 only.
-    for (int acc = 41; acc <= 44; ++acc)
+    for (int acc = FirstDamperAccessory; acc <= LastDamperAccessory; ++acc)
       if (FAccData->HasItem(QString("ACC_ID_%1").arg(acc)) && GetAccCnt(acc) == 1) SetAcc(acc, 2);
   }
 
   // 4. The duct dampers chosen as accessories.
   struct TDamper {
-    int AccId;
     TAirStream Stream;
     TAirStreamExt Ext;
     bool RightFromFirst; // reference section on the right side: the first one
     bool RightAfter;     // right side: inserted after the reference section
   };
-  const TDamper dampers[] = {{41, AsIn, aseOutdoor, true, false},
-                             {42, AsIn, aseSupply, false, true},
-                             {43, AsOut, aseExtract, false, true},
-                             {44, AsOut, aseExhaust, true, false}};
+  const TDamper dampers[] = {{AsIn, aseOutdoor, true, false},
+                             {AsIn, aseSupply, false, true},
+                             {AsOut, aseExtract, false, true},
+                             {AsOut, aseExhaust, true, false}};
   const bool right = FInspSide == sRight;
   for (const TDamper &d : dampers) {
-    if (!FAccData->HasItem(QString("ACC_ID_%1").arg(d.AccId))) continue;
-    const int value = GetAccCnt(d.AccId);
+    const int accId = DamperAccessory(d.Ext);
+    if (!FAccData->HasItem(QString("ACC_ID_%1").arg(accId))) continue;
+    const int value = GetAccCnt(accId);
     if (value <= 0) continue;
     std::unique_ptr<TAggregatePart> damper = CreateCatalogPart(idDuctDamper);
     LoadPartSize(FSize, *damper);
-    if (FSeriesId == 2 && value != 1) damper->Width += 20;
+    if (IsCompactSeries() && value != 1) damper->Width += 20;
     damper->AirStream = d.Stream;
     damper->SetAirStreamExt(d.Ext);
     damper->PART_IS_INKL = true;

@@ -28,7 +28,7 @@ std::vector<TProductRow> TAggregate::GetProductCodes() const {
   const qsizetype blank = designation.indexOf(' ');
   const QString firstWord = blank > 0 ? designation.left(blank) : designation;
   std::vector<TProductRow> rows{Row(firstWord + "-" + FSize, Tr("Grundpaket"))};
-  if (FSeriesId == 2)
+  if (IsCompactSeries())
     rows.push_back(Row(QString(), Tr("Leveransutförande") + ": " +
                                       (GetDevCode() == "T" ? Tr("Toppanslutet") : Tr("Sidoanslutet"))));
   return rows;
@@ -57,7 +57,7 @@ std::vector<TProductRow> TAggregatePart::GetProductCodes() {
   case idFilter: {
     const int fklass = AirStream == AsIn ? FOwner->FKlassSa() : FOwner->FKlassEa();
     QString code = "QVA-F-" + size + "-" + SysText("FKLASS", "FKLASS_ID", fklass, "FKLASS_NAMN");
-    if (size == "110") code += "-" + FOwner->GetDevCode();
+    if (FilterFollowsDelivery(size)) code += "-" + FOwner->GetDevCode();
     rows.push_back(Row(code, Tr("Filterklass")));
     break;
   }
@@ -68,14 +68,8 @@ std::vector<TProductRow> TAggregatePart::GetProductCodes() {
     break;
   }
   case idDuctDamper: {
-    int accId = 0;
-    switch (GetAirStreamExt()) {
-    case aseOutdoor: accId = 41; break;
-    case aseSupply: accId = 42; break;
-    case aseExtract: accId = 43; break;
-    case aseExhaust: accId = 44; break;
-    default: break;
-    }
+    const TAirStreamExt position = GetAirStreamExt();
+    const int accId = position == aseUnknown ? 0 : DamperAccessory(position);
     const int value = accId ? FOwner->AccData().AsIntegerDef(QString("ACC_ID_%1").arg(accId), 0) : 0;
     const QString digit = value == 1 ? "2" : value == 2 ? "3" : "?";
     rows.push_back(Row("QVA-SP-" + size + "-" + digit, Tr(Agg_Part_Name)));

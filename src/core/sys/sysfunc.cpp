@@ -6,8 +6,6 @@
 #include "sys/formats.h"
 #include "sys/translate.h"
 
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,15 +148,18 @@ bool ShellOpen(const QString &operation, const QString &file, const QString &par
   return QProcess::startDetached("xdg-open", {url.toString()});
 }
 
+static std::function<bool(const QString &)> &FileManagerCall() {
+  static std::function<bool(const QString &)> call;
+  return call;
+}
+
+void SetShowInFileManager(std::function<bool(const QString &absolutePath)> show) {
+  FileManagerCall() = std::move(show);
+}
+
 bool ShowInExplorer(const QString &path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  QDBusInterface fileManager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                             "org.freedesktop.FileManager1");
-  if (fileManager.isValid()) {
-    const QDBusMessage reply = fileManager.call(
-        "ShowItems", QStringList{QUrl::fromLocalFile(absolute).toString()}, QString());
-    if (reply.type() != QDBusMessage::ErrorMessage) return true;
-  }
+  if (FileManagerCall() && FileManagerCall()(absolute)) return true;
   return ShellOpen("open", QFileInfo(absolute).absolutePath());
 }
 

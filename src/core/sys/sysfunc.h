@@ -4,6 +4,7 @@
 #include "sys/systypes.h"
 
 #include <QString>
+#include <functional>
 
 class TDataList;
 
@@ -43,6 +44,9 @@ QString MakeValidFileName(const QString &text);
 // Shell: open a file or address with its default program; show a file in the file manager.
 bool ShellOpen(const QString &operation, const QString &file, const QString &parameters = QString());
 bool ShowInExplorer(const QString &path);
+// The desktop program installs its file manager's "show this item" call; without one, or when
+// it fails, ShowInExplorer opens the folder.
+void SetShowInFileManager(std::function<bool(const QString &absolutePath)> show);
 // Opens a new mail with the file attached in the user's mail program; the file is deleted
 // afterwards in every case.
 void SendFileByMail(const QString &fileName);
