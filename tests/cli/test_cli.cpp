@@ -332,6 +332,29 @@ TEST_F(Cli, AJournalLeftByAKilledWriterIsRolledBackBeforeARename) {
   EXPECT_EQ(Rows("Q", "select PROJ_NAME from PROJ"), QStringList{"Q"});
 }
 
+TEST_F(Cli, AProjectHeldByAnotherWriterGivesTheBusyMessage) {
+  ASSERT_EQ(Run({"project", "new", "P"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "P", "A"}).Code, 0);
+  const QByteArray before = FileBytes(ProjectFile("P"));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    other.setDatabaseName(ProjectFile("P"));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+    for (const QStringList &args : {QStringList{"agg", "set", "P", "A", "press_sa=100"},
+                                    QStringList{"agg", "new", "P", "B"}, QStringList{"agg", "delete", "P", "A"}}) {
+      const TResult r = Run(args);
+      EXPECT_EQ(r.Code, 1) << args.join(' ').toStdString();
+      EXPECT_EQ(r.Err.trimmed(), "Projektet används av ett annat program, försök igen.") << r.Err.toStdString();
+    }
+    lock.exec("ROLLBACK");
+  }
+  QSqlDatabase::removeDatabase("holder");
+  EXPECT_EQ(FileBytes(ProjectFile("P")), before);
+  EXPECT_EQ(Run({"agg", "set", "P", "A", "press_sa=100"}).Code, 0);
+}
+
 TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
