@@ -77,6 +77,20 @@ int main(int argc, char **argv) {
   }
   const double create = timer.nsecsElapsed() / 1e6 / rounds;
 
+  // As solvo-cli's agg new does it: everything in one transaction, one commit.
+  timer.restart();
+  for (int i = 0; i < rounds; ++i) {
+    TProjectTransaction transaction;
+    const int id = Projects::NewAggregate(QString("LB one %1").arg(i));
+    TAggregateEditor editor(id, 2, "Bench", "LB");
+    editor.LeaveFlowField(AsIn, 0.5);
+    editor.LeaveFlowField(AsOut, 0.5);
+    for (int acc = 41; acc <= 44; ++acc) editor.ChangeDamper(acc, 2);
+    editor.Save();
+    transaction.Commit();
+  }
+  const double createOne = timer.nsecsElapsed() / 1e6 / rounds;
+
   timer.restart();
   for (int i = 0; i < rounds; ++i) {
     TAggregateEditor editor(lastId, 2, "Bench", "LB");
@@ -95,9 +109,10 @@ int main(int argc, char **argv) {
   std::printf("new + init + generate + save: %.2f ms\n", create);
   std::printf("  of which new %.2f, open %.2f, flows and dampers %.2f, save %.2f ms\n", tNew / rounds,
               tOpen / rounds, tEdit / rounds, tSave / rounds);
+  std::printf("the same in one commit:       %.2f ms\n", createOne);
   std::printf("load + generate:              %.2f ms\n", load);
   std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
-  std::printf("ratios to the bare transaction: create %.1f, load %.1f (rounds %d)\n", create / bare,
-              load / bare, rounds);
+  std::printf("ratios to the bare transaction: create %.1f (one commit %.1f), load %.1f (rounds %d)\n",
+              create / bare, createOne / bare, load / bare, rounds);
   return 0;
 }

@@ -299,6 +299,62 @@ TEST_F(Cli, HostileValuesAndNamesAreRefusedAndTouchNothing) {
   EXPECT_EQ(Run({"agg", "copy", "Hus", "LB 01"}).Out, "Kopia av LB 01 (2)\n");
 }
 
+TEST_F(Cli, AJournalLeftByAKilledWriterIsRolledBackBeforeARename) {
+  ASSERT_EQ(Run({"project", "new", "P"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "P", "A"}).Code, 0);
+  // A writer that dies in the middle of a large transaction (pages already in the file).
+  const QString script =
+      "import sqlite3, os, sys\n"
+      "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+      "db.execute('pragma cache_size=1')\n"
+      "db.execute('begin immediate')\n"
+      "db.execute(\"update AGG set AGG_NAME='HALF'\")\n"
+      "for i in range(3000): db.execute(\"insert into FREEROWS (agg_id, benamning) values (1, ?)\", ('x' * 200,))\n"
+      "os._exit(0)\n";
+  QProcess writer;
+  writer.start("/usr/bin/python3", {"-c", script, ProjectFile("P")});
+  ASSERT_TRUE(writer.waitForFinished(60000));
+  ASSERT_TRUE(QFile::exists(ProjectFile("P") + "-journal"));
+  // The journal belongs to P: a new project must not take it over.
+  QFile::copy(ProjectFile("P") + "-journal", ProjectFile("Z") + "-journal");
+  const TResult stale = Run({"project", "new", "Z"});
+  EXPECT_EQ(stale.Code, 1);
+  EXPECT_TRUE(stale.Err.contains("Z.fdb-journal")) << stale.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(ProjectFile("Z")));
+
+  const TResult rename = Run({"project", "rename", "P", "Q"});
+  ASSERT_EQ(rename.Code, 0) << rename.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(ProjectFile("P")));
+  EXPECT_FALSE(QFile::exists(ProjectFile("P") + "-journal"));
+  EXPECT_EQ(Rows("Q", "select AGG_NAME from AGG"), QStringList{"A"});
+  EXPECT_EQ(Rows("Q", "select count(*) from FREEROWS where benamning like 'xx%'"), QStringList{"0"});
+  EXPECT_EQ(Rows("Q", "pragma integrity_check"), QStringList{"ok"});
+  EXPECT_EQ(Rows("Q", "select PROJ_NAME from PROJ"), QStringList{"Q"});
+}
+
+TEST_F(Cli, AProjectHeldByAnotherWriterGivesTheBusyMessage) {
+  ASSERT_EQ(Run({"project", "new", "P"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", "P", "A"}).Code, 0);
+  const QByteArray before = FileBytes(ProjectFile("P"));
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    other.setDatabaseName(ProjectFile("P"));
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+    for (const QStringList &args : {QStringList{"agg", "set", "P", "A", "press_sa=100"},
+                                    QStringList{"agg", "new", "P", "B"}, QStringList{"agg", "delete", "P", "A"}}) {
+      const TResult r = Run(args);
+      EXPECT_EQ(r.Code, 1) << args.join(' ').toStdString();
+      EXPECT_EQ(r.Err.trimmed(), "Projektet används av ett annat program, försök igen.") << r.Err.toStdString();
+    }
+    lock.exec("ROLLBACK");
+  }
+  QSqlDatabase::removeDatabase("holder");
+  EXPECT_EQ(FileBytes(ProjectFile("P")), before);
+  EXPECT_EQ(Run({"agg", "set", "P", "A", "press_sa=100"}).Code, 0);
+}
+
 TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
