@@ -1,6 +1,8 @@
 #include "cli.h"
 #include "aggcommands.h"
 #include "drawcommands.h"
+#include "reportcommands.h"
+#include "sys/config.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/debuglog.h"
@@ -18,11 +20,13 @@
 namespace {
 
 const char *const UsageText =
-    "usage: solvo-cli [--home DIR] [--lang CODE] [--debug] COMMAND ...\n"
+    "usage: solvo-cli [--home DIR] [--lang CODE] [--debug] [--features price,lcc,energy] COMMAND ...\n"
     "  project new NAME [--user USER]\n"
     "  project list\n"
     "  project rename OLD NEW\n"
     "  project delete NAME\n"
+    "  project calc PROJECT [--json]\n"
+    "  project report PROJECT --reports LIST --out FILE.pdf\n"
     "  agg new PROJECT NAME [--series ID] [--desc TEXT]\n"
     "  agg list PROJECT\n"
     "  agg copy PROJECT NAME\n"
@@ -32,7 +36,9 @@ const char *const UsageText =
     "  agg show PROJECT NAME [--json]\n"
     "  agg calc PROJECT NAME [--json] [--fan-sa N] [--fan-ea N]\n"
     "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S] [--dpi D (PNG, default 150)]\n"
-    "  agg dxf PROJECT NAME --out FILE.dxf\n";
+    "  agg dxf PROJECT NAME --out FILE.dxf\n"
+    "  agg report PROJECT NAME --reports LIST --format pdf|rtf|txt --out FILE\n"
+    "    LIST: all, or a comma list of material,kalkyl,technical,drawing,lcc,energy,ecodesign,fancurves\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -99,6 +105,7 @@ int TCli::Run(QStringList args) {
     const QString home = TakeOption(args, "--home");
     const QString lang = TakeOption(args, "--lang");
     const bool debug = args.removeAll("--debug") > 0;
+    const QString features = TakeOption(args, "--features");
     if (args.isEmpty()) return Usage();
     if (args.first() == "--help" || args.first() == "-h") {
       FOut << UsageText;
@@ -118,6 +125,12 @@ int TCli::Run(QStringList args) {
       } else {
         Translation::SetLanguage(lang);
         ApplyLanguageFormats(lang);
+      }
+      for (const QString &feature : features.split(',', Qt::SkipEmptyParts)) {
+        if (feature == "price") Config().SetPriceMode(true);
+        else if (feature == "lcc") Config().SetLccEnabled(true);
+        else if (feature == "energy") Config().SetEnergyEnabled(true);
+        else throw EUsage{"unknown feature: " + feature};
       }
       CreateDataModule();
       const QString command = args.takeFirst();
@@ -166,6 +179,11 @@ int TCli::Project(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(name);
     Projects::DeleteProject(name);
+  } else if (verb == "calc" || verb == "report") {
+    const QString name = TakeFirst(args, "project name");
+    RequireProject(name);
+    return verb == "calc" ? ReportCommands::ProjectCalc(name, args, FOut, FErr)
+                          : ReportCommands::ProjectReport(name, args, FOut, FErr);
   } else {
     return Usage("unknown project command: " + verb);
   }
@@ -261,6 +279,12 @@ int TCli::Agg(QStringList &args) {
     const TAggregateRec agg = OpenAggregate(project, name);
     return verb == "drawing" ? DrawCommands::Drawing(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut)
                              : DrawCommands::Dxf(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
+  } else if (verb == "report") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    return ReportCommands::AggReport(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

@@ -66,10 +66,13 @@ double TAggregateDrawing::GetDrawingAutoScale(int FitToWidth, double pixelsPerIn
   return Draw() ? FDrawingScale : 0;
 }
 
-QString TAggregateDrawing::WriteReportDrawing() {
+QString TAggregateDrawing::WriteReportDrawing(const QString &folder) {
   if (!GetDrawing(ReportScale))
     return QString();
-  const QString path = GetTempFolder() + "AggDrawing.svg";
+  QString dir = folder.isEmpty() ? GetTempFolder() : folder;
+  if (!dir.endsWith('/'))
+    dir += '/';
+  const QString path = dir + "AggDrawing.svg";
   SaveDrawingSvg(FPicture, FDrawingScale, path);
   return path;
 }

@@ -33,9 +33,9 @@ public:
   // Draws, and returns the scale at which the picture is FitToWidth pixels wide on a screen
   // of pixelsPerInch (0 when nothing was drawn).
   double GetDrawingAutoScale(int FitToWidth, double pixelsPerInch = 96);
-  // Draws at the report scale and writes "AggDrawing.svg" into the temporary folder;
-  // returns its path, empty when nothing was drawn.
-  QString WriteReportDrawing();
+  // Draws at the report scale and writes "AggDrawing.svg" into `folder` (the temporary
+  // folder when empty); returns its path, empty when nothing was drawn.
+  QString WriteReportDrawing(const QString &folder = QString());
 
   bool ShowMeasure = true;
   const TDrawingPicture &Picture() const { return FPicture; }

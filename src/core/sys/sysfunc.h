@@ -43,6 +43,7 @@ QString MakeValidFileName(const QString &text);
 // Shell: open a file or address with its default program; show a file in the file manager.
 bool ShellOpen(const QString &operation, const QString &file, const QString &parameters = QString());
 bool ShowInExplorer(const QString &path);
-// Opens a new mail with the file attached in the user's mail program; the file is deleted
-// afterwards in every case.
+// Opens a new mail with the file attached in the user's mail program. The file is deleted
+// at once when no mail could be started, else when the program ends (the mail program may
+// read it after xdg-email returned).
 void SendFileByMail(const QString &fileName);

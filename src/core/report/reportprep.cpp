@@ -1,0 +1,77 @@
+#include "report/reportprep.h"
+
+#include "calc/calc.h"
+#include "calc/ecodesign.h"
+#include "drawing/aggregatedrawing.h"
+#include "model/aggregate.h"
+#include "report/techreport.h"
+#include "sys/errors.h"
+#include "sys/feedback.h"
+#include "sys/translate.h"
+
+#include <QFile>
+
+namespace {
+
+bool FanHasDutyPoint(const TAggregatePart *fan) {
+  if (!fan) return true;
+  const TDataList *calc = fan->CalcData();
+  return calc && calc->CurrentRow() && calc->AsFloatDef("PTOT", 0) > 0 && calc->AsFloatDef("Q", 0) > 0;
+}
+
+} // namespace
+
+bool NeedsCalculation(TAggregate &aggregate) {
+  if (aggregate.NeedsRecalc()) return true;
+  if (!aggregate.FindPart(ptFan)) return false;
+  return !FanHasDutyPoint(aggregate.FindPart(ptFan, AsIn)) || !FanHasDutyPoint(aggregate.FindPart(ptFan, AsOut));
+}
+
+void CalculateForReports(TAggregate &aggregate, IFeedback &feedback) {
+  feedback.SetStatus(Tr("Utför beräkningar..."));
+  TCalc(aggregate, feedback).CalculateSupplyAndExtractAir();
+  TEcodesignUtils(aggregate).CalcEcodesign();
+  aggregate.SetNeedsRecalc(false);
+}
+
+void CheckReportFeatures(const TReportTypes &types) {
+  for (TReportType type : types)
+    if (!ReportFeatureEnabled(type))
+      throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
+}
+
+TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
+                           const QString &folder) {
+  TReportData data;
+  data.RepTypes = types;
+  data.OutMeth = method;
+  data.ProjName = aggregate.ProjectName;
+  data.AggName = aggregate.AggregateName;
+  data.AggSerie = aggregate.SeriesId() == 2 ? "QVA" : QString();
+  data.AggSize = aggregate.Size();
+  data.ProjectUser = aggregate.GetProjectUser();
+  if (types.count(rtTechnichal)) CreateTechData(aggregate);
+  if (types.count(rtFanCurve)) {
+    const TFanCurveData fans = CreateFanCurveData(aggregate, folder);
+    data.FanCurveFileSA = fans.FileSA;
+    data.FanCurveFileEA = fans.FileEA;
+    data.FanSA = fans.FanSA;
+    data.FanEA = fans.FanEA;
+  }
+  if (types.count(rtMattSkiss)) {
+    TAggregateDrawing drawing(aggregate);
+    data.DrawFile = drawing.WriteReportDrawing(folder);
+    if (data.DrawFile.isEmpty()) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+    data.TotWeight = QString::number(aggregate.GetWeight());
+  }
+  if (types.count(rtEkodesign)) TEcodesignUtils(aggregate).PrepareEcodesignReport();
+  if (types.count(rtKalkyl)) {
+    data.ShippingCost = aggregate.ShippingCost();
+  }
+  return data;
+}
+
+void DeleteReportPictures(const TReportData &data) {
+  for (const QString &file : {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile})
+    if (!file.isEmpty()) QFile::remove(file);
+}
