@@ -10,6 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSvgRenderer>
 #include <cmath>
@@ -49,10 +50,19 @@ public:
     return Font(BodyPt * s.SizeFactor, s.Bold || header, s.Italic);
   }
 
+  // Words wrap at blanks; a word wider than its column is broken inside rather than cut.
+  int WrapFlag(const QFont &font, double width, const QString &text) const {
+    const QFontMetricsF fm(font, &Device);
+    for (const QString &word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+      if (fm.horizontalAdvance(word) > width) return Qt::TextWrapAnywhere;
+    return Qt::TextWordWrap;
+  }
+
   double TextHeight(const QFont &font, double width, const QString &text) const {
     const QFontMetricsF fm(font, &Device);
     if (text.isEmpty()) return fm.height();
-    return std::max(fm.height(), fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), Qt::TextWordWrap, text).height());
+    width = std::max(1.0, width);
+    return std::max(fm.height(), fm.boundingRect(QRectF(0, 0, width, 1e7), WrapFlag(font, width, text), text).height());
   }
 
   // Cell rectangles of a row (the first cell across the table when spanning).
@@ -208,7 +218,7 @@ public:
       r.setHeight(h - 2 * Mm(CellPadYMm));
       r.adjust(Mm(CellPadXMm), 0, -Mm(CellPadXMm), 0);
       const bool right = t.Columns[i].AlignRight && !s.Span;
-      P.drawText(r, Qt::TextWordWrap | Qt::AlignTop | (right ? Qt::AlignRight : Qt::AlignLeft), cells[i]);
+      P.drawText(r, WrapFlag(P.font(), r.width(), cells[i]) | Qt::AlignTop | (right ? Qt::AlignRight : Qt::AlignLeft), cells[i]);
       if (s.Span) break;
     }
     if (s.LineBelow && !header) {

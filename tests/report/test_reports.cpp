@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -33,7 +34,17 @@ QString RunTool(const QString &program, const QStringList &args, int *code = nul
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString PdfText(const QString &pdf) { return RunTool("pdftotext", {"-layout", pdf, "-"}); }
+// With SOLVO_REPORT_SAMPLES set to a folder, every PDF a test writes is copied there to be
+// looked at (pdftoppm -png).
+QString PdfText(const QString &pdf) {
+  const QString samples = qEnvironmentVariable("SOLVO_REPORT_SAMPLES");
+  if (!samples.isEmpty()) {
+    const QString copy = samples + "/" + QFileInfo(pdf).fileName();
+    QFile::remove(copy);
+    QFile::copy(pdf, copy);
+  }
+  return RunTool("pdftotext", {"-layout", pdf, "-"});
+}
 
 struct TUnit {
   std::unique_ptr<TAggregateEditor> Editor;

@@ -193,6 +193,7 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
   TReportDocument doc;
   struct TCoverRow { QString Name, Size, FlowSa, FlowEa, Sfpv, Verdict; };
   std::vector<TCoverRow> cover;
+  QString user;
   for (size_t i = 0; i < aggregates.size(); ++i) {
     const TAggregateRec &rec = aggregates[i];
     try {
@@ -202,6 +203,7 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
       if (NeedsCalculation(a)) CalculateForReports(a, quiet);
       const TReportData data = PrepareReports(a, types, omPdf, PictureFolder(pictures, QString::number(i + 1)));
       TReportDocument one = BuildReportDocument(data, a.PriceDiscountPercent());
+      user = data.ProjectUser;
       for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
       cover.push_back({rec.AGG_NAME, a.Size(), FormatFlow(a.FlowSa()) + " " + FlowUnitText(),
                        a.AggType() == 1 ? QString("-") : FormatFlow(a.FlowEa()) + " " + FlowUnitText(), AggValue(a, "SFPV"),
@@ -229,6 +231,7 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
   }
   TReportData coverData;
   coverData.ProjName = project;
+  coverData.ProjectUser = user;
   TReportParams params = CommonReportParams(coverData, TConfig::GetApplicationVersion());
   params["ReportName"] = Tr("Projektdokumentation");
   params["Verdict"] = Tr("Ekodesign 2018");

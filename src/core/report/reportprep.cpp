@@ -2,6 +2,7 @@
 
 #include "calc/calc.h"
 #include "calc/ecodesign.h"
+#include "data/datamodule.h"
 #include "drawing/aggregatedrawing.h"
 #include "model/aggregate.h"
 #include "report/techreport.h"
@@ -64,7 +65,12 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
     if (data.DrawFile.isEmpty()) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
     data.TotWeight = QString::number(aggregate.GetWeight());
   }
-  if (types.count(rtEkodesign)) TEcodesignUtils(aggregate).PrepareEcodesignReport();
+  if (types.count(rtEkodesign)) {
+    IDBQuery temp = dmData().GetTempQuery();
+    TTempTransaction transaction(temp->Connection());
+    TEcodesignUtils(aggregate).PrepareEcodesignReport();
+    transaction.Commit();
+  }
   if (types.count(rtKalkyl)) {
     data.ShippingCost = aggregate.ShippingCost();
   }

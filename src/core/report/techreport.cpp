@@ -364,6 +364,8 @@ void TTechReport::AddSoundData(TAggregatePart &part) {
 }
 
 void CreateTechData(TAggregate &aggregate) {
+  IDBQuery temp = dmData().GetTempQuery();
+  TTempTransaction transaction(temp->Connection());
   TTechReport report(aggregate);
   auto add = [&](TAggregatePart &part, bool extractPass) {
     const int id = part.Agg_Part_Id;
@@ -381,11 +383,13 @@ void CreateTechData(TAggregate &aggregate) {
     if (part->AirStream == AsIn || part->AirStream == AsBoth) add(*part, false);
   bool hasExtract = false;
   for (const auto &part : aggregate.Parts()) hasExtract = hasExtract || part->AirStream == AsOut;
-  if (!hasExtract) return;
-  report.AddAirStreamLabel(AsOut);
-  const IPartList extract = aggregate.GetParts(AsOut);
-  for (TAggregatePart *part : *extract)
-    if (part->AirStream == AsOut) add(*part, true);
+  if (hasExtract) {
+    report.AddAirStreamLabel(AsOut);
+    const IPartList extract = aggregate.GetParts(AsOut);
+    for (TAggregatePart *part : *extract)
+      if (part->AirStream == AsOut) add(*part, true);
+  }
+  transaction.Commit();
 }
 
 namespace {

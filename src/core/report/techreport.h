@@ -6,6 +6,30 @@
 
 #include <QString>
 
+// The report tables of one run written in one transaction of the temporary database (one
+// disk write instead of one per row); rolled back when the run fails. Inside a transaction
+// already open it leaves that one to its owner.
+class TTempTransaction {
+public:
+  explicit TTempTransaction(TConnection &connection)
+      : FConnection(connection), FOwn(!connection.InTransaction()) {
+    if (FOwn) FConnection.BeginTransaction();
+  }
+  ~TTempTransaction() {
+    if (FOwn) FConnection.Rollback();
+  }
+  TTempTransaction(const TTempTransaction &) = delete;
+  TTempTransaction &operator=(const TTempTransaction &) = delete;
+  void Commit() {
+    if (FOwn) FConnection.Commit();
+    FOwn = false;
+  }
+
+private:
+  TConnection &FConnection;
+  bool FOwn;
+};
+
 // One row of tech_rep_data.
 struct TechReportRec {
   QString MAIN_TITLE, SUB_TITLE, TECH_TITLE, VALUE1, VALUE2, VALUE3, VALUE4, UNITS, CTRLSTR;
