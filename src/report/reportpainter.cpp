@@ -4,6 +4,7 @@
 #include "sys/translate.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -91,10 +92,13 @@ public:
   }
 
   QSizeF PictureSize(const TDocItem &item, double maxHeight) const {
-    QSizeF natural;
-    QSvgRenderer svg(item.File);
-    if (svg.isValid()) natural = svg.defaultSize();
-    else natural = QImage(item.File).size();
+    // Read once per file: the layout asks for a picture's size several times.
+    QSizeF natural = FNaturalSizes.value(item.File);
+    if (natural.isEmpty()) {
+      QSvgRenderer svg(item.File);
+      natural = svg.isValid() ? QSizeF(svg.defaultSize()) : QSizeF(QImage(item.File).size());
+      FNaturalSizes.insert(item.File, natural);
+    }
     if (natural.isEmpty()) throw EError(Format(Tr("Bildfilen %s kan inte läsas."), {item.File}));
     double w = Body.width() * item.WidthShare;
     double h = w * natural.height() / natural.width();
@@ -314,6 +318,7 @@ public:
   QPainter &P;
   QPagedPaintDevice &Device;
   QRectF Body;
+  mutable QHash<QString, QSizeF> FNaturalSizes;
 };
 
 } // namespace

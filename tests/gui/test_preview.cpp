@@ -7,6 +7,8 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,25 @@ TEST(ReportPreview, SizeZoomPagesAndWheel) {
   EXPECT_LT(preview.View()->zoomFactor(), 1.0);
   preview.GoToPage(99);
   EXPECT_EQ(preview.CurrentPage(), preview.View()->document()->pageCount() - 1);
+}
+
+// The printer path paints the same pages: through a QPrinter writing to a file here, since
+// the machine has no printer.
+TEST(ReportPrinter, PrinterGetsTheSamePages) {
+  QTemporaryDir dir;
+  const TReportDocument doc = ThreePages();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("printed.pdf"));
+  const std::vector<int> pages = PaintReportDocument(doc, printer);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GE(pages[0], 3);
+  QProcess p;
+  p.start("pdftotext", {dir.filePath("printed.pdf"), "-"});
+  p.waitForFinished(60000);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains("Rad 150"));
+  EXPECT_TRUE(text.contains(QString("Sida %1 av %1").arg(pages[0])));
 }
 
 int main(int argc, char **argv) {
