@@ -338,3 +338,50 @@ TEST(Reports, CostLccAndEnergyLaidOutFromTheirTables) {
   EXPECT_TRUE(energyText.contains("FÖRUTSÄTTNINGAR"));
   EXPECT_TRUE(energyText.contains(QRegularExpression("nameetot\\s+8 765\\s+unitetot")));
 }
+
+namespace {
+
+class TCancelFront : public IReportFront {
+public:
+  QString ChooseOutputFile(const QString &proposed, TOutputMethod) override {
+    Proposed = proposed;
+    return QString();
+  }
+  QString Proposed;
+};
+
+} // namespace
+
+TEST(ReportRunner, MailAndACancelledFileChoice) {
+  TUnit u = Calculated("r6");
+  QTemporaryDir dir;
+  TReportData data = PrepareReports(u.A(), {rtTechnichal, rtEkodesign}, omPdf, dir.path());
+  data.ProjName = "P1";
+  data.AggName = "A";
+  // Cancelling the file choice ends the run without a file and without a message.
+  TCancelFront cancel;
+  EXPECT_EQ(RunReports(u.A(), data, cancel), QString());
+  EXPECT_EQ(cancel.Proposed, "P1_A.pdf");
+  EXPECT_FALSE(QFile::exists("P1_A.pdf"));
+
+  // Mail: the PDF goes into the temporary folder under the proposed name and is handed to
+  // the mail program (here a script that keeps a copy of what it was given).
+  const QString bin = dir.filePath("bin");
+  QDir().mkpath(bin);
+  QFile script(bin + "/xdg-email");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QString("#!/bin/sh\ncp \"$6\" \"%1\"\n").arg(dir.filePath("mailed.pdf")).toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", (bin + ":" + path).toUtf8());
+  data.OutMeth = omMail;
+  IReportFront front;
+  EXPECT_EQ(RunReports(u.A(), data, front), QString());
+  qputenv("PATH", path);
+  QFile mailed(dir.filePath("mailed.pdf"));
+  ASSERT_TRUE(mailed.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(mailed.readAll().startsWith("%PDF"));
+  EXPECT_TRUE(PdfText(dir.filePath("mailed.pdf")).contains("Ekodesign enligt Kommissionens"));
+  EXPECT_TRUE(QFile::exists(GetOutputFileName("P1", "A", omMail))); // removed when the program ends
+}
