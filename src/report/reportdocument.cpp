@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QXmlStreamReader>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
@@ -33,6 +35,25 @@ double Num(const json &j, const char *key, double def) {
 bool Flag(const json &j, const char *key, bool def = false) {
   if (!j.is_object() || !j.contains(key) || !j[key].is_boolean()) return def;
   return j[key].get<bool>();
+}
+
+// The width and height of an SVG file given in millimetres; empty otherwise.
+QSizeF SvgSizeMm(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader r(&file);
+  while (!r.atEnd() && !r.isStartElement()) r.readNext();
+  if (!r.isStartElement() || r.name() != QLatin1String("svg")) return {};
+  auto mm = [&](const char *name) {
+    QString v = r.attributes().value(QLatin1String(name)).toString().trimmed();
+    if (!v.endsWith("mm")) return 0.0;
+    v.chop(2);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) && d > 0 ? d : 0.0;
+  };
+  const QSizeF size(mm("width"), mm("height"));
+  return size.width() > 0 && size.height() > 0 ? size : QSizeF();
 }
 
 class TBuilder {
@@ -145,6 +166,7 @@ public:
         item.File = file;
         item.WidthShare = std::clamp(Num(band, "width", 1.0), 0.1, 1.0);
         item.MaxHeightMm = std::clamp(Num(band, "max_height_mm", 0), 0.0, 400.0);
+        if (Flag(band, "natural_size")) item.NaturalMm = SvgSizeMm(file);
         Add(item);
       }
     } else if (kind == "fields") {

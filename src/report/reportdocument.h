@@ -6,6 +6,7 @@
 #include "report/reportdata.h"
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -42,6 +43,7 @@ struct TDocItem {
   QString File;             // Picture: SVG (drawn as vectors) or a raster image
   double WidthShare = 1.0;  // Picture: of the printable width
   double MaxHeightMm = 0;   // Picture: 0 for no limit but the page
+  QSizeF NaturalMm;         // Picture: printed at this size when it fits (a drawing to scale)
   double SpaceMm = 0;       // Spacer
 };
 

@@ -104,6 +104,10 @@ public:
     double h = w * natural.height() / natural.width();
     double limit = maxHeight;
     if (item.MaxHeightMm > 0) limit = std::min(limit, Mm(item.MaxHeightMm));
+    // A drawing to scale keeps its size when the page has room for it.
+    if (!item.NaturalMm.isEmpty() && Mm(item.NaturalMm.width()) <= Body.width() + 0.5 &&
+        Mm(item.NaturalMm.height()) <= limit + 0.5)
+      return {Mm(item.NaturalMm.width()), Mm(item.NaturalMm.height())};
     if (h > limit) {
       w *= limit / h;
       h = limit;

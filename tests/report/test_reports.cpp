@@ -385,3 +385,29 @@ TEST(ReportRunner, MailAndACancelledFileChoice) {
   EXPECT_TRUE(PdfText(dir.filePath("mailed.pdf")).contains("Ekodesign enligt Kommissionens"));
   EXPECT_TRUE(QFile::exists(GetOutputFileName("P1", "A", omMail))); // removed when the program ends
 }
+
+TEST(Reports, DimensionDrawingToAScaleThatFitsThePage) {
+  TUnit u = Calculated("r7");
+  QTemporaryDir dir;
+  const TReportData data = PrepareReports(u.A(), {rtMattSkiss}, omPdf, dir.path());
+  QFile svg(data.DrawFile);
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(svg.readAll());
+  const QRegularExpressionMatch size = QRegularExpression("width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\"").match(text);
+  ASSERT_TRUE(size.hasMatch());
+  EXPECT_LE(size.captured(1).toDouble(), DrawingPageWidthMm);
+  EXPECT_LE(size.captured(2).toDouble(), DrawingPageHeightMm);
+  // The stated scale is one of the usual ones, and the page prints the sketch at it: the
+  // unit's length on paper is its length divided by the scale.
+  const QRegularExpressionMatch scale = QRegularExpression("Skala 1:(\\d+)").match(text);
+  ASSERT_TRUE(scale.hasMatch());
+  EXPECT_TRUE(QStringList({"20", "25", "30", "40", "50", "75", "100"}).contains(scale.captured(1)));
+  const TReportDocument doc = BuildReportDocument(data, 0);
+  bool natural = false;
+  for (const TDocItem &item : doc.Reports[0].Items)
+    if (item.Kind == TDocItem::Picture) {
+      natural = true;
+      EXPECT_NEAR(item.NaturalMm.width(), size.captured(1).toDouble(), 0.01);
+    }
+  EXPECT_TRUE(natural);
+}

@@ -4,10 +4,12 @@
 #include "calc/ecodesign.h"
 #include "data/datamodule.h"
 #include "drawing/aggregatedrawing.h"
+#include "export/svgdrawing.h"
 #include "model/aggregate.h"
 #include "report/techreport.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QFile>
@@ -60,9 +62,19 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
     data.FanEA = fans.FanEA;
   }
   if (types.count(rtMattSkiss)) {
+    // Drawn at the report scale, or the next usual scale down when the sketch would not fit
+    // the landscape page beside the first page's texts; the page prints it at its own size,
+    // so the scale in its title holds on paper.
     TAggregateDrawing drawing(aggregate);
-    data.DrawFile = drawing.WriteReportDrawing(folder);
-    if (data.DrawFile.isEmpty()) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+    for (const int denominator : {20, 25, 30, 40, 50, 75, 100}) {
+      if (!drawing.GetDrawing(1.0 / denominator)) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+      const QSize hmm = drawing.PictureSize();
+      if (hmm.width() <= DrawingPageWidthMm * 100 && hmm.height() <= DrawingPageHeightMm * 100) break;
+    }
+    QString dir = folder.isEmpty() ? GetTempFolder() : folder;
+    if (!dir.endsWith('/')) dir += '/';
+    data.DrawFile = dir + "AggDrawing.svg";
+    SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), data.DrawFile);
     data.TotWeight = QString::number(aggregate.GetWeight());
   }
   if (types.count(rtEkodesign)) {

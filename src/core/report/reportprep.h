@@ -7,6 +7,9 @@
 class TAggregate;
 class IFeedback;
 
+// The room the dimension-drawing report gives the sketch on its landscape page.
+constexpr int DrawingPageWidthMm = 265, DrawingPageHeightMm = 100;
+
 // True when the unit has no calculation results to print (never calculated, changed since,
 // or a fan without its duty point).
 bool NeedsCalculation(TAggregate &aggregate);
