@@ -6,7 +6,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
-  qt6-charts-dev qt6-svg-dev libgl-dev
+  qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev
   libboost-locale-dev nlohmann-json3-dev libzip-dev
   gettext sqlite3 libsqlite3-dev
   # run
@@ -14,7 +14,7 @@ packages=(
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth librsvg2-bin python3 python3-ezdxf poppler-utils
-  libxlsxwriter-dev libreoffice-calc-nogui
+  libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

@@ -6,7 +6,7 @@ import re
 import sys
 
 # Lowest first.
-LAYERS = ["sys", "geometry", "data", "model", "project", "editor", "calc", "pricing", "drawing", "export", "app"]
+LAYERS = ["sys", "geometry", "data", "model", "project", "editor", "calc", "pricing", "drawing", "export", "report", "app"]
 
 core = pathlib.Path(sys.argv[1])
 rank = {name: i for i, name in enumerate(LAYERS)}

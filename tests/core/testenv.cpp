@@ -6,6 +6,9 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
+#ifdef SOLVO_TEST_GUI
+#include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -56,7 +59,12 @@ int main(int argc, char **argv) {
   QDir().mkpath(Temp()->path() + "/tmp");
   qputenv("TMPDIR", (Temp()->path() + "/tmp").toUtf8());
   qputenv("LANGUAGE", "en");
+#ifdef SOLVO_TEST_GUI
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv); // fonts and painting for the report engine
+#else
   QCoreApplication app(argc, argv);
+#endif
   Paths::SetProgramFolder(TestEnv::ProgramFolder());
   Paths::SetHomeFolder(TestEnv::HomeFolder());
   QDir().mkpath(Paths::ProjectFolder());

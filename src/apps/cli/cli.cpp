@@ -3,6 +3,8 @@
 #include "drawcommands.h"
 #include "energycommands.h"
 #include "pricecommands.h"
+#include "reportcommands.h"
+#include "sys/config.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/debuglog.h"
@@ -25,6 +27,8 @@ const char *const UsageText =
     "  project list\n"
     "  project rename OLD NEW\n"
     "  project delete NAME\n"
+    "  project calc PROJECT [--json]\n"
+    "  project report PROJECT --reports LIST --out FILE.pdf\n"
     "  agg new PROJECT NAME [--series ID] [--desc TEXT]\n"
     "  agg list PROJECT\n"
     "  agg copy PROJECT NAME\n"
@@ -38,6 +42,8 @@ const char *const UsageText =
     "  agg matspec PROJECT NAME [--prices] [--json]\n"
     "  agg energy PROJECT NAME [--json]\n"
     "  agg lcc PROJECT NAME [--json]\n"
+    "  agg report PROJECT NAME --reports LIST --format pdf|rtf|txt --out FILE\n"
+    "    LIST: all, or a comma list of material,kalkyl,technical,drawing,lcc,energy,ecodesign,fancurves\n"
     "  prices import FILE.xlsx\n"
     "  prices clear [--yes]\n"
     "  prices lookup CODE\n"
@@ -182,6 +188,11 @@ int TCli::Project(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(name);
     Projects::DeleteProject(name);
+  } else if (verb == "calc" || verb == "report") {
+    const QString name = TakeFirst(args, "project name");
+    RequireProject(name);
+    return verb == "calc" ? ReportCommands::ProjectCalc(name, args, FOut, FErr)
+                          : ReportCommands::ProjectReport(name, args, FOut, FErr);
   } else {
     return Usage("unknown project command: " + verb);
   }
@@ -290,6 +301,12 @@ int TCli::Agg(QStringList &args) {
     if (verb == "matspec") return PriceCommands::MatSpec(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, prices, asJson, FOut);
     if (verb == "energy") return EnergyCommands::Energy(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
     return EnergyCommands::Lcc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
+  } else if (verb == "report") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    return ReportCommands::AggReport(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

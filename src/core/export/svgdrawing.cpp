@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
+#include <cmath>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -31,7 +33,9 @@ void Stroke(QXmlStreamWriter &w, const TDrawItem &item) {
   }
 }
 
-// The symbol's own elements inside a nested svg that stretches its viewBox over dest.
+// The symbol's own elements in a group that maps its viewBox onto dest (stretched, not
+// clipped). A group rather than a nested svg element: QtSvg, which paints the drawing into
+// the PDF reports, does not place nested svg elements.
 void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
   QFile file(item.File);
   if (!file.open(QIODevice::ReadOnly))
@@ -50,18 +54,17 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
     r.readNext();
     if (r.isStartElement()) {
       if (++depth == 1) {
-        QString viewBox = r.attributes().value("viewBox").toString();
-        if (viewBox.isEmpty())
-          viewBox = QString("0 0 %1 %2").arg(r.attributes().value("width").toString(),
-                                             r.attributes().value("height").toString());
-        w.writeStartElement("svg");
-        w.writeAttribute("x", N(d.left()));
-        w.writeAttribute("y", N(d.top()));
-        w.writeAttribute("width", N(d.width()));
-        w.writeAttribute("height", N(d.height()));
-        w.writeAttribute("viewBox", viewBox);
-        w.writeAttribute("preserveAspectRatio", "none");
-        w.writeAttribute("overflow", "visible");
+        QStringList box = r.attributes().value("viewBox").toString().split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts);
+        if (box.size() != 4)
+          box = QStringList{"0", "0", r.attributes().value("width").toString(), r.attributes().value("height").toString()};
+        const double bx = box[0].toDouble(), by = box[1].toDouble();
+        const double bw = box[2].toDouble(), bh = box[3].toDouble();
+        if (!(bw > 0) || !(bh > 0) || !std::isfinite(bw) || !std::isfinite(bh))
+          throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, "viewBox"}));
+        w.writeStartElement("g");
+        w.writeAttribute("transform", QString("translate(%1 %2) scale(%3 %4) translate(%5 %6)")
+                                          .arg(N(d.left()), N(d.top()), N(d.width() / bw), N(d.height() / bh),
+                                               N(-bx), N(-by)));
         continue;
       }
       w.writeStartElement(r.name().toString());

@@ -103,16 +103,33 @@ bool ShowInExplorer(const QString &path) {
   return ShellOpen("open", QFileInfo(absolute).absolutePath());
 }
 
+namespace {
+// Attachments handed to the mail program; it may read them after xdg-email has returned
+// (a running Thunderbird opens the compose window on its own time), so they go at the end.
+struct TFilesRemovedAtExit {
+  QStringList Files;
+  ~TFilesRemovedAtExit() {
+    for (const QString &f : Files) QFile::remove(f);
+  }
+};
+TFilesRemovedAtExit &MailAttachments() {
+  static TFilesRemovedAtExit files;
+  return files;
+}
+} // namespace
+
 void SendFileByMail(const QString &fileName) {
-  struct TRemoveFile {
-    QString Name;
-    ~TRemoveFile() { QFile::remove(Name); }
-  } removeAfterwards{fileName};
   QProcess mail;
   mail.start("xdg-email", {"--subject", " ", "--body", " ", "--attach", fileName});
-  if (!mail.waitForStarted()) return; // no mail support on this desktop: nothing happens
+  if (!mail.waitForStarted()) { // no mail support on this desktop: nothing happens
+    QFile::remove(fileName);
+    return;
+  }
   mail.waitForFinished(-1);
   // xdg-email: 0 sent to the mail program; anything else is the mail program's failure.
-  if (mail.exitStatus() != QProcess::NormalExit || mail.exitCode() != 0)
+  if (mail.exitStatus() != QProcess::NormalExit || mail.exitCode() != 0) {
+    QFile::remove(fileName);
     throw EError(QString("Unable to send mail, MapiSendMail failed. Error code: %1").arg(mail.exitCode()));
+  }
+  MailAttachments().Files << fileName;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The document commands of solvo-cli: one aggregate's reports, and whole projects
+// (every aggregate recalculated, every aggregate's documents in one PDF).
+#include <QStringList>
+#include <QTextStream>
+
+namespace ReportCommands {
+// `agg report PROJECT NAME --reports LIST --format pdf|rtf|txt --out FILE`, after the aggregate was found.
+int AggReport(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
+              QTextStream &out);
+// `project calc PROJECT [--json]`: returns 1 when any aggregate failed (the rest are done).
+int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTextStream &err);
+// `project report PROJECT --reports LIST --out FILE.pdf`.
+int ProjectReport(const QString &project, QStringList &args, QTextStream &out, QTextStream &err);
+} // namespace ReportCommands

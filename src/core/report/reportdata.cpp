@@ -1,0 +1,154 @@
+#include "report/reportdata.h"
+
+#include "sys/config.h"
+#include "sys/errors.h"
+#include "sys/formats.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+struct TReportInfo {
+  TReportType Type;
+  const char *Name;
+  const char *Title; // Swedish source text
+  const char *Key;
+};
+
+// In print order.
+const TReportInfo Reports[] = {
+    {rtMaterial, "repMaterialSpec", N_("Materialspecifikation"), "material"},
+    {rtTechnichal, "repTechnical", N_("Tekniska Data"), "technical"},
+    {rtFanCurve, "repFanCurve", N_("Fläktkurvor"), "fancurves"},
+    {rtMattSkiss, "repMattSkiss", N_("Måttskiss"), "drawing"},
+    {rtKalkyl, "repKalkyl", N_("Kalkyl"), "kalkyl"},
+    {rtLcc, "repLcc", N_("Underlag för LCC"), "lcc"},
+    {rtEnergy, "repEnergy", N_("Energiberäkning"), "energy"},
+    {rtEkodesign, "repEkodesign", N_("Ekodesign"), "ecodesign"},
+};
+
+const TReportInfo &Info(TReportType type) {
+  for (const TReportInfo &r : Reports)
+    if (r.Type == type) return r;
+  return Reports[0];
+}
+
+} // namespace
+
+QString ReportName(TReportType type) { return Info(type).Name; }
+QString ReportTitle(TReportType type) { return Tr(Info(type).Title); }
+QString ReportKey(TReportType type) { return Info(type).Key; }
+
+TReportTypes ParseReportList(const QString &list) {
+  TReportTypes types;
+  const QString trimmed = list.trimmed();
+  if (trimmed == "all") {
+    for (const TReportInfo &r : Reports) types.insert(r.Type);
+    return types;
+  }
+  for (const QString &item : trimmed.split(',', Qt::SkipEmptyParts)) {
+    const QString key = item.trimmed();
+    bool found = false;
+    for (const TReportInfo &r : Reports)
+      if (key == r.Key) {
+        types.insert(r.Type);
+        found = true;
+      }
+    if (!found) throw EError(Format(Tr("Okänd rapport: %s"), {key}));
+  }
+  if (types.empty()) throw EError(Tr("Ingen rapport vald."));
+  return types;
+}
+
+bool ReportFeatureEnabled(TReportType type) {
+  switch (type) {
+  case rtKalkyl: return Config().PriceMode();
+  case rtLcc: return Config().LccEnabled();
+  case rtEnergy: return Config().EnergyEnabled();
+  default: return true;
+  }
+}
+
+std::vector<TReportEntry> BuildReportList(const TReportTypes &types) {
+  std::vector<TReportEntry> list;
+  for (const TReportInfo &r : Reports)
+    if (types.count(r.Type)) list.push_back({r.Name, r.Type});
+  return list;
+}
+
+QString OutputExtension(TOutputMethod method) {
+  switch (method) {
+  case omRtf: return "rtf";
+  case omTxt: return "txt";
+  default: return "pdf";
+  }
+}
+
+QString GetOutputFileName(const QString &projName, const QString &aggName, TOutputMethod method) {
+  const QString base = MakeValidFileName(projName + "_" + aggName) + "." + OutputExtension(method);
+  return method == omMail ? GetTempFolder() + base : base;
+}
+
+TReportParams CommonReportParams(const TReportData &data, const QString &appVersion) {
+  TReportParams p;
+  p["Company"] = "Solvo";
+  p["ProjectName"] = data.ProjName;
+  p["AggregateSerie"] = data.AggSerie;
+  p["AggregateName"] = data.AggName;
+  p["AggregateSize"] = data.AggSize;
+  p["Project"] = Tr("Projekt");
+  p["Serie"] = Tr("Aggregatserie");
+  p["Aggregate"] = Tr("Aggregatnamn");
+  p["Size"] = Tr("Aggregatstorlek");
+  p["Page"] = Tr("Sida");
+  p["Of"] = Tr("av");
+  const QDateTime now = QDateTime::currentDateTime();
+  p["PrintDate"] = FormatShortDate(now) + " " + now.time().toString("HH:mm") + " / " + data.ProjectUser;
+  p["Version"] = Tr("Version") + " " + appVersion;
+  // The technical data sheet.
+  p["Unit"] = Tr("Enhet");
+  p["SupplyAir"] = Tr("Tilluft");
+  p["ExtractAir"] = Tr("Frånluft");
+  p["AHU"] = Tr("Aggregat");
+  p["SoundDataT"] = Tr("Ljuddata tilluft");
+  p["SoundDataF"] = Tr("Ljuddata frånluft");
+  // Fan curves.
+  p["FanSA"] = data.FanSA;
+  p["FanEA"] = data.FanEA;
+  p["FanCurveFileSA"] = data.FanCurveFileSA;
+  p["FanCurveFileEA"] = data.FanCurveFileEA;
+  // Dimension drawing.
+  p["TotalWeight"] = Tr("Totalvikt");
+  p["DrawingFile"] = data.DrawFile;
+  p["WeightTot"] = data.TotWeight + " " + Tr("kg");
+  for (int i = 1; i <= 10; ++i) p[QString("Weight%1").arg(i)] = QString();
+  p["DrawNote"] = Tr("OBS, beakta erfordeligt utrymme för inspektion och röranslutning.") + " " +
+                  Tr("Erf. inspektionsutymme = aggregatbredd. Min.1200mm vid inbyggd styr.");
+  // Material specification and cost calculation.
+  p["Article"] = Tr("Benämning");
+  p["ProdCode"] = Tr("Produktkod");
+  p["Quant"] = Tr("Antal");
+  p["Price"] = Tr("Pris");
+  p["UnitPrice"] = Tr("À-pris");
+  p["SumGross"] = Tr("Summa brutto");
+  p["Discount"] = Tr("Rabatt");
+  p["Shipping"] = Tr("Fraktkostnad");
+  p["ChartFileLcc"] = data.LccFile;
+  p["ChartFileEnergy"] = data.EnergyFile;
+  p["EcodesignHeading"] = Tr("Ekodesign enligt Kommissionens Förordning nr 1253/2014");
+  return p;
+}
+
+void SetReportParams(TReportParams &p, TReportType type, const TReportData &data, double discountPercent) {
+  p["ReportName"] = ReportTitle(type);
+  if (type == rtKalkyl) {
+    p["SumGrossPrice"] = FormatNumber(data.SumGross, 0);
+    p["DiscountPercent"] = FormatNumber(discountPercent, 0);
+    p["ShippingCost"] = FormatNumber(data.ShippingCost, 0);
+    p["SumTot"] = Tr("Summa totalt") + (data.SumComplete ? QString() : " " + Tr("(ej komplett)") + " *");
+    p["SumTotPrice"] = FormatNumber(data.SumTotal, 0);
+  }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What a report run needs besides the temporary tables: the chosen reports in print order,
+// the destination, the texts of the first page and the picture files; and the named text
+// parameters the layouts print.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <set>
+#include <vector>
+
+class TAggregate;
+
+enum TReportType { rtMaterial, rtKalkyl, rtTechnichal, rtMattSkiss, rtLcc, rtEnergy, rtEkodesign, rtFanCurve };
+enum TOutputMethod { omPreview = 0, omPrint = 1, omPdf = 2, omRtf = 3, omTxt = 4, omMail = 5 };
+using TReportTypes = std::set<TReportType>;
+
+struct TReportData {
+  TReportTypes RepTypes;
+  TOutputMethod OutMeth = omPdf;
+  QString ProjName;
+  QString AggSerie; // "QVA" for the compact series, else empty
+  QString AggName;
+  QString AggSize;
+  QString DrawFile;
+  QString TotWeight; // kg, digits
+  QString LccFile;
+  QString EnergyFile;
+  QString FanCurveFileSA;
+  QString FanCurveFileEA;
+  // Filled by the report data module before the run.
+  QString FanSA, FanEA;          // fan chart titles
+  double SumGross = 0;           // cost calculation
+  bool SumComplete = true;
+  double ShippingCost = 0;
+  double SumTotal = 0;
+  QString ProjectUser;
+};
+
+struct TReportEntry {
+  QString Name; // repTechnical ...
+  TReportType Type;
+};
+
+// The report name ("repTechnical") and the title printed on it (translated).
+QString ReportName(TReportType type);
+QString ReportTitle(TReportType type);
+// The short names solvo-cli takes: material, kalkyl, technical, drawing, lcc, energy,
+// ecodesign, fancurves.
+QString ReportKey(TReportType type);
+// "all" or a comma list of keys; raises EError naming an unknown key.
+TReportTypes ParseReportList(const QString &list);
+// Whether the configuration's feature switches allow a report (prices, LCC, energy).
+bool ReportFeatureEnabled(TReportType type);
+
+// The chosen reports in print order.
+std::vector<TReportEntry> BuildReportList(const TReportTypes &types);
+
+// The proposed file name: ProjName_AggName with the method's extension, made a valid name;
+// for mail a path in the temporary folder.
+QString GetOutputFileName(const QString &projName, const QString &aggName, TOutputMethod method);
+QString OutputExtension(TOutputMethod method); // "pdf", "rtf", "txt"
+
+// Every parameter the layouts may name, for one report of the run (translated texts).
+using TReportParams = QMap<QString, QString>;
+TReportParams CommonReportParams(const TReportData &data, const QString &appVersion);
+void SetReportParams(TReportParams &params, TReportType type, const TReportData &data, double discountPercent);

@@ -1,0 +1,95 @@
+#include "report/reportprep.h"
+
+#include "calc/calc.h"
+#include "calc/ecodesign.h"
+#include "data/datamodule.h"
+#include "drawing/aggregatedrawing.h"
+#include "export/svgdrawing.h"
+#include "model/aggregate.h"
+#include "report/techreport.h"
+#include "sys/errors.h"
+#include "sys/feedback.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <QFile>
+
+namespace {
+
+bool FanHasDutyPoint(const TAggregatePart *fan) {
+  if (!fan) return true;
+  const TDataList *calc = fan->CalcData();
+  return calc && calc->CurrentRow() && calc->AsFloatDef("PTOT", 0) > 0 && calc->AsFloatDef("Q", 0) > 0;
+}
+
+} // namespace
+
+bool NeedsCalculation(TAggregate &aggregate) {
+  if (aggregate.NeedsRecalc()) return true;
+  if (!aggregate.FindPart(ptFan)) return false;
+  return !FanHasDutyPoint(aggregate.FindPart(ptFan, AsIn)) || !FanHasDutyPoint(aggregate.FindPart(ptFan, AsOut));
+}
+
+void CalculateForReports(TAggregate &aggregate, IFeedback &feedback) {
+  feedback.SetStatus(Tr("Utför beräkningar..."));
+  TCalc(aggregate, feedback).CalculateSupplyAndExtractAir();
+  TEcodesignUtils(aggregate).CalcEcodesign();
+  aggregate.SetNeedsRecalc(false);
+}
+
+void CheckReportFeatures(const TReportTypes &types) {
+  for (TReportType type : types)
+    if (!ReportFeatureEnabled(type))
+      throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
+}
+
+TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
+                           const QString &folder) {
+  TReportData data;
+  data.RepTypes = types;
+  data.OutMeth = method;
+  data.ProjName = aggregate.ProjectName;
+  data.AggName = aggregate.AggregateName;
+  data.AggSerie = aggregate.SeriesId() == 2 ? "QVA" : QString();
+  data.AggSize = aggregate.Size();
+  data.ProjectUser = aggregate.GetProjectUser();
+  if (types.count(rtTechnichal)) CreateTechData(aggregate);
+  if (types.count(rtFanCurve)) {
+    const TFanCurveData fans = CreateFanCurveData(aggregate, folder);
+    data.FanCurveFileSA = fans.FileSA;
+    data.FanCurveFileEA = fans.FileEA;
+    data.FanSA = fans.FanSA;
+    data.FanEA = fans.FanEA;
+  }
+  if (types.count(rtMattSkiss)) {
+    // Drawn at the report scale, or the next usual scale down when the sketch would not fit
+    // the landscape page beside the first page's texts; the page prints it at its own size,
+    // so the scale in its title holds on paper.
+    TAggregateDrawing drawing(aggregate);
+    for (const int denominator : {20, 25, 30, 40, 50, 75, 100}) {
+      if (!drawing.GetDrawing(1.0 / denominator)) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+      const QSize hmm = drawing.PictureSize();
+      if (hmm.width() <= DrawingPageWidthMm * 100 && hmm.height() <= DrawingPageHeightMm * 100) break;
+    }
+    QString dir = folder.isEmpty() ? GetTempFolder() : folder;
+    if (!dir.endsWith('/')) dir += '/';
+    data.DrawFile = dir + "AggDrawing.svg";
+    SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), data.DrawFile);
+    data.TotWeight = QString::number(aggregate.GetWeight());
+  }
+  if (types.count(rtEkodesign)) {
+    IDBQuery temp = dmData().GetTempQuery();
+    TTempTransaction transaction(temp->Connection());
+    TEcodesignUtils(aggregate).PrepareEcodesignReport();
+    transaction.Commit();
+  }
+  if (types.count(rtKalkyl)) {
+    data.ShippingCost = aggregate.ShippingCost();
+  }
+  return data;
+}
+
+void DeleteReportPictures(const TReportData &data) {
+  for (const QString &file : {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile})
+    if (!file.isEmpty()) QFile::remove(file);
+}

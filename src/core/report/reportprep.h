@@ -1,0 +1,30 @@
+#pragma once
+// What the print action does before the report runner: the unit calculated when it has no
+// results, then the data of each chosen report written (tables in the temporary database,
+// picture files in a folder).
+#include "report/reportdata.h"
+
+class TAggregate;
+class IFeedback;
+
+// The room the dimension-drawing report gives the sketch on its landscape page.
+constexpr int DrawingPageWidthMm = 265, DrawingPageHeightMm = 100;
+
+// True when the unit has no calculation results to print (never calculated, changed since,
+// or a fan without its duty point).
+bool NeedsCalculation(TAggregate &aggregate);
+
+// Calculates as the "Beräkna" button does, with the Ecodesign check; nothing is saved.
+void CalculateForReports(TAggregate &aggregate, IFeedback &feedback);
+
+// Refuses reports whose feature is switched off (EError naming the report).
+void CheckReportFeatures(const TReportTypes &types);
+
+// Prepares every chosen report's data and fills the run's texts and picture files. Pictures
+// go into `folder` (the temporary folder when empty). Raises EError when a report's data
+// cannot be made; what was written stays until the next run replaces it.
+TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
+                           const QString &folder = QString());
+
+// Removes the picture files a run named.
+void DeleteReportPictures(const TReportData &data);

@@ -1,0 +1,37 @@
+#pragma once
+// The report runner: the chosen reports in print order, their parameters, one document, and
+// the destination: PDF, RTF or text file, mail (a PDF in the temporary folder), preview or
+// printer. The front end answers the questions (which file, show the preview, print).
+#include "reportdocument.h"
+
+class TAggregate;
+
+class IReportFront {
+public:
+  virtual ~IReportFront() = default;
+  // The file to write, proposed as `proposed`; empty ends the run silently.
+  virtual QString ChooseOutputFile(const QString &proposed, TOutputMethod method) {
+    (void)method;
+    return proposed;
+  }
+  // Shows the PDF until the person closes the preview.
+  virtual void ShowPreview(const QString &pdfFile, const TReportDocument &doc) {
+    (void)pdfFile;
+    (void)doc;
+  }
+  // Sends the document to a printer the person chooses.
+  virtual void Print(const TReportDocument &doc) { (void)doc; }
+  // After a file was written (the desktop program shows it in the file manager).
+  virtual void FileWritten(const QString &path) { (void)path; }
+};
+
+// The document of every chosen report, filled from the temporary tables.
+TReportDocument BuildReportDocument(const TReportData &data, double discountPercent,
+                                    const QString &layoutFolder = QString());
+
+// Runs the reports to the data's destination; returns the file written (empty for preview,
+// printer, or a cancelled file choice). Raises EError.
+QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front);
+
+// Writes a document to a file in the format its extension names (pdf, rtf, txt).
+void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMethod method);

@@ -1,0 +1,134 @@
+// solvo-cli's document commands end to end: one aggregate's reports as PDF, RTF and text,
+// whole projects recalculated and documented, and the refusals.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct TResult {
+  int Code = -1;
+  QString Out, Err;
+};
+
+class CliReports : public ::testing::Test {
+protected:
+  QTemporaryDir Home;
+
+  TResult Run(const QStringList &args, const QString &program = SOLVO_CLI) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", Home.path() + "/config");
+    env.insert("LANGUAGE", "sv");
+    env.insert("TMPDIR", Home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("SOLVO_HOME");
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList{"--home", Home.path()} + args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  static QString Tool(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  void Unit(const QString &project, const QString &name, const QString &flow) {
+    if (!QFile::exists(Home.path() + "/Data/User/" + project + ".fdb")) ASSERT_EQ(Run({"project", "new", project}).Code, 0);
+    ASSERT_EQ(Run({"agg", "new", project, name}).Code, 0);
+    const TResult set = Run({"agg", "set", project, name, "flow_sa=" + flow, "flow_ea=" + flow});
+    ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+  }
+};
+
+} // namespace
+
+TEST_F(CliReports, OneUnitAsPdfRtfAndText) {
+  Unit("Kv. Åkern", "LB 01", "0.5");
+  // Not calculated yet: the report calculates first, like the print tab.
+  const QString pdf = Home.filePath("LB 01.pdf");
+  TResult r = Run({"agg", "report", "Kv. Åkern", "LB 01", "--reports", "technical,fancurves,drawing,ecodesign", "--format",
+                   "pdf", "--out", pdf});
+  ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  EXPECT_EQ(r.Out.trimmed(), pdf);
+  const QString text = Tool("pdftotext", {"-layout", pdf, "-"});
+  for (const char *expected : {"Tekniska Data", "Fläktkurvor", "Måttskiss", "Ekodesign", "Kv. Åkern", "LB 01", "Flöde tilluft"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+  const QString txt = Home.filePath("out.txt");
+  r = Run({"agg", "report", "Kv. Åkern", "LB 01", "--reports", "technical", "--format", "txt", "--out", txt});
+  ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  QFile t(txt);
+  ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+  const QString plain = QString::fromUtf8(t.readAll());
+  EXPECT_TRUE(plain.contains("AGGREGATINFORMATION")); // headings in capitals on a line printer
+  EXPECT_TRUE(plain.contains("Frekvensband"));
+  for (const QString &line : plain.split('\n')) EXPECT_LE(QString(line).remove('\f').size(), 118);
+
+  const QString rtf = Home.filePath("out.rtf");
+  r = Run({"agg", "report", "Kv. Åkern", "LB 01", "--reports", "technical", "--format", "rtf", "--out", rtf});
+  ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  QFile rf(rtf);
+  ASSERT_TRUE(rf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(rf.readAll().startsWith("{\\rtf1"));
+}
+
+TEST_F(CliReports, RefusalsAndBadOutput) {
+  Unit("P", "A", "0.5");
+  struct TCase { QStringList Args; int Code; const char *Message; };
+  const QString dir = Home.path();
+  const TCase cases[] = {
+      {{"agg", "report", "P", "A", "--reports", "kalkyl", "--out", dir + "/k.pdf"}, 1, "funktionen är avstängd"},
+      {{"agg", "report", "P", "A", "--reports", "lcc", "--out", dir + "/k.pdf"}, 1, "funktionen är avstängd"},
+      {{"agg", "report", "P", "A", "--reports", "technical,nonsense", "--out", dir + "/k.pdf"}, 1, "Okänd rapport: nonsense"},
+      {{"agg", "report", "P", "A", "--reports", "technical", "--out", dir + "/no/such/k.pdf"}, 1, "finns inte"},
+      {{"agg", "report", "P", "A", "--reports", "technical", "--out", "/proc/k.pdf"}, 1, "kan inte skrivas"},
+      {{"agg", "report", "P", "A", "--reports", "technical", "--format", "doc", "--out", dir + "/k.doc"}, 2, "--format"},
+      {{"agg", "report", "P", "A", "--out", dir + "/k.pdf"}, 2, "--reports"},
+      {{"agg", "report", "P", "Nobody", "--reports", "technical", "--out", dir + "/k.pdf"}, 1, "finns inte"},
+      {{"--features", "price,nonsense", "project", "list"}, 2, "unknown feature"},
+  };
+  for (const TCase &c : cases) {
+    const TResult r = Run(c.Args);
+    EXPECT_EQ(r.Code, c.Code) << c.Args.join(' ').toStdString() << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << c.Args.join(' ').toStdString() << ": " << r.Err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(dir + "/k.pdf"));
+  // A feature switched on for the run lets its report through to its data: the cost
+  // calculation then needs the material table.
+  const TResult on = Run({"--features", "price", "agg", "report", "P", "A", "--reports", "technical", "--out", dir + "/ok.pdf"});
+  EXPECT_EQ(on.Code, 0) << on.Err.toStdString();
+}
+
+TEST_F(CliReports, WholeProjectCalculatedAndDocumented) {
+  Unit("Hus 1", "TA 01", "0.5");
+  Unit("Hus 1", "TA 02", "0.9");
+  TResult calc = Run({"project", "calc", "Hus 1"});
+  ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
+  EXPECT_TRUE(calc.Out.contains(QRegularExpression("TA 01\\s+\\S+\\s+0,50\\s+0,50"))) << calc.Out.toStdString();
+  EXPECT_TRUE(calc.Out.contains("2 aggregat beräknade, 0 med fel."));
+  const TResult json = Run({"project", "calc", "Hus 1", "--json"});
+  ASSERT_EQ(json.Code, 0);
+  const auto j = nlohmann::json::parse(json.Out.toStdString());
+  ASSERT_EQ(j["aggregates"].size(), 2u);
+  EXPECT_TRUE(j["aggregates"][1]["ok"].get<bool>());
+  EXPECT_GT(j["aggregates"][1]["sfpv"].get<double>(), 0);
+
+  const QString pdf = Home.filePath("hus.pdf");
+  const TResult rep = Run({"project", "report", "Hus 1", "--reports", "technical,drawing", "--out", pdf});
+  ASSERT_EQ(rep.Code, 0) << rep.Err.toStdString();
+  const QString text = Tool("pdftotext", {"-layout", pdf, "-"});
+  const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 5);
+  EXPECT_TRUE(pages[0].contains("Projektdokumentation"));
+  EXPECT_TRUE(pages[0].contains("TA 01") && pages[0].contains("TA 02"));
+  EXPECT_EQ(text.count("Tekniska Data") >= 2, true);
+  EXPECT_EQ(Run({"project", "report", "Hus 1", "--reports", "technical", "--out", Home.filePath("x.rtf")}).Code, 2);
+}
