@@ -35,7 +35,8 @@ void BareTransaction(const QByteArray &file, int rows) {
   sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
   sqlite3_stmt *st = nullptr;
-  sqlite3_prepare_v2(db, "insert into CALC_FAN (AGG_ID, AIRSTREAM, PTOT, Q, FN, MN) values (?, 'T', ?, ?, ?, ?)", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "insert into CALC_FAN (AGG_ID, AIRSTREAM, PTOT, Q, FN, MN) values (?, 'T', ?, ?, ?, ?)", -1,
+                     &st, nullptr);
   for (int i = 0; i < rows; ++i) {
     sqlite3_bind_int(st, 1, 100000 + i);
     for (int c = 2; c <= 5; ++c) sqlite3_bind_double(st, c, i * 1.5 + c);
@@ -107,12 +108,12 @@ int main(int argc, char **argv) {
 
   std::printf("aggregate with 11 sections, %d rows\n", rows);
   std::printf("new + init + generate + save: %.2f ms\n", create);
-  std::printf("  of which new %.2f, open %.2f, flows and dampers %.2f, save %.2f ms\n", tNew / rounds,
-              tOpen / rounds, tEdit / rounds, tSave / rounds);
+  std::printf("  of which new %.2f, open %.2f, flows and dampers %.2f, save %.2f ms\n", tNew / rounds, tOpen / rounds,
+              tEdit / rounds, tSave / rounds);
   std::printf("the same in one commit:       %.2f ms\n", createOne);
   std::printf("load + generate:              %.2f ms\n", load);
   std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
-  std::printf("ratios to the bare transaction: create %.1f (one commit %.1f), load %.1f (rounds %d)\n",
-              create / bare, createOne / bare, load / bare, rounds);
+  std::printf("ratios to the bare transaction: create %.1f (one commit %.1f), load %.1f (rounds %d)\n", create / bare,
+              createOne / bare, load / bare, rounds);
   return 0;
 }

@@ -63,6 +63,7 @@ int main(int argc, char **argv) {
   std::printf("full calculation:              %.2f ms\n", calc);
   std::printf("ratio calculation / load:      %.2f\n", calc / load);
   std::printf("per calculation: %.1f coil-library calls (one coil selection), %.1f fan-library calls, "
-              "3 wheel-library commands (rounds %d)\n", coilCalls, fanCalls, rounds);
+              "3 wheel-library commands (rounds %d)\n",
+              coilCalls, fanCalls, rounds);
   return 0;
 }

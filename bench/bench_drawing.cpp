@@ -65,10 +65,12 @@ int main(int argc, char **argv) {
     });
     const double png = MsPerRound(rounds, [&] { RenderDrawing(drawing.Picture(), 0.05); });
     const QString dxfPath = home.filePath("bench.dxf");
-    const double dxf = MsPerRound(rounds, [&] {
-      drawing.GetDrawing(0); // the export centres the model: draw it afresh each time
-      ExportAggregateDxf(drawing.Model(), dxfPath);
-    }) - draw;
+    const double dxf = MsPerRound(rounds,
+                                  [&] {
+                                    drawing.GetDrawing(0); // the export centres the model: draw it afresh each time
+                                    ExportAggregateDxf(drawing.Model(), dxfPath);
+                                  }) -
+                       draw;
 
     std::printf("size %s, delivery %s, four dampers: %d picture items, %d model parts\n",
                 qPrintable(editor.Aggregate().Size()), qPrintable(editor.Aggregate().GetDevCode()),

@@ -26,7 +26,7 @@ const int Rows = 10000;
 
 QString Code(int i) { return QString("BENCH-%1").arg(i, 5, 10, QChar('0')); }
 
-}
+} // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -64,7 +64,8 @@ int main(int argc, char **argv) {
     worksheet_write_string(ws, 1, 0, "Kod", nullptr);
     for (int i = 0; i < Rows; ++i) {
       worksheet_write_string(ws, i + 2, 0, Code(i).toUtf8().constData(), nullptr);
-      worksheet_write_string(ws, i + 2, 1, QString("Artikel %1 med en beskrivande text").arg(i).toUtf8().constData(), nullptr);
+      worksheet_write_string(ws, i + 2, 1, QString("Artikel %1 med en beskrivande text").arg(i).toUtf8().constData(),
+                             nullptr);
       worksheet_write_number(ws, i + 2, 2, 100 + i * 0.5, nullptr);
       worksheet_write_string(ws, i + 2, 3, "not", nullptr);
     }

@@ -24,13 +24,20 @@ struct TTableKey {
 
 // What an aggregate with fans, filters, wheel and heater on both sides loads.
 const TTableKey Tables[] = {
-    {"DIM_DATA", "DIM_DATA_ID", nullptr},        {"CALC_AGG", "CALC_AGG_ID", nullptr},
-    {"ACC_DATA", "ACC_ID", nullptr},             {"ENERGI_DATA", "ENERGI_DATA_ID", nullptr},
-    {"LCC_DATA", "LCC_DATA_ID", nullptr},        {"ECODESIGN_DATA", "ECODESIGN_DATA_ID", nullptr},
-    {"FAN_TYPE_DATA", "FAN_TYPE_DATA_ID", "T"},  {"FAN_TYPE_DATA", "FAN_TYPE_DATA_ID", "F"},
-    {"CALC_FAN", "CALC_FAN_ID", "T"},            {"CALC_FAN", "CALC_FAN_ID", "F"},
-    {"CALC_FILTER", "CALC_FILTER_ID", "T"},      {"CALC_FILTER", "CALC_FILTER_ID", "F"},
-    {"CALC_VVX", "CALC_VVX_ID", "T"},            {"VARM_DATA", "VARM_DATA_ID", "T"},
+    {"DIM_DATA", "DIM_DATA_ID", nullptr},
+    {"CALC_AGG", "CALC_AGG_ID", nullptr},
+    {"ACC_DATA", "ACC_ID", nullptr},
+    {"ENERGI_DATA", "ENERGI_DATA_ID", nullptr},
+    {"LCC_DATA", "LCC_DATA_ID", nullptr},
+    {"ECODESIGN_DATA", "ECODESIGN_DATA_ID", nullptr},
+    {"FAN_TYPE_DATA", "FAN_TYPE_DATA_ID", "T"},
+    {"FAN_TYPE_DATA", "FAN_TYPE_DATA_ID", "F"},
+    {"CALC_FAN", "CALC_FAN_ID", "T"},
+    {"CALC_FAN", "CALC_FAN_ID", "F"},
+    {"CALC_FILTER", "CALC_FILTER_ID", "T"},
+    {"CALC_FILTER", "CALC_FILTER_ID", "F"},
+    {"CALC_VVX", "CALC_VVX_ID", "T"},
+    {"VARM_DATA", "VARM_DATA_ID", "T"},
     {"CALC_VARM", "CALC_VARM_ID", "T"},
 };
 

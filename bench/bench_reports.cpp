@@ -75,7 +75,8 @@ int main(int argc, char **argv) {
   std::printf("one calculation:                         %.1f ms\n", calc);
   std::printf("technical, fan curves, drawing, Ecodesign as PDF: %.1f ms (%lld bytes)\n", reports, bytes);
   std::printf("ratio reports / calculation:             %.2f\n", reports / calc);
-  std::printf("project of %d aggregates as one PDF:    %.0f ms (%.0f ms preparing, %.1f ms per aggregate, %lld bytes)\n",
-              aggregates, project, prepared, project / aggregates, QFileInfo(out.filePath("project.pdf")).size());
+  std::printf(
+      "project of %d aggregates as one PDF:    %.0f ms (%.0f ms preparing, %.1f ms per aggregate, %lld bytes)\n",
+      aggregates, project, prepared, project / aggregates, QFileInfo(out.filePath("project.pdf")).size());
   return 0;
 }

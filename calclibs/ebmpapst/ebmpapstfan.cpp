@@ -16,26 +16,26 @@ namespace {
 using namespace fanmodel;
 namespace fs = std::filesystem;
 
-constexpr const char* kChartName = "Chart_ebmpapstFan.svg";
-constexpr size_t kChartFieldsRead = 18;  // the folder is field 18 of 21
+constexpr const char *kChartName = "Chart_ebmpapstFan.svg";
+constexpr size_t kChartFieldsRead = 18; // the folder is field 18 of 21
 
-struct Failure {  // ends a call with a result code
+struct Failure { // ends a call with a result code
   int code;
   std::string text;
 };
 
 // The data folder and the fans read from it, reread when the folder changes.
 class Library {
- public:
+public:
   std::mutex lock;
 
-  int setFolder(const fs::path& folder) {
+  int setFolder(const fs::path &folder) {
     folder_ = folder;
     loaded_ = false;
     return fans() ? EBMPAPST_OK : EBMPAPST_NO_DATA;
   }
 
-  const Catalogue* fans() {
+  const Catalogue *fans() {
     if (!loaded_) {
       catalogue_ = Catalogue::load(folder_ / "fans.json");
       loaded_ = true;
@@ -43,13 +43,13 @@ class Library {
     return catalogue_ ? &*catalogue_ : nullptr;
   }
 
- private:
+private:
   fs::path folder_ = ownFolder();
   std::optional<Catalogue> catalogue_;
   bool loaded_ = false;
 };
 
-Library& library() {
+Library &library() {
   static Library instance;
   return instance;
 }
@@ -59,21 +59,21 @@ std::vector<std::string> splitFields(std::string_view text) {
   size_t start = 0;
   for (size_t sep; (sep = text.find(';', start)) != std::string_view::npos; start = sep + 1)
     fields.emplace_back(text.substr(start, sep - start));
-  if (start < text.size()) fields.emplace_back(text.substr(start));  // a last field without ";"
+  if (start < text.size()) fields.emplace_back(text.substr(start)); // a last field without ";"
   return fields;
 }
 
-double number(const std::string& field, const char* what) {
+double number(const std::string &field, const char *what) {
   if (auto v = parseNumber(field)) return *v;
   throw Failure{EBMPAPST_BAD_REQUEST, std::string(what) + " is not a number"};
 }
 
-double numberOr(const std::string& field, double fallback, const char* what) {
+double numberOr(const std::string &field, double fallback, const char *what) {
   return field.find_first_not_of(" \t") == std::string::npos ? fallback : number(field, what);
 }
 
 // The caller's decimal separator, as its density or flow text shows it.
-char separatorOf(const std::vector<std::string>& f) {
+char separatorOf(const std::vector<std::string> &f) {
   for (size_t i : {3u, 7u}) {
     if (f[i].find(',') != std::string::npos) return ',';
     if (f[i].find('.') != std::string::npos) return '.';
@@ -82,7 +82,7 @@ char separatorOf(const std::vector<std::string>& f) {
 }
 
 // The longest run of digits: "230", "1~230" and "230 V" all give 230.
-std::optional<int> voltageIn(const std::string& text) {
+std::optional<int> voltageIn(const std::string &text) {
   std::string best, run;
   for (char c : text + ' ') {
     if (c >= '0' && c <= '9') {
@@ -97,16 +97,16 @@ std::optional<int> voltageIn(const std::string& text) {
 }
 
 struct DutyRequest {
-  const Article* fan;
+  const Article *fan;
   double flow, pressure, density;
   char separator;
 };
 
-DutyRequest readDuty(const std::vector<std::string>& f, size_t minimumFields) {
+DutyRequest readDuty(const std::vector<std::string> &f, size_t minimumFields) {
   if (f.size() < minimumFields) throw Failure{EBMPAPST_BAD_REQUEST, "too few fields"};
-  const Catalogue* fans = library().fans();
+  const Catalogue *fans = library().fans();
   if (!fans) throw Failure{EBMPAPST_NO_DATA, "no fan data in the data folder"};
-  const Article* fan = fans->find(f[0]);
+  const Article *fan = fans->find(f[0]);
   if (!fan) throw Failure{EBMPAPST_UNKNOWN_FAN, "unknown fan reference"};
   if (f.size() > 8 && f[8].find_first_not_of(" \t") != std::string::npos) {
     auto volts = voltageIn(f[8]);
@@ -125,32 +125,32 @@ DutyRequest readDuty(const std::vector<std::string>& f, size_t minimumFields) {
 
 void throwRefusal(Refusal refusal) {
   switch (refusal) {
-    case Refusal::None: return;
-    case Refusal::BadInput: throw Failure{EBMPAPST_BAD_REQUEST, "duty point out of range"};
-    case Refusal::BeyondFreeDelivery: throw Failure{EBMPAPST_BEYOND_FREE_FLOW, "flow beyond free delivery"};
-    case Refusal::AboveMaxSpeed: throw Failure{EBMPAPST_ABOVE_MAX_SPEED, "duty point above the maximum speed"};
-    case Refusal::AboveRatedPower: throw Failure{EBMPAPST_ABOVE_RATED_POWER, "duty point above the rated power"};
+  case Refusal::None: return;
+  case Refusal::BadInput: throw Failure{EBMPAPST_BAD_REQUEST, "duty point out of range"};
+  case Refusal::BeyondFreeDelivery: throw Failure{EBMPAPST_BEYOND_FREE_FLOW, "flow beyond free delivery"};
+  case Refusal::AboveMaxSpeed: throw Failure{EBMPAPST_ABOVE_MAX_SPEED, "duty point above the maximum speed"};
+  case Refusal::AboveRatedPower: throw Failure{EBMPAPST_ABOVE_RATED_POWER, "duty point above the rated power"};
   }
 }
 
 class Reply {
- public:
+public:
   explicit Reply(char separator) : separator_(separator) {}
   void add(double value, int decimals) {
     std::string text = formatNumber(value, decimals);
     std::replace(text.begin(), text.end(), '.', separator_);
     add(text);
   }
-  void add(const std::string& text) { text_ += text + ';'; }
-  const std::string& text() const { return text_; }
+  void add(const std::string &text) { text_ += text + ';'; }
+  const std::string &text() const { return text_; }
 
- private:
+private:
   char separator_;
   std::string text_;
 };
 
 // The 26 operating values in the order the callers read them.
-void addOperatingPoint(Reply& r, const OperatingPoint& op) {
+void addOperatingPoint(Reply &r, const OperatingPoint &op) {
   r.add(op.speed, 1);
   // The power field carries what the EC fan takes from the mains: the power figures and the
   // specific fan power built from it are electrical.
@@ -167,9 +167,9 @@ void addOperatingPoint(Reply& r, const OperatingPoint& op) {
   for (double band : op.sound.outletBands) r.add(band, 1);
 }
 
-bool fits(const std::string& text, size_t capacity) { return text.size() + 1 <= capacity; }
+bool fits(const std::string &text, size_t capacity) { return text.size() + 1 <= capacity; }
 
-void copyInto(char* buffer, size_t capacity, const std::string& text) {
+void copyInto(char *buffer, size_t capacity, const std::string &text) {
   if (fits(text, capacity)) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
   } else {
@@ -178,8 +178,7 @@ void copyInto(char* buffer, size_t capacity, const std::string& text) {
 }
 
 // Runs one call: the body's reply goes into the buffer, a failure into its code and text.
-template <class Body>
-int answer(const char* request, char* reply, size_t capacity, Body body) {
+template <class Body> int answer(const char *request, char *reply, size_t capacity, Body body) {
   if (!reply) return EBMPAPST_BAD_REQUEST;
   int code = EBMPAPST_OK;
   std::string text;
@@ -188,7 +187,7 @@ int answer(const char* request, char* reply, size_t capacity, Body body) {
     std::lock_guard guard(library().lock);
     text = body(splitFields(request), capacity);
     if (!fits(text, capacity)) throw Failure{EBMPAPST_REPLY_TOO_LONG, "reply too long"};
-  } catch (const Failure& f) {
+  } catch (const Failure &f) {
     code = f.code;
     text = "ERROR;" + std::to_string(f.code) + ';' + f.text + ';';
   } catch (...) {
@@ -199,7 +198,7 @@ int answer(const char* request, char* reply, size_t capacity, Body body) {
   return code;
 }
 
-std::string calculate(const std::vector<std::string>& fields, size_t) {
+std::string calculate(const std::vector<std::string> &fields, size_t) {
   DutyRequest req = readDuty(fields, 8);
   Duty duty = solveDuty(*req.fan, 1, req.flow, req.pressure, req.density);
   throwRefusal(duty.refusal);
@@ -208,7 +207,7 @@ std::string calculate(const std::vector<std::string>& fields, size_t) {
   return reply.text();
 }
 
-std::string drawCurve(const std::vector<std::string>& fields, size_t capacity) {
+std::string drawCurve(const std::vector<std::string> &fields, size_t capacity) {
   DutyRequest req = readDuty(fields, kChartFieldsRead);
   // The folder is the last non-empty field after "psf" (field 18 when all 21 are sent).
   fs::path folder;
@@ -219,7 +218,7 @@ std::string drawCurve(const std::vector<std::string>& fields, size_t capacity) {
 
   fs::path chart = folder / kChartName;
   Reply reply(req.separator);
-  addOperatingPoint(reply, duty.point);  // zeros when the fan cannot meet the point
+  addOperatingPoint(reply, duty.point); // zeros when the fan cannot meet the point
   reply.add(req.fan->maxSpeed, 1);
   reply.add(req.fan->freeDelivery(), 4);
   reply.add(req.fan->shutOff(), 1);
@@ -233,11 +232,11 @@ std::string drawCurve(const std::vector<std::string>& fields, size_t capacity) {
   return reply.text();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int SET_XML_PATH_PC(const char* dataFolder) {
+__attribute__((visibility("default"))) int SET_XML_PATH_PC(const char *dataFolder) {
   try {
     std::lock_guard guard(library().lock);
     return library().setFolder(dataFolder ? fs::path(dataFolder) : ownFolder());
@@ -246,15 +245,15 @@ __attribute__((visibility("default"))) int SET_XML_PATH_PC(const char* dataFolde
   }
 }
 
-__attribute__((visibility("default"))) int GET_CALCULATION_FAN_ALONE_PC(const char* request, char* reply) {
+__attribute__((visibility("default"))) int GET_CALCULATION_FAN_ALONE_PC(const char *request, char *reply) {
   return answer(request, reply, EBMPAPST_REPLY_SIZE, calculate);
 }
 
-__attribute__((visibility("default"))) int GET_FAN_CURVE(const char* request, char* reply) {
+__attribute__((visibility("default"))) int GET_FAN_CURVE(const char *request, char *reply) {
   return answer(request, reply, EBMPAPST_CURVE_REPLY_SIZE, drawCurve);
 }
 
-__attribute__((visibility("default"))) const char* GetLibraryVersionString(const char* name) {
+__attribute__((visibility("default"))) const char *GetLibraryVersionString(const char *name) {
   if (!name) return "";
   std::string_view n(name);
   if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
@@ -264,4 +263,4 @@ __attribute__((visibility("default"))) const char* GetLibraryVersionString(const
   return "";
 }
 
-}  // extern "C"
+} // extern "C"

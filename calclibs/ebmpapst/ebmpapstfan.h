@@ -70,18 +70,18 @@ extern "C" {
 /* Sets the data folder (the folder holding fans.json; a trailing "/" is allowed). Until
  * it is called the library's own folder is used. Returns 0 when the folder holds fan
  * data, EBMPAPST_NO_DATA otherwise (the folder is set either way). */
-int SET_XML_PATH_PC(const char* dataFolder);
+int SET_XML_PATH_PC(const char *dataFolder);
 
 /* One fan at one duty point. reply: EBMPAPST_REPLY_SIZE bytes. Returns 0 or a negative code. */
-int GET_CALCULATION_FAN_ALONE_PC(const char* request, char* reply);
+int GET_CALCULATION_FAN_ALONE_PC(const char *request, char *reply);
 
 /* Fan curve chart at a duty point. reply: EBMPAPST_CURVE_REPLY_SIZE bytes. Returns 0 or a
  * negative code. */
-int GET_FAN_CURVE(const char* request, char* reply);
+int GET_FAN_CURVE(const char *request, char *reply);
 
 /* Version texts by name: "FileVersion", "ProductVersion", "ProductName", "CompanyName",
  * "FileDescription"; "" for other names. The texts are static. */
-const char* GetLibraryVersionString(const char* name);
+const char *GetLibraryVersionString(const char *name);
 
 #ifdef __cplusplus
 }

@@ -9,25 +9,25 @@
 namespace fanmodel {
 namespace {
 
-constexpr const char* kCurveColour = "#1f4e9c";
-constexpr const char* kDutyColour = "#c8361b";
-constexpr const char* kSystemColour = "#7a7a7a";
+constexpr const char *kCurveColour = "#1f4e9c";
+constexpr const char *kDutyColour = "#c8361b";
+constexpr const char *kSystemColour = "#7a7a7a";
 constexpr double kSpeedRatios[] = {1.0, 0.8, 0.6, 0.4};
 
 double displayFlow(double m3s, FlowUnit unit) {
   switch (unit) {
-    case FlowUnit::CubicMetresPerHour: return m3s * 3600;
-    case FlowUnit::LitresPerSecond: return m3s * 1000;
-    case FlowUnit::CubicMetresPerSecond: break;
+  case FlowUnit::CubicMetresPerHour: return m3s * 3600;
+  case FlowUnit::LitresPerSecond: return m3s * 1000;
+  case FlowUnit::CubicMetresPerSecond: break;
   }
   return m3s;
 }
 
-const char* unitText(FlowUnit unit) {
+const char *unitText(FlowUnit unit) {
   switch (unit) {
-    case FlowUnit::CubicMetresPerHour: return "m³/h";
-    case FlowUnit::LitresPerSecond: return "l/s";
-    case FlowUnit::CubicMetresPerSecond: break;
+  case FlowUnit::CubicMetresPerHour: return "m³/h";
+  case FlowUnit::LitresPerSecond: return "l/s";
+  case FlowUnit::CubicMetresPerSecond: break;
   }
   return "m³/s";
 }
@@ -42,15 +42,15 @@ double niceStep(double range, int ticks) {
 
 int stepDecimals(double step) { return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))); }
 
-std::string escaped(const std::string& text) {
+std::string escaped(const std::string &text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    default: out += c;
     }
   }
   return out;
@@ -58,15 +58,15 @@ std::string escaped(const std::string& text) {
 
 std::string num(double v) { return formatNumber(v, 1); }
 
-struct Plot {  // maps flow (display unit) and pressure (Pa) to pixels
+struct Plot { // maps flow (display unit) and pressure (Pa) to pixels
   double left, top, right, bottom, xMax, yMax;
   double x(double flow) const { return left + (right - left) * flow / xMax; }
   double y(double pressure) const { return bottom - (bottom - top) * pressure / yMax; }
 };
 
-}  // namespace
+} // namespace
 
-std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const ChartStyle& style) {
+std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const ChartStyle &style) {
   const double W = style.width, H = style.height, fl = style.labelSize, ft = style.textSize;
   const double free = fan.freeDelivery() * fans;
   const double densityRatio = duty.density / kCurveDensity;
@@ -75,8 +75,12 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
   const double flowTop = std::max(displayFlow(free, style.unit), displayFlow(duty.flow, style.unit)) * 1.02;
   const double pressureTop = std::max(fan.shutOff() * densityRatio, duty.pressure) * 1.05;
   const double xStep = niceStep(flowTop, 7), yStep = niceStep(pressureTop, 6);
-  const Plot plot{fl * 5.5, ft * 2.6, W - fl * 1.5, H - fl * 3.6,
-                  std::ceil(flowTop / xStep) * xStep, std::ceil(pressureTop / yStep) * yStep};
+  const Plot plot{fl * 5.5,
+                  ft * 2.6,
+                  W - fl * 1.5,
+                  H - fl * 3.6,
+                  std::ceil(flowTop / xStep) * xStep,
+                  std::ceil(pressureTop / yStep) * yStep};
 
   std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -87,8 +91,8 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
   // Grid, ticks and tick labels.
   svg << "<g stroke=\"#d9d9d9\" stroke-width=\"1\">\n";
   for (double v = xStep; v < plot.xMax - xStep / 2; v += xStep)
-    svg << "<line x1=\"" << num(plot.x(v)) << "\" y1=\"" << num(plot.top) << "\" x2=\"" << num(plot.x(v))
-        << "\" y2=\"" << num(plot.bottom) << "\"/>\n";
+    svg << "<line x1=\"" << num(plot.x(v)) << "\" y1=\"" << num(plot.top) << "\" x2=\"" << num(plot.x(v)) << "\" y2=\""
+        << num(plot.bottom) << "\"/>\n";
   for (double v = yStep; v < plot.yMax - yStep / 2; v += yStep)
     svg << "<line x1=\"" << num(plot.left) << "\" y1=\"" << num(plot.y(v)) << "\" x2=\"" << num(plot.right)
         << "\" y2=\"" << num(plot.y(v)) << "\"/>\n";
@@ -111,7 +115,7 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
       << "\" height=\"" << num(plot.bottom - plot.top) << "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
 
   // One curve per speed, cut where the motor reaches its rated input.
-  auto curve = [&](double ratio, const char* colour, double width, const char* dash) {
+  auto curve = [&](double ratio, const char *colour, double width, const char *dash) {
     std::ostringstream pts;
     const int samples = 160;
     for (int i = 0; i <= samples; ++i) {
@@ -120,10 +124,10 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
           << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density))) << ' ';
     }
     svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << num(width) << '"'
-        << (*dash ? std::string(" stroke-dasharray=\"") + dash + '"' : std::string()) << " points=\""
-        << pts.str() << "\"/>\n";
+        << (*dash ? std::string(" stroke-dasharray=\"") + dash + '"' : std::string()) << " points=\"" << pts.str()
+        << "\"/>\n";
   };
-  auto speedLabel = [&](double ratio, const char* colour) {
+  auto speedLabel = [&](double ratio, const char *colour) {
     double q = free * ratio * 0.08;
     svg << "<text x=\"" << num(plot.x(displayFlow(q, style.unit)) + 2) << "\" y=\""
         << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density)) - 4) << "\" font-size=\"" << num(ft)
@@ -144,23 +148,25 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
       if (p > plot.yMax) break;
       pts << num(plot.x(displayFlow(q, style.unit))) << ',' << num(plot.y(p)) << ' ';
     }
-    svg << "<polyline fill=\"none\" stroke=\"" << kSystemColour << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\" points=\""
-        << pts.str() << "\"/>\n";
+    svg << "<polyline fill=\"none\" stroke=\"" << kSystemColour
+        << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\" points=\"" << pts.str() << "\"/>\n";
   }
   svg << "<circle cx=\"" << num(dx) << "\" cy=\"" << num(dy) << "\" r=\"4.5\" fill=\"" << kDutyColour
       << "\" stroke=\"white\" stroke-width=\"1\"/>\n";
-  std::string note = formatNumber(displayFlow(duty.flow, style.unit), style.unit == FlowUnit::CubicMetresPerSecond ? 3 : 0) +
-                     ' ' + unitText(style.unit) + ", " + formatNumber(duty.pressure, 0) + " Pa, " +
-                     (met ? "n = " + formatNumber(met.point.speed, 0) + " rpm" : std::string("outside the fan's range"));
+  std::string note =
+      formatNumber(displayFlow(duty.flow, style.unit), style.unit == FlowUnit::CubicMetresPerSecond ? 3 : 0) + ' ' +
+      unitText(style.unit) + ", " + formatNumber(duty.pressure, 0) + " Pa, " +
+      (met ? "n = " + formatNumber(met.point.speed, 0) + " rpm" : std::string("outside the fan's range"));
   bool leftOfPoint = dx > (plot.left + plot.right) / 2;
   svg << "<text x=\"" << num(leftOfPoint ? dx - 8 : dx + 8) << "\" y=\"" << num(std::max(dy - 8, plot.top + ft))
       << "\" font-size=\"" << num(ft) << "\" fill=\"" << kDutyColour << "\" text-anchor=\""
       << (leftOfPoint ? "end" : "start")
-      << "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">"  // a halo keeps it readable over curves
+      << "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">" // a halo keeps it readable over curves
       << escaped(note) << "</text>\n";
 
   // Title: type, article and how many fans work together.
-  std::string title = fan.type + " (" + fan.number + ")" + (fans > 1 ? ", " + std::to_string(fans) + " in parallel" : "");
+  std::string title =
+      fan.type + " (" + fan.number + ")" + (fans > 1 ? ", " + std::to_string(fans) + " in parallel" : "");
   svg << "<text x=\"" << num(plot.left) << "\" y=\"" << num(ft * 1.5) << "\" font-size=\"" << num(ft * 1.15)
       << "\" font-weight=\"bold\">" << escaped(title) << "</text>\n"
       << "<text x=\"" << num(plot.right) << "\" y=\"" << num(ft * 1.5) << "\" font-size=\"" << num(ft * 0.85)
@@ -169,18 +175,19 @@ std::string chartSvg(const Article& fan, int fans, const ChartDuty& duty, const 
   return svg.str();
 }
 
-bool writeChart(const std::filesystem::path& file, const Article& fan, int fans, const ChartDuty& duty,
-                const ChartStyle& style) {
+bool writeChart(const std::filesystem::path &file, const Article &fan, int fans, const ChartDuty &duty,
+                const ChartStyle &style) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << chartSvg(fan, fans, duty, style);
   return static_cast<bool>(out.flush());
 }
 
-std::filesystem::path svgPathFor(const std::filesystem::path& requested) {
+std::filesystem::path svgPathFor(const std::filesystem::path &requested) {
   std::string ext = requested.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".emf" || ext == ".wmf" || ext == ".png") return std::filesystem::path(requested).replace_extension(".svg");
+  if (ext == ".emf" || ext == ".wmf" || ext == ".png")
+    return std::filesystem::path(requested).replace_extension(".svg");
   return requested;
 }
 
-}  // namespace fanmodel
+} // namespace fanmodel

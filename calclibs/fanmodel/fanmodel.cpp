@@ -13,15 +13,14 @@
 namespace fanmodel {
 namespace {
 
-double polynomial(const std::vector<double>& c, double x) {
+double polynomial(const std::vector<double> &c, double x) {
   double y = 0;
   for (auto it = c.rbegin(); it != c.rend(); ++it) y = y * x + *it;
   return y;
 }
 
 // Root of an increasing function on [lo, hi] where f(lo) <= 0 <= f(hi).
-template <class F>
-double bisect(F f, double lo, double hi) {
+template <class F> double bisect(F f, double lo, double hi) {
   for (int i = 0; i < 80; ++i) {
     double mid = 0.5 * (lo + hi);
     (f(mid) < 0 ? lo : hi) = mid;
@@ -32,14 +31,14 @@ double bisect(F f, double lo, double hi) {
 // Input power of the motor and its electronics for a shaft power. The losses are a
 // fixed part (electronics, iron) and a part growing with the square of the load, so the
 // efficiency holds up to about a third of the rated load and falls below it.
-double electricPower(const Motor& m, double shaft) {
+double electricPower(const Motor &m, double shaft) {
   constexpr double fixedShare = 0.35;
   double ratedShaft = m.ratedPower * m.efficiency;
   double load = shaft / ratedShaft;
   return shaft + m.ratedPower * (1 - m.efficiency) * (fixedShare + (1 - fixedShare) * load * load);
 }
 
-struct Equivalent {  // one fan at the curve's density
+struct Equivalent { // one fan at the curve's density
   double flow, pressure, densityRatio;
 };
 
@@ -47,25 +46,25 @@ Equivalent perFan(int fans, double flow, double pressure, double density) {
   return {flow / fans, pressure * kCurveDensity / density, density / kCurveDensity};
 }
 
-double curvePressure(const Article& fan, double q, double r) {  // dp(q, r) at the curve's density
+double curvePressure(const Article &fan, double q, double r) { // dp(q, r) at the curve's density
   return r * r * polynomial(fan.pressure, q / r);
 }
 
-double shaftPowerAt(const Article& fan, const Equivalent& e, double r) {
+double shaftPowerAt(const Article &fan, const Equivalent &e, double r) {
   if (e.flow <= 0) return 0;
   double eta = polynomial(fan.efficiency, e.flow / r);
   return e.flow * curvePressure(fan, e.flow, r) * e.densityRatio / eta;
 }
 
 // Highest speed ratio the motor allows at this flow (1 when the rated input is not reached).
-double limitRatio(const Article& fan, const Equivalent& e) {
+double limitRatio(const Article &fan, const Equivalent &e) {
   double lowest = e.flow / fan.freeDelivery();
   auto over = [&](double r) { return electricPower(fan.motor, shaftPowerAt(fan, e, r)) - fan.motor.ratedPower; };
   if (over(1) <= 0) return 1;
   return bisect(over, lowest, 1);
 }
 
-}  // namespace
+} // namespace
 
 double Article::freeDelivery() const {
   auto p = [&](double q) { return -polynomial(pressure, q); };
@@ -80,19 +79,19 @@ double Article::peakEfficiency() const {
   return best;
 }
 
-const Article* Catalogue::find(std::string_view number) const {
-  auto it = std::find_if(fans.begin(), fans.end(), [&](const Article& a) { return a.number == number; });
+const Article *Catalogue::find(std::string_view number) const {
+  auto it = std::find_if(fans.begin(), fans.end(), [&](const Article &a) { return a.number == number; });
   return it == fans.end() ? nullptr : &*it;
 }
 
-std::optional<Catalogue> Catalogue::load(const std::filesystem::path& file) {
+std::optional<Catalogue> Catalogue::load(const std::filesystem::path &file) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
   auto doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded() || !doc.contains("fans") || !doc["fans"].is_array()) return std::nullopt;
   Catalogue cat;
   try {
-    for (const auto& f : doc["fans"]) {
+    for (const auto &f : doc["fans"]) {
       Article a;
       a.number = f.at("article").get<std::string>();
       a.type = f.value("type", a.number);
@@ -100,38 +99,37 @@ std::optional<Catalogue> Catalogue::load(const std::filesystem::path& file) {
       a.maxSpeed = f.at("n_max").get<double>();
       a.pressure = f.at("pressure_pa").get<std::vector<double>>();
       a.efficiency = f.at("efficiency").get<std::vector<double>>();
-      const auto& m = f.at("motor");
-      a.motor = {m.at("rated_power_w").get<double>(), m.at("rated_current_a").get<double>(),
-                 m.at("voltage").get<int>(), m.value("phases", 1), m.at("efficiency").get<double>()};
-      const auto& s = f.at("sound");
+      const auto &m = f.at("motor");
+      a.motor = {m.at("rated_power_w").get<double>(), m.at("rated_current_a").get<double>(), m.at("voltage").get<int>(),
+                 m.value("phases", 1), m.at("efficiency").get<double>()};
+      const auto &s = f.at("sound");
       a.soundK = s.at("k_db").get<double>();
       auto bands = s.at("octave_db").get<std::vector<double>>();
-      if (a.number.empty() || a.maxSpeed <= 0 || a.pressure.empty() || a.shutOff() <= 0 ||
-          a.efficiency.empty() || a.motor.ratedPower <= 0 || a.motor.efficiency <= 0 ||
-          bands.size() != kBands)
+      if (a.number.empty() || a.maxSpeed <= 0 || a.pressure.empty() || a.shutOff() <= 0 || a.efficiency.empty() ||
+          a.motor.ratedPower <= 0 || a.motor.efficiency <= 0 || bands.size() != kBands)
         return std::nullopt;
       std::copy(bands.begin(), bands.end(), a.octave.begin());
       cat.fans.push_back(std::move(a));
     }
-  } catch (const nlohmann::json::exception&) {
+  } catch (const nlohmann::json::exception &) {
     return std::nullopt;
   }
   return cat;
 }
 
-Sound soundPower(const Article& fan, int fans, double flow, double pressure, double fanEfficiency) {
+Sound soundPower(const Article &fan, int fans, double flow, double pressure, double fanEfficiency) {
   // Fans away from their best efficiency are louder (penalty by per cent of the peak).
   int share = static_cast<int>(std::floor(100 * fanEfficiency / fan.peakEfficiency() + 1e-9));
   double penalty = share >= 90 ? 0 : share >= 85 ? 3 : share >= 75 ? 6 : share >= 65 ? 9 : 12;
   double q = std::max(flow / fans, 1e-6), p = std::max(pressure, 1.0);
   Sound s;
   s.total = fan.soundK + 10 * std::log10(q) + 20 * std::log10(p) + penalty + 10 * std::log10(fans);
-  s.inlet = s.outlet = s.total - 3;  // each side radiates about half
+  s.inlet = s.outlet = s.total - 3; // each side radiates about half
   for (int i = 0; i < kBands; ++i) s.inletBands[i] = s.outletBands[i] = s.inlet + fan.octave[i];
   return s;
 }
 
-Duty solveDuty(const Article& fan, int fans, double flow, double pressure, double density) {
+Duty solveDuty(const Article &fan, int fans, double flow, double pressure, double density) {
   Duty d;
   if (fans < 1 || !(flow > 0) || !(pressure >= 0) || !(density > 0) || !std::isfinite(flow) ||
       !std::isfinite(pressure) || !std::isfinite(density)) {
@@ -161,7 +159,7 @@ Duty solveDuty(const Article& fan, int fans, double flow, double pressure, doubl
     d.refusal = Refusal::AboveRatedPower;
     return d;
   }
-  OperatingPoint& op = d.point;
+  OperatingPoint &op = d.point;
   op.fans = fans;
   op.flow = flow;
   op.pressure = pressure;
@@ -180,14 +178,14 @@ Duty solveDuty(const Article& fan, int fans, double flow, double pressure, doubl
   return d;
 }
 
-double availablePressure(const Article& fan, int fans, double flow, double density) {
+double availablePressure(const Article &fan, int fans, double flow, double density) {
   Equivalent e = perFan(fans, std::max(flow, 0.0), 0, density);
   if (e.flow > fan.freeDelivery()) return 0;
   double r = limitRatio(fan, e);
   return curvePressure(fan, e.flow, r) * e.densityRatio;
 }
 
-double pressureAtSpeed(const Article& fan, int fans, double flow, double speedRatio, double density) {
+double pressureAtSpeed(const Article &fan, int fans, double flow, double speedRatio, double density) {
   Equivalent e = perFan(fans, std::max(flow, 0.0), 0, density);
   if (speedRatio <= 0 || e.flow > speedRatio * fan.freeDelivery()) return 0;
   double atSpeed = curvePressure(fan, e.flow, speedRatio) * e.densityRatio;
@@ -195,13 +193,13 @@ double pressureAtSpeed(const Article& fan, int fans, double flow, double speedRa
 }
 
 double airDensity(double temperature, double altitude) {
-  double pressure = 101325 * std::pow(1 - 2.25577e-5 * altitude, 5.25588);  // standard atmosphere
+  double pressure = 101325 * std::pow(1 - 2.25577e-5 * altitude, 5.25588); // standard atmosphere
   return pressure / (287.05 * (temperature + 273.15));
 }
 
 std::filesystem::path ownFolder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) return {};
+  if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || !info.dli_fname) return {};
   return std::filesystem::path(info.dli_fname).parent_path();
 }
 
@@ -223,11 +221,11 @@ std::optional<double> parseNumber(std::string_view text) {
   if (text.empty() || text.size() > 64) return std::nullopt;
   std::string plain(text);
   std::replace(plain.begin(), plain.end(), ',', '.');
-  const char* first = plain.data() + (plain.front() == '+' ? 1 : 0);
+  const char *first = plain.data() + (plain.front() == '+' ? 1 : 0);
   double value = 0;
   auto [end, ec] = std::from_chars(first, plain.data() + plain.size(), value);
   if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
-}  // namespace fanmodel
+} // namespace fanmodel

@@ -21,8 +21,16 @@ using nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 enum ErrorCode {
-  kNotJson = 1, kUnknownCommand, kBadMember, kUnknownArticle, kNoData,
-  kAboveMaxSpeed, kBeyondFreeDelivery, kAboveRatedPower, kChartNotWritten, kInternal,
+  kNotJson = 1,
+  kUnknownCommand,
+  kBadMember,
+  kUnknownArticle,
+  kNoData,
+  kAboveMaxSpeed,
+  kBeyondFreeDelivery,
+  kAboveRatedPower,
+  kChartNotWritten,
+  kInternal,
 };
 
 struct Failure {
@@ -30,16 +38,16 @@ struct Failure {
   std::string text;
 };
 
-const Catalogue* catalogue() {
+const Catalogue *catalogue() {
   static const std::optional<Catalogue> fans = Catalogue::load(ownFolder() / "fans.json");
   return fans ? &*fans : nullptr;
 }
 
 // ---- UTF-16 <-> UTF-8; broken sequences become U+FFFD.
 
-std::string toUtf8(const char16_t* text) {
+std::string toUtf8(const char16_t *text) {
   std::string out;
-  for (const char16_t* p = text; *p; ++p) {
+  for (const char16_t *p = text; *p; ++p) {
     char32_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
@@ -66,7 +74,7 @@ std::string toUtf8(const char16_t* text) {
   return out;
 }
 
-std::u16string toUtf16(const std::string& text) {
+std::u16string toUtf16(const std::string &text) {
   std::u16string out;
   for (size_t i = 0; i < text.size();) {
     unsigned char b = text[i];
@@ -92,9 +100,9 @@ std::u16string toUtf16(const std::string& text) {
 
 // ---- request members
 
-std::optional<double> numberMember(const json& request, const char* name) {
+std::optional<double> numberMember(const json &request, const char *name) {
   if (!request.contains(name)) return std::nullopt;
-  const json& v = request[name];
+  const json &v = request[name];
   if (v.is_number()) return v.get<double>();
   if (v.is_string()) {
     if (auto n = parseNumber(v.get<std::string>())) return n;
@@ -102,35 +110,36 @@ std::optional<double> numberMember(const json& request, const char* name) {
   throw Failure{kBadMember, std::string(name) + " is not a number"};
 }
 
-double requiredNumber(const json& request, const char* name) {
+double requiredNumber(const json &request, const char *name) {
   if (auto v = numberMember(request, name)) return *v;
   throw Failure{kBadMember, std::string(name) + " is missing"};
 }
 
-std::string textMember(const json& request, const char* name, const std::string& fallback = {}) {
+std::string textMember(const json &request, const char *name, const std::string &fallback = {}) {
   if (!request.contains(name)) return fallback;
-  const json& v = request[name];
+  const json &v = request[name];
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number_integer()) return std::to_string(v.get<long long>());
   throw Failure{kBadMember, std::string(name) + " is not a text"};
 }
 
-int wholeNumberIn(const json& request, const char* name, int fallback, int lowest, int highest) {
+int wholeNumberIn(const json &request, const char *name, int fallback, int lowest, int highest) {
   double v = numberMember(request, name).value_or(fallback);
-  if (v != std::round(v) || v < lowest || v > highest) throw Failure{kBadMember, std::string(name) + " is out of range"};
+  if (v != std::round(v) || v < lowest || v > highest)
+    throw Failure{kBadMember, std::string(name) + " is out of range"};
   return static_cast<int>(v);
 }
 
 struct DutyRequest {
-  const Article* fan;
+  const Article *fan;
   int fans;
-  double flow, pressure, density;  // m3/s of the set, Pa, kg/m3
+  double flow, pressure, density; // m3/s of the set, Pa, kg/m3
 };
 
-DutyRequest readDuty(const json& request) {
-  const Catalogue* fans = catalogue();
+DutyRequest readDuty(const json &request) {
+  const Catalogue *fans = catalogue();
   if (!fans) throw Failure{kNoData, "no fan data beside the library"};
-  const Article* fan = fans->find(textMember(request, "article_no"));
+  const Article *fan = fans->find(textMember(request, "article_no"));
   if (!fan) throw Failure{kUnknownArticle, "unknown article_no"};
   int count = textMember(request, "zawall_mode") == "ZAWALL" || request.contains("zawall_size")
                   ? wholeNumberIn(request, "zawall_size", 1, 1, 16)
@@ -144,11 +153,11 @@ DutyRequest readDuty(const json& request) {
 
 void throwRefusal(Refusal refusal) {
   switch (refusal) {
-    case Refusal::None: return;
-    case Refusal::BadInput: throw Failure{kBadMember, "duty point out of range"};
-    case Refusal::BeyondFreeDelivery: throw Failure{kBeyondFreeDelivery, "air flow beyond free delivery"};
-    case Refusal::AboveMaxSpeed: throw Failure{kAboveMaxSpeed, "operating point above the maximum speed"};
-    case Refusal::AboveRatedPower: throw Failure{kAboveRatedPower, "operating point above the rated motor power"};
+  case Refusal::None: return;
+  case Refusal::BadInput: throw Failure{kBadMember, "duty point out of range"};
+  case Refusal::BeyondFreeDelivery: throw Failure{kBeyondFreeDelivery, "air flow beyond free delivery"};
+  case Refusal::AboveMaxSpeed: throw Failure{kAboveMaxSpeed, "operating point above the maximum speed"};
+  case Refusal::AboveRatedPower: throw Failure{kAboveRatedPower, "operating point above the rated motor power"};
   }
 }
 
@@ -157,17 +166,17 @@ double rounded(double v, int decimals) {
   return std::round(v * scale) / scale;
 }
 
-std::string octaves(const std::array<double, kBands>& bands) {
+std::string octaves(const std::array<double, kBands> &bands) {
   std::string text;
   for (double b : bands) text += (text.empty() ? "" : ",") + formatNumber(b, 1);
   return text;
 }
 
-ordered_json select(const json& request) {
+ordered_json select(const json &request) {
   DutyRequest req = readDuty(request);
   Duty duty = solveDuty(*req.fan, req.fans, req.flow, req.pressure, req.density);
   throwRefusal(duty.refusal);
-  const OperatingPoint& op = duty.point;
+  const OperatingPoint &op = duty.point;
   ordered_json reply;
   reply["ARTICLE_NO"] = req.fan->number;
   reply["TYPE"] = req.fan->type;
@@ -190,22 +199,27 @@ ordered_json select(const json& request) {
   return reply;
 }
 
-std::string fileSafe(const std::string& text) {
+std::string fileSafe(const std::string &text) {
   std::string out;
   for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
   return out;
 }
 
-ordered_json getChart(const json& request) {
+ordered_json getChart(const json &request) {
   if (textMember(request, "cmd_param", "air_performance") != "air_performance")
     throw Failure{kBadMember, "cmd_param not supported"};
-  if (textMember(request, "chart_unit_pressure", "Pa") != "Pa") throw Failure{kBadMember, "chart_unit_pressure not supported"};
+  if (textMember(request, "chart_unit_pressure", "Pa") != "Pa")
+    throw Failure{kBadMember, "chart_unit_pressure not supported"};
   std::string unit = textMember(request, "chart_unit_volflow", "m3h");
   ChartStyle style;
-  if (unit == "m3h") style.unit = FlowUnit::CubicMetresPerHour;
-  else if (unit == "m3s") style.unit = FlowUnit::CubicMetresPerSecond;
-  else if (unit == "ls") style.unit = FlowUnit::LitresPerSecond;
-  else throw Failure{kBadMember, "chart_unit_volflow not supported"};
+  if (unit == "m3h")
+    style.unit = FlowUnit::CubicMetresPerHour;
+  else if (unit == "m3s")
+    style.unit = FlowUnit::CubicMetresPerSecond;
+  else if (unit == "ls")
+    style.unit = FlowUnit::LitresPerSecond;
+  else
+    throw Failure{kBadMember, "chart_unit_volflow not supported"};
   style.width = wholeNumberIn(request, "chart_width", 706, 200, 4000);
   style.height = wholeNumberIn(request, "chart_height", 400, 200, 4000);
   style.labelSize = wholeNumberIn(request, "fontsize_label", 12, 6, 48);
@@ -228,7 +242,7 @@ ordered_json getChart(const json& request) {
   return reply;
 }
 
-std::string handle(const char16_t* text) {
+std::string handle(const char16_t *text) {
   try {
     if (!text) throw Failure{kNotJson, "no request"};
     json request = json::parse(toUtf8(text), nullptr, false);
@@ -237,18 +251,18 @@ std::string handle(const char16_t* text) {
     if (cmd == "select") return select(request).dump();
     if (cmd == "get_chart") return getChart(request).dump();
     throw Failure{kUnknownCommand, "unknown cmd"};
-  } catch (const Failure& f) {
+  } catch (const Failure &f) {
     return ordered_json{{"ERROR_CODE", f.code}, {"ERROR_TEXT", f.text}}.dump();
   } catch (...) {
     return ordered_json{{"ERROR_CODE", kInternal}, {"ERROR_TEXT", "internal error"}}.dump();
   }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char16_t* ZAJsonRequestW(const char16_t* request) {
+__attribute__((visibility("default"))) const char16_t *ZAJsonRequestW(const char16_t *request) {
   thread_local std::u16string reply;
   try {
     reply = toUtf16(handle(request));
@@ -258,7 +272,7 @@ __attribute__((visibility("default"))) const char16_t* ZAJsonRequestW(const char
   return reply.c_str();
 }
 
-__attribute__((visibility("default"))) const char* GetLibraryVersionString(const char* name) {
+__attribute__((visibility("default"))) const char *GetLibraryVersionString(const char *name) {
   if (!name) return "";
   std::string_view n(name);
   if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
@@ -268,4 +282,4 @@ __attribute__((visibility("default"))) const char* GetLibraryVersionString(const
   return "";
 }
 
-}  // extern "C"
+} // extern "C"

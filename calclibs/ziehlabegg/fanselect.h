@@ -49,11 +49,11 @@ extern "C" {
 #include <uchar.h>
 #endif
 
-const char16_t* ZAJsonRequestW(const char16_t* request);
+const char16_t *ZAJsonRequestW(const char16_t *request);
 
 /* Version texts by name: "FileVersion", "ProductVersion", "ProductName", "CompanyName",
  * "FileDescription"; "" for other names. The texts are static. */
-const char* GetLibraryVersionString(const char* name);
+const char *GetLibraryVersionString(const char *name);
 
 #ifdef __cplusplus
 }

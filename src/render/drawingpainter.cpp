@@ -27,8 +27,7 @@ void SetPen(QPainter &p, const TDrawItem &item) {
 } // namespace
 
 QString DrawingFontFamily() {
-  if (QFontDatabase::hasFamily("Arial"))
-    return "Arial";
+  if (QFontDatabase::hasFamily("Arial")) return "Arial";
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
@@ -74,10 +73,8 @@ void PaintDrawing(const TDrawingPicture &picture, QPainter &p) {
     }
     case TDrawItemKind::Symbol: {
       auto &renderer = symbols[item.File];
-      if (!renderer)
-        renderer = std::make_unique<QSvgRenderer>(item.File);
-      if (!renderer->isValid())
-        throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, QString()}));
+      if (!renderer) renderer = std::make_unique<QSvgRenderer>(item.File);
+      if (!renderer->isValid()) throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, QString()}));
       renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
       const QRectF &d = item.Dest;
       p.save();
@@ -107,8 +104,7 @@ QImage RenderDrawing(const TDrawingPicture &picture, double scale, double pixels
   return image;
 }
 
-void SaveDrawingPng(const TDrawingPicture &picture, double scale, const QString &path,
-                    double pixelsPerInch) {
+void SaveDrawingPng(const TDrawingPicture &picture, double scale, const QString &path, double pixelsPerInch) {
   const QImage image = RenderDrawing(picture, scale, pixelsPerInch);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

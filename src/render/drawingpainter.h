@@ -14,7 +14,6 @@ void PaintDrawing(const TDrawingPicture &picture, QPainter &painter);
 // W * scale mm, so W * scale / 25.4 * pixelsPerInch pixels.
 QImage RenderDrawing(const TDrawingPicture &picture, double scale, double pixelsPerInch = 96);
 // Throws EError when the file cannot be written.
-void SaveDrawingPng(const TDrawingPicture &picture, double scale, const QString &path,
-                    double pixelsPerInch = 96);
+void SaveDrawingPng(const TDrawingPicture &picture, double scale, const QString &path, double pixelsPerInch = 96);
 // The family the drawing's texts are painted with.
 QString DrawingFontFamily();

@@ -4,12 +4,12 @@
 // next page at its bottom. Steps of 20 pixels, 100 with Shift.
 
 struct TWheelState {
-  bool Up = false;          // the wheel turned away from the user
+  bool Up = false; // the wheel turned away from the user
   bool Ctrl = false, Alt = false, Shift = false;
   int Page = 0, PageCount = 1; // from 0
-  int Position = 0;         // vertical scroll position
-  int Range = 0;            // the scroll range's maximum plus the visible height
-  int Visible = 0;          // visible height
+  int Position = 0;            // vertical scroll position
+  int Range = 0;               // the scroll range's maximum plus the visible height
+  int Visible = 0;             // visible height
 };
 
 struct TWheelAction {

@@ -58,7 +58,8 @@ QSizeF SvgSizeMm(const QString &fileName) {
 
 class TBuilder {
 public:
-  TBuilder(const QString &name, const TReportParams &params, TConnection &temp) : FName(name), FParams(params), FTemp(temp) {}
+  TBuilder(const QString &name, const TReportParams &params, TConnection &temp)
+      : FName(name), FParams(params), FTemp(temp) {}
 
   QString Fill(const QString &text) const {
     static const QRegularExpression field("\\{([A-Za-z0-9_]+)\\}");
@@ -120,7 +121,8 @@ public:
   int AddTable(const json &columns, const QStringList &header) {
     TDocTable t;
     if (columns.is_array())
-      for (const json &c : columns) t.Columns.push_back({std::max(0.01, Num(c, "width", 1)), Str(c, "align") == "right"});
+      for (const json &c : columns)
+        t.Columns.push_back({std::max(0.01, Num(c, "width", 1)), Str(c, "align") == "right"});
     if (t.Columns.empty()) t.Columns.push_back({1, false});
     double total = 0;
     for (const TDocColumn &c : t.Columns) total += c.Width;
@@ -205,10 +207,14 @@ public:
       header << Text(c, "title");
     }
     if (fields.isEmpty()) throw EError(Format(Tr("Rapporten %s har en tabell utan kolumner: %s"), {FName, table}));
-    struct TGroup { QString Field; TDocItem::TKind Kind; };
+    struct TGroup {
+      QString Field;
+      TDocItem::TKind Kind;
+    };
     std::vector<TGroup> groups;
     for (const json &g : band.value("groups", json::array()))
-      groups.push_back({Column(table, Str(g, "field")), Num(g, "level", 2) <= 1 ? TDocItem::Heading1 : TDocItem::Heading2});
+      groups.push_back(
+          {Column(table, Str(g, "field")), Num(g, "level", 2) <= 1 ? TDocItem::Heading1 : TDocItem::Heading2});
     const QString control = Str(band, "control").isEmpty() ? QString() : Column(table, Str(band, "control"));
     const QString order = Str(band, "order").isEmpty() ? QString() : Column(table, Str(band, "order"));
     const bool firstRowHeader = Flag(band, "first_row_header");
@@ -352,8 +358,7 @@ TDocReport BuildReport(const QString &reportName, const TReportParams &params, T
   const QString folder = layoutFolder.isEmpty() ? Paths::ResourcesFolder() + "/Reports" : layoutFolder;
   const QString fileName = folder + "/" + reportName + ".json";
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EError(Format(Tr("Rapportmallen %s kan inte läsas."), {fileName}));
+  if (!file.open(QIODevice::ReadOnly)) throw EError(Format(Tr("Rapportmallen %s kan inte läsas."), {fileName}));
   json layout;
   try {
     layout = json::parse(file.readAll().toStdString());

@@ -17,41 +17,42 @@ struct TCellStyle {
   bool Bold = false;
   bool Italic = false;
   bool LineAbove = false;
-  bool LineBelow = false;   // closes a group of rows
-  bool Span = false;        // the first cell runs across every column
-  double SizeFactor = 1.0;  // of the body font
-  QColor Background;        // invalid: none
+  bool LineBelow = false;  // closes a group of rows
+  bool Span = false;       // the first cell runs across every column
+  double SizeFactor = 1.0; // of the body font
+  QColor Background;       // invalid: none
 };
 
 struct TDocColumn {
-  double Width = 1;         // share of the printable width
+  double Width = 1; // share of the printable width
   bool AlignRight = false;
 };
 
 struct TDocTable {
   std::vector<TDocColumn> Columns;
-  QStringList Header;       // empty: no header row
+  QStringList Header; // empty: no header row
 };
 
 struct TDocItem {
   enum TKind { Heading1, Heading2, Row, Spacer, Picture, Paragraph };
   TKind Kind = Row;
-  QString Text;             // headings, paragraphs, picture captions
-  int Table = -1;           // Row: index into TDocReport::Tables
+  QString Text;   // headings, paragraphs, picture captions
+  int Table = -1; // Row: index into TDocReport::Tables
   QStringList Cells;
   TCellStyle Style;
-  QString File;             // Picture: SVG (drawn as vectors) or a raster image
-  double WidthShare = 1.0;  // Picture: of the printable width
-  double MaxHeightMm = 0;   // Picture: 0 for no limit but the page
-  QSizeF NaturalMm;         // Picture: printed at this size when it fits (a drawing to scale)
-  double SpaceMm = 0;       // Spacer
+  QString File;            // Picture: SVG (drawn as vectors) or a raster image
+  double WidthShare = 1.0; // Picture: of the printable width
+  double MaxHeightMm = 0;  // Picture: 0 for no limit but the page
+  QSizeF NaturalMm;        // Picture: printed at this size when it fits (a drawing to scale)
+  double SpaceMm = 0;      // Spacer
 };
 
 struct TDocReport {
-  QString Name;             // repTechnical ...
+  QString Name; // repTechnical ...
   bool Landscape = false;
   TReportParams Params;
-  QString HeaderLeft, HeaderRight, FooterLeft, FooterCenter, FooterRight; // filled, page fields left as {#page} {#pages}
+  QString HeaderLeft, HeaderRight, FooterLeft, FooterCenter,
+      FooterRight; // filled, page fields left as {#page} {#pages}
   std::vector<TDocTable> Tables;
   std::vector<TDocItem> Items;
 };

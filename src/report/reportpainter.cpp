@@ -25,7 +25,7 @@ constexpr double MarginMm = 15, HeaderMm = 12, FooterMm = 10;
 constexpr double CellPadXMm = 1.2, CellPadYMm = 0.7;
 
 struct TPlaced {
-  int Item = -1;     // index into the report's items; -1 for a repeated table header
+  int Item = -1; // index into the report's items; -1 for a repeated table header
   int HeaderTable = -1;
   double Y = 0, Height = 0;
   double PictureW = 0; // pictures: the drawn width
@@ -187,8 +187,8 @@ public:
       // when that fits on a page, else with its first line.
       const double keep = KeepHeight(r, i, h);
       double headerH = 0;
-      const bool needsHeader = item.Kind == TDocItem::Row && !r.Tables.at(item.Table).Header.isEmpty() &&
-                               tableOnPage != item.Table;
+      const bool needsHeader =
+          item.Kind == TDocItem::Row && !r.Tables.at(item.Table).Header.isEmpty() && tableOnPage != item.Table;
       if (needsHeader) headerH = RowHeight(r.Tables[item.Table], r.Tables[item.Table].Header, TCellStyle(), true);
       if (item.Kind == TDocItem::Spacer && y == Body.top()) continue; // no gap at a page's top
       if (y + keep + headerH > Body.bottom() && y > Body.top()) {
@@ -226,7 +226,8 @@ public:
       r.setHeight(h - 2 * Mm(CellPadYMm));
       r.adjust(Mm(CellPadXMm), 0, -Mm(CellPadXMm), 0);
       const bool right = t.Columns[i].AlignRight && !s.Span;
-      P.drawText(r, WrapFlag(P.font(), r.width(), cells[i]) | Qt::AlignTop | (right ? Qt::AlignRight : Qt::AlignLeft), cells[i]);
+      P.drawText(r, WrapFlag(P.font(), r.width(), cells[i]) | Qt::AlignTop | (right ? Qt::AlignRight : Qt::AlignLeft),
+                 cells[i]);
       if (s.Span) break;
     }
     if (s.LineBelow && !header) {
@@ -302,13 +303,15 @@ public:
           const bool h1 = item.Kind == TDocItem::Heading1;
           P.setFont(Font(h1 ? Heading1Pt : Heading2Pt, true));
           P.setPen(h1 ? QColor(0, 70, 140) : QColor(0, 0, 0));
-          P.drawText(QRectF(Body.left(), pl.Y + Mm(h1 ? 2.5 : 1.8), Body.width(), pl.Height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.Text);
+          P.drawText(QRectF(Body.left(), pl.Y + Mm(h1 ? 2.5 : 1.8), Body.width(), pl.Height),
+                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.Text);
           break;
         }
         case TDocItem::Paragraph:
           P.setFont(CellFont(item.Style));
           P.setPen(Qt::black);
-          P.drawText(QRectF(Body.left(), pl.Y + Mm(1), Body.width(), pl.Height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.Text);
+          P.drawText(QRectF(Body.left(), pl.Y + Mm(1), Body.width(), pl.Height),
+                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.Text);
           break;
         case TDocItem::Spacer: break;
         case TDocItem::Picture: DrawPicture(item, pl.Y, pl.PictureW, pl.Height); break;

@@ -91,8 +91,10 @@ QByteArray Row(const TDocTable &t, const QStringList &cells, const TCellStyle &s
   for (int i = 0; i < n; ++i) {
     x = s.Span && !header ? width : x + int(std::round(t.Columns[i].Width * width));
     if (i + 1 == n) x = std::max(x, i + 1 == int(t.Columns.size()) ? width : x);
-    if (header) out += "\\clcbpat2\\clbrdrb\\brdrs\\brdrw10";
-    else if (s.Background.isValid()) out += "\\clcbpat3";
+    if (header)
+      out += "\\clcbpat2\\clbrdrb\\brdrs\\brdrw10";
+    else if (s.Background.isValid())
+      out += "\\clcbpat3";
     if (s.LineAbove) out += "\\clbrdrt\\brdrs\\brdrw10";
     if (s.LineBelow && !header) out += "\\clbrdrb\\brdrs\\brdrw10";
     out += "\\cellx" + QByteArray::number(x);
@@ -141,7 +143,8 @@ QByteArray ReportDocumentRtf(const TReportDocument &doc) {
         out += "\\pard\\sb140\\sa60\\keepn\\b\\fs21 " + Escape(item.Text) + "\\b0\\fs18\\par\n";
         break;
       case TDocItem::Paragraph:
-        out += "\\pard\\sb60\\sa60" + QByteArray(item.Style.Bold ? "\\b" : "") + " " + Escape(item.Text) + "\\b0\\par\n";
+        out +=
+            "\\pard\\sb60\\sa60" + QByteArray(item.Style.Bold ? "\\b" : "") + " " + Escape(item.Text) + "\\b0\\par\n";
         break;
       case TDocItem::Spacer:
         out += "\\pard\\sl-" + QByteArray::number(int(item.SpaceMm / 25.4 * 1440)) + "\\slmult0\\fs4\\par\\fs18\n";

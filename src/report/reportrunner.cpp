@@ -28,7 +28,8 @@ void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMet
   switch (method) {
   case omRtf: WriteReportRtf(doc, path); break;
   case omTxt: WriteReportText(doc, path); break;
-  default: WriteReportPdf(doc, path, doc.Reports.empty() ? QString() : doc.Reports.front().Params.value("AggregateName"));
+  default:
+    WriteReportPdf(doc, path, doc.Reports.empty() ? QString() : doc.Reports.front().Params.value("AggregateName"));
   }
 }
 
@@ -52,7 +53,8 @@ QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront 
     return QString();
   }
   default: {
-    const QString path = front.ChooseOutputFile(GetOutputFileName(data.ProjName, data.AggName, data.OutMeth), data.OutMeth);
+    const QString path =
+        front.ChooseOutputFile(GetOutputFileName(data.ProjName, data.AggName, data.OutMeth), data.OutMeth);
     if (path.isEmpty()) return QString();
     WriteReportFile(doc, path, data.OutMeth);
     front.FileWritten(path);

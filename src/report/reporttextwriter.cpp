@@ -26,8 +26,10 @@ QStringList Wrap(const QString &text, int width) {
         word = word.mid(width);
         line.clear();
       }
-      if (line.isEmpty()) line = word;
-      else if (line.size() + 1 + word.size() <= width) line += ' ' + word;
+      if (line.isEmpty())
+        line = word;
+      else if (line.size() + 1 + word.size() <= width)
+        line += ' ' + word;
       else {
         lines << line;
         line = word;
@@ -68,7 +70,8 @@ public:
       }
       lines << (line.trimmed().isEmpty() ? QString() : line);
     }
-    for (QString &l : lines) while (l.endsWith(' ')) l.chop(1);
+    for (QString &l : lines)
+      while (l.endsWith(' ')) l.chop(1);
     return lines;
   }
 
@@ -144,14 +147,16 @@ public:
         const int cap = (Page.Lines - HeaderLines - FooterLines) * 6 / 10;
         int block = 0;
         size_t j = i + 1;
-        for (; j < R.Items.size() && R.Items[j].Kind != TDocItem::Heading1 && R.Items[j].Kind != TDocItem::Heading2; ++j)
+        for (; j < R.Items.size() && R.Items[j].Kind != TDocItem::Heading1 && R.Items[j].Kind != TDocItem::Heading2;
+             ++j)
           block += int(ItemLines(R.Items[j]).size());
         next = block <= cap ? block : (i + 1 < R.Items.size() ? int(ItemLines(R.Items[i + 1]).size()) : 0);
       }
       QStringList lines = ItemLines(item);
       if (item.Kind == TDocItem::Heading1 && !Pages.back().isEmpty()) lines.prepend(QString());
       if (item.Kind != TDocItem::Row) TableOnPage = item.Kind == TDocItem::Spacer ? TableOnPage : -1;
-      Emit(lines, item.Kind == TDocItem::Row && !R.Tables[item.Table].Header.isEmpty() ? item.Table : -1, heading, next);
+      Emit(lines, item.Kind == TDocItem::Row && !R.Tables[item.Table].Header.isEmpty() ? item.Table : -1, heading,
+           next);
     }
     QString out;
     const int total = int(Pages.size());

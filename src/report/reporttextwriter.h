@@ -8,8 +8,8 @@
 #include <QString>
 
 struct TTextPage {
-  int Width;  // characters
-  int Lines;  // lines per page, header and footer included
+  int Width; // characters
+  int Lines; // lines per page, header and footer included
 };
 TTextPage TextPageOf(bool landscape);
 

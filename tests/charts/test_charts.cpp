@@ -76,8 +76,9 @@ void CompareWithGolden(const QString &name, const QString &svgFile) {
   qsizetype line = 0;
   while (line < e.size() && line < a.size() && e[line] == a[line]) ++line;
   if (line < e.size() || line < a.size())
-    ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1 << ":\n  expected: "
-                  << e.value(line).toStdString() << "\n  actual:   " << a.value(line).toStdString();
+    ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1
+                  << ":\n  expected: " << e.value(line).toStdString()
+                  << "\n  actual:   " << a.value(line).toStdString();
 }
 
 } // namespace

@@ -32,8 +32,7 @@ protected:
     p.setProcessEnvironment(env);
     p.start(program, QStringList{"--home", Home.path()} + args);
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   }
 
   QString ProjectFile(const QString &name) { return Home.path() + "/Data/User/" + name + ".fdb"; }
@@ -65,8 +64,7 @@ TEST_F(Cli, ProjectAndAggregateLifeCycle) {
   TResult list = Run({"project", "list"});
   EXPECT_EQ(list.Code, 0);
   EXPECT_TRUE(list.Out.startsWith(Project + "\t" + QDate::currentDate().toString("yyyy-MM-dd")));
-  EXPECT_EQ(Rows(Project, "select PROJ_ID, PROJ_NAME, PROJ_USER from PROJ"),
-            QStringList{"1|" + Project + "|Eva"});
+  EXPECT_EQ(Rows(Project, "select PROJ_ID, PROJ_NAME, PROJ_USER from PROJ"), QStringList{"1|" + Project + "|Eva"});
 
   ASSERT_EQ(Run({"agg", "new", Project, "LB 01 'ö'; \"x\""}).Code, 0);
   TResult again = Run({"agg", "new", Project, "LB 01 'ö'; \"x\""});
@@ -95,7 +93,11 @@ TEST_F(Cli, ProjectAndAggregateLifeCycle) {
 
 TEST_F(Cli, BadInputGetsAClearErrorAndTouchesNothing) {
   ASSERT_EQ(Run({"project", "new", "Bef"}).Code, 0);
-  struct Case { QStringList args; int code; const char *message; };
+  struct Case {
+    QStringList args;
+    int code;
+    const char *message;
+  };
   const Case cases[] = {
       {{"project", "new", "../utanför"}, 1, "Namnet innehåller otillåtna tecken."},
       {{"project", "new", "a/b"}, 1, "Namnet innehåller otillåtna tecken."},
@@ -184,8 +186,8 @@ TEST_F(Cli, CompactUnitThroughSetAndShow) {
   ASSERT_EQ(show.Code, 0) << show.Err.toStdString();
   EXPECT_EQ(sections("sections"), QStringList({"17", "16", "1", "16", "1", "30", "2"}));
 
-  TResult set = Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200",
-                     "press_ea=200", "acc.41=1", "acc.42=1", "acc.43=1", "acc.44=1", "insp_side=left"});
+  TResult set = Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200", "press_ea=200",
+                     "acc.41=1", "acc.42=1", "acc.43=1", "acc.44=1", "insp_side=left"});
   ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
   show = Run({"--lang", "sv", "agg", "show", "Hus", "LB 01"});
   // Text as the program shows it: labels, units, the paths in air-flow order.
@@ -199,8 +201,7 @@ TEST_F(Cli, CompactUnitThroughSetAndShow) {
   QStringList ids;
   for (const auto &part : shown["sections"])
     ids << QString::number(part["id"].get<int>()) + QString::fromStdString(part["position_code"].get<std::string>());
-  EXPECT_EQ(ids, QStringList({"2TL", "36TL", "36FL", "17TL", "36AL", "36UL", "16TL", "1TL", "16AL",
-                              "1AL", "30TL"}));
+  EXPECT_EQ(ids, QStringList({"2TL", "36TL", "36FL", "17TL", "36AL", "36UL", "16TL", "1TL", "16AL", "1AL", "30TL"}));
   EXPECT_EQ(Rows("Hus", "select count(*) from AGG_PART"), QStringList{"11"});
 
   // JSON carries the same, and the extract path holds the wheel.
@@ -214,11 +215,14 @@ TEST_F(Cli, BadChoicesSaveNothing) {
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
   ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5"}).Code, 0);
   const QByteArray before = FileBytes(ProjectFile("Hus"));
-  struct Case { QStringList args; const char *message; };
+  struct Case {
+    QStringList args;
+    const char *message;
+  };
   const Case cases[] = {
       {{"press_sa=100", "colour=red"}, "Okänd nyckel: colour"},
       {{"heater=9"}, "heater finns inte: 9"},
-      {{"delivery=2"}, "delivery finns inte: 2"},     // a form of another series
+      {{"delivery=2"}, "delivery finns inte: 2"}, // a form of another series
       {{"press_sa=hög"}, "Ogiltigt värde för press_sa: hög"},
       {{"flow_sa=0.01"}, "Lägsta tillåtna flöde för ett aggregat är 0,03 m³/s"},
       {{"flow_ea=9"}, "Högsta tillåtna flöde för ett aggregat är 2,30 m³/s"},
@@ -242,24 +246,33 @@ TEST_F(Cli, HostileValuesAndNamesAreRefusedAndTouchNothing) {
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 02"}).Code, 0);
   ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "styr=1"}).Code, 0);
   const QByteArray before = FileBytes(ProjectFile("Hus"));
-  struct Case { QStringList args; const char *message; };
+  struct Case {
+    QStringList args;
+    const char *message;
+  };
   const Case cases[] = {
-      {{"agg", "set", "Hus", "LB 01", "discount=150"}, "Ogiltigt värde för discount: 150 (tillåtet: ett heltal från 0 till 100)."},
-      {{"agg", "set", "Hus", "LB 01", "discount=inf"}, "Ogiltigt värde för discount: inf (tillåtet: ett heltal från 0 till 100)."},
-      {{"agg", "set", "Hus", "LB 01", "discount=12.5"}, "Ogiltigt värde för discount: 12.5 (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=150"},
+       "Ogiltigt värde för discount: 150 (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=inf"},
+       "Ogiltigt värde för discount: inf (tillåtet: ett heltal från 0 till 100)."},
+      {{"agg", "set", "Hus", "LB 01", "discount=12.5"},
+       "Ogiltigt värde för discount: 12.5 (tillåtet: ett heltal från 0 till 100)."},
       {{"agg", "set", "Hus", "LB 01", "discount=-1"}, "Ogiltigt värde för discount: -1"},
       {{"agg", "set", "Hus", "LB 01", "shipping=NaN"}, "Ogiltigt värde för shipping: NaN"},
-      {{"agg", "set", "Hus", "LB 01", "loadmetre=1e308"}, "Ogiltigt värde för loadmetre: 1e308 (tillåtet: 0 till 1000000)."},
+      {{"agg", "set", "Hus", "LB 01", "loadmetre=1e308"},
+       "Ogiltigt värde för loadmetre: 1e308 (tillåtet: 0 till 1000000)."},
       {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=NaN"}, "Ogiltigt värde för dim.VTGDIM: NaN (tillåtet: -50 till 20)."},
       {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=inf"}, "Ogiltigt värde för dim.VTGDIM: inf"},
       {{"agg", "set", "Hus", "LB 01", "dim.VTGDIM=-80"}, "Ogiltigt värde för dim.VTGDIM: -80 (tillåtet: -50 till 20)."},
       {{"agg", "set", "Hus", "LB 01", "dim.ETF_T=-5"}, "Ogiltigt värde för dim.ETF_T: -5 (tillåtet: 0 till 2000)."},
-      {{"agg", "set", "Hus", "LB 01", "press_sa=-2147483648"}, "Ogiltigt värde för press_sa: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
+      {{"agg", "set", "Hus", "LB 01", "press_sa=-2147483648"},
+       "Ogiltigt värde för press_sa: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
       {{"agg", "set", "Hus", "LB 01", "press_ea=2001"}, "Ogiltigt värde för press_ea: 2001"},
       {{"agg", "set", "Hus", "LB 01", "press_sa=12.5"}, "Ogiltigt värde för press_sa: 12.5"},
       {{"agg", "set", "Hus", "LB 01", "flow_sa=nan"}, "Ogiltigt värde för flow_sa: nan"},
       {{"agg", "set", "Hus", "LB 01", "flow_sa=-inf"}, "Ogiltigt värde för flow_sa: -inf"},
-      {{"agg", "set", "Hus", "LB 01", "fan_sa.FAN_TYPE_ID=99"}, "Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3)."},
+      {{"agg", "set", "Hus", "LB 01", "fan_sa.FAN_TYPE_ID=99"},
+       "Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3)."},
       {{"agg", "set", "Hus", "LB 01", "fan_sa.FAN_TYPE_ID=1.5"}, "Ogiltigt värde för fan_sa.FAN_TYPE_ID: 1.5"},
       {{"agg", "set", "Hus", "LB 01", "acc.52=1"}, "Tillbehöret 52 kan inte väljas för detta aggregat."},
       {{"agg", "set", "Hus", "LB 01", "acc.3=1"}, "Tillbehöret 3 kan inte väljas för detta aggregat."},
@@ -280,7 +293,8 @@ TEST_F(Cli, HostileValuesAndNamesAreRefusedAndTouchNothing) {
     QStringList args = c.args;
     const TResult r = Run(QStringList{"--lang", "sv"} + args);
     EXPECT_EQ(r.Code, 1) << args.join(' ').left(80).toStdString();
-    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.message))) << args.join(' ').left(80).toStdString() << ": " << r.Err.left(300).toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.message)))
+        << args.join(' ').left(80).toStdString() << ": " << r.Err.left(300).toStdString();
     EXPECT_EQ(FileBytes(ProjectFile("Hus")), before) << args.join(' ').left(80).toStdString();
   }
   EXPECT_EQ(Run({"agg", "list", "Hus"}).Out, "LB 01\tQVA\nLB 02\tQVA\n");
@@ -359,7 +373,9 @@ TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
   ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "press_sa=200", "press_ea=200",
-                 "dim.VTGDIM=-20", "dim.VTGF=21", "heater.TGU=18"}).Code, 0);
+                 "dim.VTGDIM=-20", "dim.VTGF=21", "heater.TGU=18"})
+                .Code,
+            0);
   const TResult bad = Run({"agg", "calc", "Hus", "LB 01", "--fan-sa", "9"});
   EXPECT_EQ(bad.Code, 1);
   EXPECT_TRUE(bad.Err.contains("9")) << bad.Err.toStdString();
@@ -376,7 +392,8 @@ TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
   EXPECT_FALSE(calc.Out.contains("SFPINT"));
   EXPECT_LT(calc.Out.indexOf("\nFrånluft: "), calc.Out.indexOf("\nAggregat\n"));
   const TResult english = Run({"--lang", "en", "agg", "calc", "Hus", "LB 01"});
-  EXPECT_TRUE(english.Out.contains(QRegularExpression("\n  SFPv +\\d\\.\\d\\d kW/\\(m³/s\\)\n"))) << english.Out.toStdString();
+  EXPECT_TRUE(english.Out.contains(QRegularExpression("\n  SFPv +\\d\\.\\d\\d kW/\\(m³/s\\)\n")))
+      << english.Out.toStdString();
   // --json stays complete and raw.
   const TResult js = Run({"agg", "calc", "Hus", "LB 01", "--json"});
   const nlohmann::json all = nlohmann::json::parse(js.Out.toStdString());
@@ -392,8 +409,8 @@ TEST_F(Cli, CalculationWithTheEcodesignVerdictAndFanChoice) {
 // defaults, so they calculate to a real design without any design value set.
 TEST_F(Cli, RecalculatingAReopenedUnitGivesIdenticalResults) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
-  const QStringList tables = {"CALC_AGG", "CALC_FAN", "CALC_FILTER", "CALC_KSPJALL", "CALC_VARM", "CALC_VVX",
-                              "ECODESIGN_DATA"};
+  const QStringList tables = {"CALC_AGG",  "CALC_FAN", "CALC_FILTER",   "CALC_KSPJALL",
+                              "CALC_VARM", "CALC_VVX", "ECODESIGN_DATA"};
   auto stored = [&](const QString &unit) {
     const QString agg = Rows("Hus", "select AGG_ID from AGG where AGG_NAME = '" + unit + "'").value(0);
     QStringList all;
@@ -401,17 +418,21 @@ TEST_F(Cli, RecalculatingAReopenedUnitGivesIdenticalResults) {
       QStringList columns;
       for (const QString &c : Rows("Hus", "select name from pragma_table_info('" + table + "')"))
         if (!c.endsWith("_ID")) columns << c;
-      all << table + ": " + Rows("Hus", "select " + columns.join(',') + " from " + table + " where AGG_ID = " + agg +
-                                            (columns.contains("AIRSTREAM") ? " order by AIRSTREAM" : ""))
-                               .join(" / ");
+      all << table + ": " +
+                 Rows("Hus", "select " + columns.join(',') + " from " + table + " where AGG_ID = " + agg +
+                                 (columns.contains("AIRSTREAM") ? " order by AIRSTREAM" : ""))
+                     .join(" / ");
     }
     return all;
   };
-  struct Case { const char *name; QStringList set; };
+  struct Case {
+    const char *name;
+    QStringList set;
+  };
   const Case cases[] = {
       {"U550", {"flow_sa=0.5", "flow_ea=0.5"}},
-      {"U110", {"flow_sa=0.1", "flow_ea=0.1"}},                      // EBM-Papst fans
-      {"U1000", {"flow_sa=1.0", "flow_ea=0.9", "heater=2"}},         // water heater, unbalanced
+      {"U110", {"flow_sa=0.1", "flow_ea=0.1"}},              // EBM-Papst fans
+      {"U1000", {"flow_sa=1.0", "flow_ea=0.9", "heater=2"}}, // water heater, unbalanced
       {"U1400", {"flow_sa=1.6", "flow_ea=1.6", "vvx=5", "press_sa=300"}},
   };
   for (const Case &c : cases) {
@@ -431,7 +452,8 @@ TEST_F(Cli, RecalculatingAReopenedUnitGivesIdenticalResults) {
                               QString(c.name) + "'"),
               QStringList{"-20|21"});
     const QStringList supply = Rows("Hus", "select v.TGUT from CALC_VVX v join AGG a on a.AGG_ID = v.AGG_ID "
-                                           "where AGG_NAME = '" + QString(c.name) + "'");
+                                           "where AGG_NAME = '" +
+                                               QString(c.name) + "'");
     ASSERT_EQ(supply.size(), 1);
     EXPECT_GT(supply[0].toDouble(), 5.0);
     EXPECT_LT(supply[0].toDouble(), 18.0);
@@ -462,8 +484,10 @@ QSize PngSize(const QString &path) {
 TEST_F(Cli, DrawingAndDxfOfASideConnectedUnit) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
-  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "delivery=7", "acc.41=2",
-                 "acc.42=2", "acc.43=2", "acc.44=2", "insp_side=left"}).Code, 0);
+  ASSERT_EQ(Run({"agg", "set", "Hus", "LB 01", "flow_sa=0.5", "flow_ea=0.5", "delivery=7", "acc.41=2", "acc.42=2",
+                 "acc.43=2", "acc.44=2", "insp_side=left"})
+                .Code,
+            0);
   const QString svg = Home.filePath("ritning.svg"), png = Home.filePath("ritning.png");
   const QString dxf = Home.filePath("lb 01.dxf");
 
@@ -515,14 +539,14 @@ TEST_F(Cli, DrawingAndDxfOfASideConnectedUnit) {
   EXPECT_GT(read[1].toInt(), 30);
 
   // Bad usage: no file, an unknown kind of file, a scale that is no number, leftovers.
-  for (const QStringList &bad : {QStringList{"agg", "drawing", "Hus", "LB 01"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", "x.pdf"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--scale", "stor"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "0"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "nan"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "5000"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--dpi", "150"},
-                                 QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "5", "--dpi", "1200"},
-                                 QStringList{"agg", "dxf", "Hus", "LB 01", "--out", dxf, "extra"}})
+  for (const QStringList &bad :
+       {QStringList{"agg", "drawing", "Hus", "LB 01"}, QStringList{"agg", "drawing", "Hus", "LB 01", "--out", "x.pdf"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--scale", "stor"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "0"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "nan"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--dpi", "5000"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", svg, "--dpi", "150"},
+        QStringList{"agg", "drawing", "Hus", "LB 01", "--out", png, "--scale", "5", "--dpi", "1200"},
+        QStringList{"agg", "dxf", "Hus", "LB 01", "--out", dxf, "extra"}})
     EXPECT_EQ(Run(bad).Code, 2) << bad.join(' ').toStdString();
 }

@@ -87,7 +87,8 @@ protected:
     ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
     ASSERT_EQ(Run({"agg", "new", "P", "B"}).Code, 0);
     ASSERT_EQ(Run({"project", "new", "E"}).Code, 0);
-    for (const QString &f : QDir(Folder()).entryList(QDir::Files)) ASSERT_TRUE(QFile::copy(Folder() + f, Base.path() + "/" + f));
+    for (const QString &f : QDir(Folder()).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(Folder() + f, Base.path() + "/" + f));
   }
 
   void RestoreBase() {
@@ -121,7 +122,8 @@ const TOperation Operations[] = {
 
 TEST_F(CliKill, EveryFileIsOldOrNewWhereverTheCommandIsKilled) {
   MakeBase();
-  const int rounds = qEnvironmentVariableIsSet("SOLVO_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SOLVO_KILL_ROUNDS") : 4;
+  const int rounds =
+      qEnvironmentVariableIsSet("SOLVO_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SOLVO_KILL_ROUNDS") : 4;
   QRandomGenerator random(20261215); // fixed seed: the same moments every run
   int kills = 0, oldStates = 0, newStates = 0;
   for (const TOperation &op : Operations) {
@@ -235,7 +237,9 @@ TEST_F(CliKill, TwoWritersNeverBothSucceedWhileAChangeIsLost) {
     EXPECT_TRUE(change.Code == 0 || IsRefusal(change)) << change.Err.toStdString();
     EXPECT_EQ(del.Code, 0) << del.Err.toStdString();
     for (const char *t : {"AGG_INFO", "AGG_PART", "DIM_DATA", "ACC_DATA", "FREEROWS", "CALC_FAN", "FAN_TYPE_DATA"})
-      EXPECT_EQ(Value(file, QString("select count(*) from %1 where AGG_ID not in (select AGG_ID from AGG)").arg(t)), "0") << t;
+      EXPECT_EQ(Value(file, QString("select count(*) from %1 where AGG_ID not in (select AGG_ID from AGG)").arg(t)),
+                "0")
+          << t;
 
     // Two new aggregates at once: each gets its own row and its own data.
     RestoreBase();
@@ -249,7 +253,9 @@ TEST_F(CliKill, TwoWritersNeverBothSucceedWhileAChangeIsLost) {
     if (y.Code == 0) {
       EXPECT_EQ(Value(file, "select AGG_DESC from AGG where AGG_NAME='Y'"), "y");
     }
-    EXPECT_EQ(Value(file, "select count(*) from AGG a where not exists (select 1 from AGG_INFO i where i.AGG_ID=a.AGG_ID)"), "0");
+    EXPECT_EQ(
+        Value(file, "select count(*) from AGG a where not exists (select 1 from AGG_INFO i where i.AGG_ID=a.AGG_ID)"),
+        "0");
   }
   std::printf("two set commands: both saved %d times, one refused %d times\n", bothSaved, oneRefused);
 }

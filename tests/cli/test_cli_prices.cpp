@@ -97,7 +97,8 @@ TEST_F(PriceCli, ImportLookupValidAndClear) {
   QFile(empty).open(QIODevice::WriteOnly);
   const TResult damaged = Run({"--features", "price", "prices", "import", empty});
   EXPECT_EQ(damaged.Code, 1);
-  EXPECT_TRUE(damaged.Err.contains("tom prislista.xlsx") && damaged.Err.contains("filen är tom")) << damaged.Err.toStdString();
+  EXPECT_TRUE(damaged.Err.contains("tom prislista.xlsx") && damaged.Err.contains("filen är tom"))
+      << damaged.Err.toStdString();
   EXPECT_EQ(Run({"prices", "lookup", "QVA-550"}).Out, "QVA-550\tQVA 550 grundpaket\t140000\n");
 
   const TResult unconfirmed = Run({"prices", "clear"});
@@ -117,10 +118,10 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   const QString p = "Kalkyl";
   ASSERT_EQ(Run({"project", "new", p}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", p, "LB 01"}).Code, 0);
-  const TResult set = Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "styr=3",
-                           "acc.41=0", "acc.42=0", "acc.43=0", "acc.44=0",
-                           "free.1=Montage;1;12000", "free.2=Endast namn;0;0", "free.3=   ;0;0",
-                           "free.4=Pris utan antal;0;500", "discount=10", "shipping=500"});
+  const TResult set =
+      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "styr=3", "acc.41=0",
+           "acc.42=0", "acc.43=0", "acc.44=0", "free.1=Montage;1;12000", "free.2=Endast namn;0;0", "free.3=   ;0;0",
+           "free.4=Pris utan antal;0;500", "discount=10", "shipping=500"});
   ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
   const TResult calc = Run({"agg", "calc", p, "LB 01"});
   ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
@@ -168,7 +169,8 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   ASSERT_EQ(energy.Code, 0) << energy.Err.toStdString();
   const json e = json::parse(energy.Out.toStdString());
   EXPECT_EQ(e["DTYP"], "D");
-  EXPECT_NEAR(e["EBEHO"].get<double>(), e["EFLAKT"].get<double>() + e["EATERV"].get<double>() + e["ETILLS"].get<double>(), 1e-6);
+  EXPECT_NEAR(e["EBEHO"].get<double>(),
+              e["EFLAKT"].get<double>() + e["EATERV"].get<double>() + e["ETILLS"].get<double>(), 1e-6);
   EXPECT_GT(e["EATERV"].get<double>(), 0.6 * e["EBEHO"].get<double>()); // a rotary wheel returns most of it
   const QString energyChart = QString::fromStdString(e["chart"].get<std::string>());
   EXPECT_TRUE(energyChart.endsWith("/EnergyChart.svg"));
@@ -190,8 +192,9 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   EXPECT_DOUBLE_EQ(l["results"]["R_P0EE"].get<double>(), 4.9849); // 0.4 × PVF(20, 5)
   EXPECT_GT(l["results"]["T_LCC"].get<double>(), 0);
   EXPECT_GT(l["results"]["F_LCC"].get<double>(), 0);
-  EXPECT_DOUBLE_EQ(l["results"]["TOT_LCC"].get<double>(),
-                   l["results"]["T_LCC"].get<double>() + l["results"]["F_LCC"].get<double>() + l["results"]["VVX_LCC"].get<double>());
+  EXPECT_DOUBLE_EQ(l["results"]["TOT_LCC"].get<double>(), l["results"]["T_LCC"].get<double>() +
+                                                              l["results"]["F_LCC"].get<double>() +
+                                                              l["results"]["VVX_LCC"].get<double>());
   EXPECT_DOUBLE_EQ(l["results"]["SV"].get<double>(), 250000 + l["results"]["TOT_LCC"].get<double>());
   EXPECT_TRUE(QFile::exists(QString::fromStdString(l["chart"].get<std::string>())));
 }

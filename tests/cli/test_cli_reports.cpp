@@ -41,7 +41,8 @@ protected:
   }
 
   void Unit(const QString &project, const QString &name, const QString &flow) {
-    if (!QFile::exists(Home.path() + "/Data/User/" + project + ".fdb")) ASSERT_EQ(Run({"project", "new", project}).Code, 0);
+    if (!QFile::exists(Home.path() + "/Data/User/" + project + ".fdb"))
+      ASSERT_EQ(Run({"project", "new", project}).Code, 0);
     ASSERT_EQ(Run({"agg", "new", project, name}).Code, 0);
     const TResult set = Run({"agg", "set", project, name, "flow_sa=" + flow, "flow_ea=" + flow});
     ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
@@ -54,12 +55,13 @@ TEST_F(CliReports, OneUnitAsPdfRtfAndText) {
   Unit("Kv. Åkern", "LB 01", "0.5");
   // Not calculated yet: the report calculates first, like the print tab.
   const QString pdf = Home.filePath("LB 01.pdf");
-  TResult r = Run({"agg", "report", "Kv. Åkern", "LB 01", "--reports", "technical,fancurves,drawing,ecodesign", "--format",
-                   "pdf", "--out", pdf});
+  TResult r = Run({"agg", "report", "Kv. Åkern", "LB 01", "--reports", "technical,fancurves,drawing,ecodesign",
+                   "--format", "pdf", "--out", pdf});
   ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
   EXPECT_EQ(r.Out.trimmed(), pdf);
   const QString text = Tool("pdftotext", {"-layout", pdf, "-"});
-  for (const char *expected : {"Tekniska Data", "Fläktkurvor", "Måttskiss", "Ekodesign", "Kv. Åkern", "LB 01", "Flöde tilluft"})
+  for (const char *expected :
+       {"Tekniska Data", "Fläktkurvor", "Måttskiss", "Ekodesign", "Kv. Åkern", "LB 01", "Flöde tilluft"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 
   const QString txt = Home.filePath("out.txt");
@@ -82,15 +84,23 @@ TEST_F(CliReports, OneUnitAsPdfRtfAndText) {
 
 TEST_F(CliReports, RefusalsAndBadOutput) {
   Unit("P", "A", "0.5");
-  struct TCase { QStringList Args; int Code; const char *Message; };
+  struct TCase {
+    QStringList Args;
+    int Code;
+    const char *Message;
+  };
   const QString dir = Home.path();
   const TCase cases[] = {
       {{"agg", "report", "P", "A", "--reports", "kalkyl", "--out", dir + "/k.pdf"}, 1, "funktionen är avstängd"},
       {{"agg", "report", "P", "A", "--reports", "lcc", "--out", dir + "/k.pdf"}, 1, "funktionen är avstängd"},
-      {{"agg", "report", "P", "A", "--reports", "technical,nonsense", "--out", dir + "/k.pdf"}, 1, "Okänd rapport: nonsense"},
+      {{"agg", "report", "P", "A", "--reports", "technical,nonsense", "--out", dir + "/k.pdf"},
+       1,
+       "Okänd rapport: nonsense"},
       {{"agg", "report", "P", "A", "--reports", "technical", "--out", dir + "/no/such/k.pdf"}, 1, "finns inte"},
       {{"agg", "report", "P", "A", "--reports", "technical", "--out", "/proc/k.pdf"}, 1, "kan inte skrivas"},
-      {{"agg", "report", "P", "A", "--reports", "technical", "--format", "doc", "--out", dir + "/k.doc"}, 2, "--format"},
+      {{"agg", "report", "P", "A", "--reports", "technical", "--format", "doc", "--out", dir + "/k.doc"},
+       2,
+       "--format"},
       {{"agg", "report", "P", "A", "--out", dir + "/k.pdf"}, 2, "--reports"},
       {{"agg", "report", "P", "Nobody", "--reports", "technical", "--out", dir + "/k.pdf"}, 1, "finns inte"},
       {{"--features", "price,nonsense", "project", "list"}, 2, "unknown feature"},
@@ -98,12 +108,14 @@ TEST_F(CliReports, RefusalsAndBadOutput) {
   for (const TCase &c : cases) {
     const TResult r = Run(c.Args);
     EXPECT_EQ(r.Code, c.Code) << c.Args.join(' ').toStdString() << r.Err.toStdString();
-    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << c.Args.join(' ').toStdString() << ": " << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message)))
+        << c.Args.join(' ').toStdString() << ": " << r.Err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(dir + "/k.pdf"));
   // A feature switched on for the run lets its report through to its data: the cost
   // calculation then needs the material table.
-  const TResult on = Run({"--features", "price", "agg", "report", "P", "A", "--reports", "technical", "--out", dir + "/ok.pdf"});
+  const TResult on =
+      Run({"--features", "price", "agg", "report", "P", "A", "--reports", "technical", "--out", dir + "/ok.pdf"});
   EXPECT_EQ(on.Code, 0) << on.Err.toStdString();
 }
 

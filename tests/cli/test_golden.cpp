@@ -21,7 +21,8 @@ struct TGoldenUnit {
 // Small and large, both deliveries, electric and water heater, balanced and unbalanced.
 const TGoldenUnit Units[] = {
     {"small-top-electric", {"flow_sa=0.1", "flow_ea=0.1"}},
-    {"mid-side-electric-unbalanced", {"flow_sa=0.5", "flow_ea=0.45", "size=auto", "delivery=7", "vvx=5", "insp_side=left"}},
+    {"mid-side-electric-unbalanced",
+     {"flow_sa=0.5", "flow_ea=0.45", "size=auto", "delivery=7", "vvx=5", "insp_side=left"}},
     {"mid-top-water", {"flow_sa=0.7", "flow_ea=0.7", "heater=2", "press_sa=300"}},
     {"large-side-water", {"flow_sa=1.6", "flow_ea=1.6", "delivery=7", "heater=2", "sa_placement=top"}},
 };
@@ -34,8 +35,10 @@ void Compare(const json &want, const json &got, const std::string &path, std::ve
       diffs.push_back(path + ": " + want.dump() + " -> " + got.dump());
   } else if (want.is_object() && got.is_object()) {
     for (auto it = want.begin(); it != want.end(); ++it)
-      if (got.contains(it.key())) Compare(it.value(), got[it.key()], path + "/" + it.key(), diffs);
-      else diffs.push_back(path + "/" + it.key() + ": missing");
+      if (got.contains(it.key()))
+        Compare(it.value(), got[it.key()], path + "/" + it.key(), diffs);
+      else
+        diffs.push_back(path + "/" + it.key() + ": missing");
     for (auto it = got.begin(); it != got.end(); ++it)
       if (!want.contains(it.key())) diffs.push_back(path + "/" + it.key() + ": new");
   } else if (want.is_array() && got.is_array() && want.size() == got.size()) {

@@ -56,7 +56,8 @@ public:
     QSqlQuery q(dmData().SysConnection().Database());
     q.exec("select prod_kod, prod_text, quote(prod_pris), prod_notering from price_list order by prod_kod");
     while (q.next())
-      rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+      rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                  .join('|');
     return rows;
   }
   QVariant Price(const QString &code) const { return Column(code, "prod_pris"); }
@@ -92,38 +93,52 @@ inline void WriteZip(const QString &file, const QMap<QString, QByteArray> &parts
 // A minimal workbook: the sheets' XML (sheetData contents), optional shared strings and
 // styles, and the workbook's extra attributes (workbookPr, activeTab).
 struct TWorkbookParts {
-  QStringList Sheets;          // inner XML of <sheetData> per sheet
-  QStringList SharedStrings;   // <si> contents
-  QString CellXfs;             // <xf .../> elements
-  QString NumFmts;             // <numFmt .../> elements
-  QString WorkbookPr;          // e.g. date1904="1"
-  QString WorkbookView;        // e.g. activeTab="1"; empty: no bookViews
+  QStringList Sheets;        // inner XML of <sheetData> per sheet
+  QStringList SharedStrings; // <si> contents
+  QString CellXfs;           // <xf .../> elements
+  QString NumFmts;           // <numFmt .../> elements
+  QString WorkbookPr;        // e.g. date1904="1"
+  QString WorkbookView;      // e.g. activeTab="1"; empty: no bookViews
 };
 
 inline void WriteWorkbook(const QString &file, const TWorkbookParts &wb) {
   const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
   QMap<QString, QByteArray> parts;
-  parts["[Content_Types].xml"] = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+  parts["[Content_Types].xml"] =
+      "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
   parts["_rels/.rels"] =
       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+      "<Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"xl/workbook.xml\"/>"
       "</Relationships>";
   QByteArray sheets, rels;
   for (int i = 0; i < wb.Sheets.size(); ++i) {
     sheets += QString("<sheet name=\"S%1\" sheetId=\"%1\" r:id=\"rIdS%1\"/>").arg(i + 1).toUtf8();
-    rels += QString("<Relationship Id=\"rIdS%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                    "Target=\"worksheets/sheet%1.xml\"/>").arg(i + 1).toUtf8();
-    parts[QString("xl/worksheets/sheet%1.xml").arg(i + 1)] =
-        "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + wb.Sheets.at(i).toUtf8() + "</sheetData></worksheet>";
+    rels += QString("<Relationship Id=\"rIdS%1\" "
+                    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                    "Target=\"worksheets/sheet%1.xml\"/>")
+                .arg(i + 1)
+                .toUtf8();
+    parts[QString("xl/worksheets/sheet%1.xml").arg(i + 1)] = "<?xml version=\"1.0\"?><worksheet " + ns +
+                                                             "><sheetData>" + wb.Sheets.at(i).toUtf8() +
+                                                             "</sheetData></worksheet>";
   }
-  rels += "<Relationship Id=\"rIdSS\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-          "<Relationship Id=\"rIdST\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"/xl/styles.xml\"/>";
-  QByteArray views = wb.WorkbookView.isEmpty() ? QByteArray() : "<bookViews><workbookView " + wb.WorkbookView.toUtf8() + "/></bookViews>";
-  parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook " + ns + "><workbookPr " + wb.WorkbookPr.toUtf8() + "/>" +
-                             views + "<sheets>" + sheets + "</sheets></workbook>";
+  rels +=
+      "<Relationship Id=\"rIdSS\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+      "Target=\"sharedStrings.xml\"/>"
+      "<Relationship Id=\"rIdST\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+      "Target=\"/xl/styles.xml\"/>";
+  QByteArray views = wb.WorkbookView.isEmpty()
+                         ? QByteArray()
+                         : "<bookViews><workbookView " + wb.WorkbookView.toUtf8() + "/></bookViews>";
+  parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><workbook " + ns + "><workbookPr " + wb.WorkbookPr.toUtf8() +
+                             "/>" + views + "<sheets>" + sheets + "</sheets></workbook>";
   parts["xl/_rels/workbook.xml.rels"] =
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels + "</Relationships>";
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+      rels + "</Relationships>";
   QByteArray si;
   for (const QString &s : wb.SharedStrings) si += "<si>" + s.toUtf8() + "</si>";
   parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst " + ns + ">" + si + "</sst>";

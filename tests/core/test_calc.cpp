@@ -46,7 +46,8 @@ struct TTablePoint {
 std::vector<TTablePoint> Table(const QString &size, const QString &column) {
   std::vector<TTablePoint> rows;
   QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, QString("select qFlow, [%1] from press_drop where serie = 2 and agg_size = ? order by qFlow").arg(column), {size});
+  Exec(q, QString("select qFlow, [%1] from press_drop where serie = 2 and agg_size = ? order by qFlow").arg(column),
+       {size});
   while (q.next()) rows.push_back({q.value(0).toDouble(), q.value(1).toDouble()});
   return rows;
 }
@@ -61,7 +62,8 @@ TEST(Calc, PressDropLookupInterpolatesAndExtrapolatesThroughTheOrigin) {
   ASSERT_GE(rows.size(), 3u);
   const TTablePoint first = rows.front(), second = rows[1], last = rows.back();
   EXPECT_DOUBLE_EQ(calc.LookupPressDrop(2, "550", second.Flow, "F7"), second.Value);
-  EXPECT_NEAR(calc.LookupPressDrop(2, "550", (first.Flow + second.Flow) / 2, "F7"), (first.Value + second.Value) / 2, 1e-9);
+  EXPECT_NEAR(calc.LookupPressDrop(2, "550", (first.Flow + second.Flow) / 2, "F7"), (first.Value + second.Value) / 2,
+              1e-9);
   EXPECT_NEAR(calc.LookupPressDrop(2, "550", last.Flow * 1.1, "F7"), last.Value * 1.1, 1e-9);
   EXPECT_NEAR(calc.LookupPressDrop(2, "550", first.Flow / 2, "F7"), first.Value / 2, 1e-9);
   // A size without table rows, or a key that is no column: a clear error, not a NaN.
@@ -96,8 +98,9 @@ TEST(Calc, FiltersSystemAndExtraDrops) {
   const TAggregatePart *wheel = u.A().FindPart(ptExchanger);
   const TAggregatePart *heater = u.A().FindPart(ptHeater);
   // Supply: filter, wheel, heater, casing, and the 25 Pa entered.
-  EXPECT_EQ(agg["TOT_DPT"].AsInteger(), int(Calc(supply, "DIM_PRESSURE")) + int(wheel->CalcData()->AsFloatDef("DPT", 0)) +
-                                            heater->CalcData()->AsIntegerDef("DPL", 0) + agg["SYS_DPT"].AsInteger() + 25);
+  EXPECT_EQ(agg["TOT_DPT"].AsInteger(),
+            int(Calc(supply, "DIM_PRESSURE")) + int(wheel->CalcData()->AsFloatDef("DPT", 0)) +
+                heater->CalcData()->AsIntegerDef("DPL", 0) + agg["SYS_DPT"].AsInteger() + 25);
 }
 
 TEST(Calc, NoExtractFilterAndTheSmallTopConnectedSize) {
@@ -158,7 +161,10 @@ TEST(Calc, WaterCoilBalancesAirAndWaterHeat) {
 }
 
 TEST(Calc, WheelEfficiencyAndPressureDropsAcrossTheRange) {
-  struct Case { double flow; const char *size; };
+  struct Case {
+    double flow;
+    const char *size;
+  };
   const Case cases[] = {{0.5, "550"}, {0.65, "550"}, {0.8, "550"}}; // nominal flow to the top of the range
   double lastEfficiency = 100, lastDrop = 0;
   for (const Case &c : cases) {
@@ -187,7 +193,12 @@ TEST(Calc, RotorPressureBalanceAndMargins) {
   TSilentFeedback quiet;
   TAggregatePart *wheel = u.A().FindPart(ptExchanger);
   wheel->LoadCalcData(false);
-  struct Case { int external; int dpt; int dpf; int throttle; };
+  struct Case {
+    int external;
+    int dpt;
+    int dpf;
+    int throttle;
+  };
   // margin: 150 → 50, 100 → 33; RotorDPT = 100 + margin; RotorDPF = extract int. + external − margin
   const Case cases[] = {{150, 200, 200, 0}, {100, 300, 0, 0}};
   for (const Case &c : cases) {
@@ -308,8 +319,9 @@ TEST_F(BrokenCalcFolder, WheelLibraryAnsweringGarbage) {
 }
 
 TEST_F(BrokenCalcFolder, MissingCoilLibrary) {
-  for (const char *file : {"libCASER.so", "rhe_wheels.json"}) Put(Built(QString("Calc/Hoval/") + file), QString("Calc/Hoval/") + file);
-  EXPECT_TRUE(Failure<EDelayedError>(2).startsWith("Could not load ")) ;
+  for (const char *file : {"libCASER.so", "rhe_wheels.json"})
+    Put(Built(QString("Calc/Hoval/") + file), QString("Calc/Hoval/") + file);
+  EXPECT_TRUE(Failure<EDelayedError>(2).startsWith("Could not load "));
 }
 
 TEST(Calc, HeaterWithoutAnExchangerToTakeItsTemperatureFrom) {
@@ -328,7 +340,10 @@ TEST(Calc, HeaterWithoutAnExchangerToTakeItsTemperatureFrom) {
 // its target; the coil it reports never leaves the air more than 0.2 K short, at any size
 // or outdoor temperature, and its capacity is the heat the air takes up.
 TEST(Calc, TunedWaterHeaterNeverFallsShortOfItsTarget) {
-  struct Case { const char *size; double flow; };
+  struct Case {
+    const char *size;
+    double flow;
+  };
   const Case units[] = {{"350", 0.30}, {"550", 0.50}, {"700", 0.685}, {"1000", 1.00}, {"1400", 1.475}};
   int n = 0;
   for (const Case &c : units)
@@ -351,9 +366,10 @@ TEST(Calc, TunedWaterHeaterNeverFallsShortOfItsTarget) {
         const double tin = Calc(u.A().FindPart(ptExchanger), "TGUT");
         const double tout = Calc(heater, "TGUE");
         const double needed = c.flow * 1.2 * 1.005 * (target - tin);
-        ::testing::Test::RecordProperty(label, QString::asprintf("in %.2f out %.2f water %.1f effe %.3f needed %.3f", tin,
-                                                                 tout, Calc(heater, "TVUE"), Calc(heater, "EFFE"), needed)
-                                                   .toStdString());
+        ::testing::Test::RecordProperty(label,
+                                        QString::asprintf("in %.2f out %.2f water %.1f effe %.3f needed %.3f", tin,
+                                                          tout, Calc(heater, "TVUE"), Calc(heater, "EFFE"), needed)
+                                            .toStdString());
         EXPECT_GE(tout, target - 0.2);
         EXPECT_LT(tout, target + 3); // tuned, not left at the first coil's surplus
         EXPECT_LE(Calc(heater, "TVUE"), 40 + 1e-9);
@@ -368,7 +384,10 @@ TEST(Calc, ElectricHeaterWithinPhysicalBounds) {
   TUnit u = Unit("eh", 0.5);
   TDataList &tech = *u.A().FindPart(ptHeater)->TechData();
   tech["TGITYP"].SetAsInteger(2);
-  struct Case { double inlet, outlet, power; bool refused; };
+  struct Case {
+    double inlet, outlet, power;
+    bool refused;
+  };
   const Case cases[] = {{-20, 18, 22.8, false}, {-20, 0, 0, false},  // outlet not given
                         {20, 18, 0, false},     {18, 18, 0, false},  // already warm enough
                         {-200, 18, 0, true},    {-20, 90, 0, true}}; // no heater does that
@@ -418,7 +437,9 @@ TEST(Calc, MoistureContentCarriedThroughWheelAndHeater) {
 // The EN 308 efficiency is taken at balanced flows, the unit's nominal flow on both sides:
 // it does not depend on which side carries more air, while the design efficiency does.
 TEST(Calc, En308EfficiencyAtBalancedNominalFlow) {
-  struct Case { double supply, extract; };
+  struct Case {
+    double supply, extract;
+  };
   const Case cases[] = {{0.72, 0.72}, {0.72, 0.80}, {0.80, 0.72}, {0.76, 0.76}};
   std::vector<double> en308, design;
   for (const Case &c : cases) {

@@ -101,14 +101,17 @@ protected:
 TEST_F(CalcFolder, ImpossibleWheelRepliesEndTheRun) {
   Put(SOLVO_FAKE_CASER, "Calc/Hoval/libCASER.so");
   const QString good = R"("RState":"OK","DPN2w":120,"DPN1w":118,"T22w":12.5,"F22w":10,"T12w":-8,"F12w":60,"EtaD2w":80)";
-  struct Case { const char *member, *value, *shown; };
-  const Case cases[] = {{"EtaD2w", "150", "150"},    {"EtaD2w", "-3", "-3"},   {"T22w", "\"nan\"", "nan"},
-                        {"T22w", "40", "40"},        {"DPN2w", "-5", "-5"},    {"F12w", "\"inf\"", "inf"},
-                        {"T12w", "-45", "-45"},      {"F22w", "101", "101"}};
+  struct Case {
+    const char *member, *value, *shown;
+  };
+  const Case cases[] = {{"EtaD2w", "150", "150"}, {"EtaD2w", "-3", "-3"}, {"T22w", "\"nan\"", "nan"},
+                        {"T22w", "40", "40"},     {"DPN2w", "-5", "-5"},  {"F12w", "\"inf\"", "inf"},
+                        {"T12w", "-45", "-45"},   {"F22w", "101", "101"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.member) + "=" + c.value);
     QString reply = "{" + QString(good) + "}";
-    reply.replace(QRegularExpression(QString("\"%1\":[^,}]*").arg(c.member)), QString("\"%1\":%2").arg(c.member, c.value));
+    reply.replace(QRegularExpression(QString("\"%1\":[^,}]*").arg(c.member)),
+                  QString("\"%1\":%2").arg(c.member, c.value));
     setenv("SOLVO_FAKE_CASER", reply.toUtf8().constData(), 1);
     TUnit u = Unit("w_reply", 0.5);
     const QString message = FatalError(u);
@@ -133,9 +136,11 @@ TEST_F(CalcFolder, ImpossibleWheelRepliesEndTheRun) {
 
 TEST_F(CalcFolder, ImpossibleCoilRepliesEndTheRun) {
   Put(SOLVO_FAKE_RECALC, "Calc/RoenEst/libREcalc.so");
-  struct Case { const char *overrides, *field; };
-  const Case cases[] = {{"airOut=nan", "_airOutletTemperature"}, {"airOut=75", "_airOutletTemperature"},
-                        {"fluidOut=inf", "_fluidOutletTemperature"}, {"capacity=-1", "_nominalCapacity"},
+  struct Case {
+    const char *overrides, *field;
+  };
+  const Case cases[] = {{"airOut=nan", "_airOutletTemperature"},      {"airOut=75", "_airOutletTemperature"},
+                        {"fluidOut=inf", "_fluidOutletTemperature"},  {"capacity=-1", "_nominalCapacity"},
                         {"airOutHumidity=1.5", "_airOutletHumidity"}, {"airDrop=-4", "_airPressureDrop"},
                         {"fluidFlow=-0.001", "_fluidFlowRate"}};
   for (const Case &c : cases) {
@@ -162,10 +167,15 @@ TEST_F(CalcFolder, ImpossibleFanRepliesEndTheRun) {
   };
   const QString bands = R"("CALC_LW5_OKT":"60,61,62,63,64,65,66,67","CALC_LW6_OKT":"60,61,62,63,64,65,66,67")";
   auto ziehl = [&](const char *member, const char *value) {
-    QString r = QString(R"({"ARTICLE_NO":"x","ZA_N":1500,"ZA_NMAX":3000,"ZA_PSYS":400,"ZA_ETAF_SYS":60,"ZA_LW5":70,)") + bands + "}";
+    QString r = QString(R"({"ARTICLE_NO":"x","ZA_N":1500,"ZA_NMAX":3000,"ZA_PSYS":400,"ZA_ETAF_SYS":60,"ZA_LW5":70,)") +
+                bands + "}";
     return r.replace(QRegularExpression(QString("\"%1\":[^,}]*").arg(member)), QString("\"%1\":%2").arg(member, value));
   };
-  struct Case { const char *size; QString reply; const char *library, *field; };
+  struct Case {
+    const char *size;
+    QString reply;
+    const char *library, *field;
+  };
   const Case cases[] = {
       {"110", ebmReply(0, "nan"), "libEbmPapstFan.so", "FanSpeed"},
       {"110", ebmReply(0, "-1200"), "libEbmPapstFan.so", "FanSpeed"},
@@ -197,7 +207,12 @@ TEST_F(CalcFolder, TuningOfBothCoilKindsIsBounded) {
   Paths::SetProgramFolder(Program.path());
   TestEnv::NewProject("tune");
   TSilentFeedback quiet;
-  struct Case { TCoilType type; const char *shift; double tgi, tgu, tvi, tvu; QString notFound; };
+  struct Case {
+    TCoilType type;
+    const char *shift;
+    double tgi, tgu, tvi, tvu;
+    QString notFound;
+  };
   const Case cases[] = {{ctHeatWater, "shift=1", -10, 18, 60, 40, Tr("Hittar inget passande värmebatteri.")},
                         {ctHeatWater, "shift=1", 5, 22, 70, 50, Tr("Hittar inget passande värmebatteri.")}};
   for (const Case &c : cases) {

@@ -112,7 +112,12 @@ TEST(DataManager, ValueRulesAndFormats) {
   EXPECT_TRUE(l["D"].Value().isNull());
   l["F"].SetAsFloat(0.1 + 0.2);
   EXPECT_EQ(l["F"].Value().toDouble(), 0.3);
-  struct Case { const char *lang; double value; const char *output; const char *input; };
+  struct Case {
+    const char *lang;
+    double value;
+    const char *output;
+    const char *input;
+  };
   const Case cases[] = {{"en", 1234.5, "1,234.5", "1234.5"},
                         {"sv", 1234.5, "1\u00a0234,5", "1234,5"},
                         {"en", 0, "0", "0"},

@@ -37,10 +37,13 @@ void OpenOldProject(const QString &name, const QString &sql = QString()) {
 } // namespace
 
 TEST(DataModule, CompareVersions) {
-  struct Case { const char *a; const char *b; int result; };
-  const Case cases[] = {{"1.10.0.0", "1.9.0.0", 1}, {"0.0.0.5", "0.0.0.7", -1},
-                        {"1.0", "1.0.0.0", 0},      {"x.1", "0.1", 0},
-                        {"0.0.0.31", "0.0.0.31", 0}, {"2", "1.99.99.99", 1}};
+  struct Case {
+    const char *a;
+    const char *b;
+    int result;
+  };
+  const Case cases[] = {{"1.10.0.0", "1.9.0.0", 1}, {"0.0.0.5", "0.0.0.7", -1},  {"1.0", "1.0.0.0", 0},
+                        {"x.1", "0.1", 0},          {"0.0.0.31", "0.0.0.31", 0}, {"2", "1.99.99.99", 1}};
   for (const Case &c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " " << c.b;
 }
 

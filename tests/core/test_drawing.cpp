@@ -78,8 +78,7 @@ int Count(const QJsonObject &dxf, const char *kind) { return dxf["counts"].toObj
 
 int CountParts(const TAggregateModel &model, auto isKind) {
   int n = 0;
-  for (int i = 0; i < model.PartCount(); ++i)
-    n += isKind(model.GetParts(i)) ? 1 : 0;
+  for (int i = 0; i < model.PartCount(); ++i) n += isKind(model.GetParts(i)) ? 1 : 0;
   return n;
 }
 
@@ -145,8 +144,7 @@ TEST(AggregateModel, CylinderOfTwelveSegments) {
   const TCylinderPart capped(0, 0, 0, 0, 100, 0, 50, true);
   EXPECT_EQ(capped.VertexCount(), 26);
   int caps = 0, sides = 0;
-  for (int i = 0; i < capped.FaceCount(); ++i)
-    (capped.GetFace(i).FTag == -1 ? caps : sides)++;
+  for (int i = 0; i < capped.FaceCount(); ++i) (capped.GetFace(i).FTag == -1 ? caps : sides)++;
   EXPECT_EQ(caps, 22);
   EXPECT_EQ(sides, 13);
   // The last pair of vertices coincides with the first: the closing face has no area.
@@ -190,8 +188,11 @@ TEST(AggregateModel, ConnectionMarkerLines) {
     TAirStreamExt air;
     int lines;
   };
-  const Case cases[] = {{sTop, aseSupply, 2}, {sTop, aseOutdoor, 2}, {sLeft, aseExtract, 1},
-                        {sRight, aseExhaust, 1}, {sNone, aseSupply, 0}};
+  const Case cases[] = {{sTop, aseSupply, 2},
+                        {sTop, aseOutdoor, 2},
+                        {sLeft, aseExtract, 1},
+                        {sRight, aseExhaust, 1},
+                        {sNone, aseSupply, 0}};
   for (const Case &c : cases) {
     const TConnectionPart part(100, 200, 300, 400, 50, 600, true, c.side, c.air);
     EXPECT_EQ(part.LineCount(), c.lines) << c.side << c.air;
@@ -231,8 +232,7 @@ TEST(AggregateModel, EndModelCentresInDepthAndCenterModel) {
 
   TModelPart *casing = nullptr;
   for (int i = 0; i < model.PartCount(); ++i)
-    if (dynamic_cast<TCasingPart *>(model.GetParts(i)))
-      casing = model.GetParts(i);
+    if (dynamic_cast<TCasingPart *>(model.GetParts(i))) casing = model.GetParts(i);
   ASSERT_NE(casing, nullptr);
   model.CenterModel();
   EXPECT_EQ(casing->GetPosition(0), -1500);
@@ -256,8 +256,8 @@ TEST(AggregateModel, EmptyModelWritesTheBareFile) {
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines.takeFirst(), "999");
   EXPECT_TRUE(lines.takeFirst().startsWith("Solvo, Autocad Export - "));
-  EXPECT_EQ(lines, QStringList({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2",
-                                "ENTITIES", "0", "ENDSEC", "0", "EOF", ""}));
+  EXPECT_EQ(lines, QStringList({"0", "SECTION", "2", "HEADER", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0",
+                                "ENDSEC", "0", "EOF", ""}));
   const QJsonObject dxf = ReadDxf(path);
   EXPECT_EQ(dxf["errors"].toInt(), 0);
   EXPECT_TRUE(dxf["counts"].toObject().isEmpty());
@@ -284,23 +284,25 @@ std::unique_ptr<TAggregateEditor> Generate(const TUnit &u, const QString &projec
   e->ChangeDelivery(u.delivery);
   e->ChangeInspectionSide(u.side);
   if (u.dampers)
-    for (int acc = 41; acc <= 44; ++acc)
-      e->ChangeDamper(acc, 2);
+    for (int acc = 41; acc <= 44; ++acc) e->ChangeDamper(acc, 2);
   return e;
 }
 
 QString Describe(const TUnit &u) {
   return QString("size %1 delivery %2 side %3 dampers %4")
-      .arg(u.size).arg(u.delivery).arg(u.side == sLeft ? "left" : "right").arg(u.dampers);
+      .arg(u.size)
+      .arg(u.delivery)
+      .arg(u.side == sLeft ? "left" : "right")
+      .arg(u.dampers);
 }
 
 } // namespace
 
 TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
   const TUnit units[] = {
-      {0.1, "110", 6, sLeft, false},  {0.1, "110", 7, sRight, true}, {0.1, "110", 7, sLeft, false},
-      {0.5, "550", 6, sRight, true},  {0.5, "550", 7, sLeft, true},  {0.5, "550", 7, sRight, false},
-      {2.0, "1400", 6, sLeft, true},  {2.0, "1400", 7, sRight, true},
+      {0.1, "110", 6, sLeft, false}, {0.1, "110", 7, sRight, true},  {0.1, "110", 7, sLeft, false},
+      {0.5, "550", 6, sRight, true}, {0.5, "550", 7, sLeft, true},   {0.5, "550", 7, sRight, false},
+      {2.0, "1400", 6, sLeft, true}, {2.0, "1400", 7, sRight, true},
   };
   QTemporaryDir dir;
   int n = 0;
@@ -317,8 +319,7 @@ TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
     const QStringList texts = drawing.Picture().Texts();
     for (const int measure : {a.GetWidth(true, false), a.GetHeight(), a.GetDepth()})
       EXPECT_TRUE(texts.contains(QString::number(measure))) << measure << texts.join(' ').toStdString();
-    if (u.delivery == 7 && QString(u.size) != "110")
-      EXPECT_TRUE(texts.contains("Inspektionssida"));
+    if (u.delivery == 7 && QString(u.size) != "110") EXPECT_TRUE(texts.contains("Inspektionssida"));
 
     // The sections' rectangles and the model come from the layout.
     TAggregatePart *body = a.GetUnitBody();
@@ -338,8 +339,7 @@ TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
     EXPECT_EQ(CountParts(model, [](auto p) { return dynamic_cast<TElectricalCasing *>(p) != nullptr; }),
               u.delivery == 7 ? 1 : 0);
     int symbols = 0;
-    for (const TDrawItem &item : drawing.Picture().Items)
-      symbols += item.Kind == TDrawItemKind::Symbol;
+    for (const TDrawItem &item : drawing.Picture().Items) symbols += item.Kind == TDrawItemKind::Symbol;
     EXPECT_EQ(symbols, u.dampers ? 6 : 2);
 
     // The SVG renders with librsvg to a picture of the canvas' proportions, at the scale.
@@ -353,8 +353,7 @@ TEST(Drawing, EveryKindOfUnitDrawsWithItsOverallMeasures) {
 }
 
 TEST(Drawing, DxfOfGeneratedUnitsOpensInEzdxf) {
-  const TUnit units[] = {{0.1, "110", 6, sLeft, true}, {0.5, "550", 7, sRight, true},
-                         {2.0, "1400", 6, sRight, false}};
+  const TUnit units[] = {{0.1, "110", 6, sLeft, true}, {0.5, "550", 7, sRight, true}, {2.0, "1400", 6, sRight, false}};
   QTemporaryDir dir;
   int n = 0;
   for (const TUnit &u : units) {
@@ -425,8 +424,7 @@ TEST(Drawing, MissingSymbolIsLoggedAndLeftOut) {
   EXPECT_TRUE(text.contains("/Resources/Graphics/saknas_t_vb.svg")) << text.toStdString();
   // Only the heater's symbol is left.
   for (const TDrawItem &item : drawing.Picture().Items)
-    if (item.Kind == TDrawItemKind::Symbol)
-      EXPECT_EQ(QFileInfo(item.File).fileName(), "varmare_el.svg");
+    if (item.Kind == TDrawItemKind::Symbol) EXPECT_EQ(QFileInfo(item.File).fileName(), "varmare_el.svg");
   EXPECT_EQ(CountParts(drawing.Model(), [](auto p) { return dynamic_cast<TFunctionPart *>(p) != nullptr; }), 1);
   EXPECT_EQ(CountParts(drawing.Model(), [](auto p) { return dynamic_cast<TCasingPart *>(p) != nullptr; }), 1);
 }
@@ -462,26 +460,37 @@ namespace {
 // Everything a reader of the aggregate sees of its dimensions and sections, and every solid
 // of a model, so two states can be compared.
 QStringList Dimensions(const TAggregate &a) {
-  QStringList out{QString("width %1 %2 %3 %4").arg(a.GetWidth(true, false)).arg(a.GetWidth(false, false))
-                      .arg(a.GetWidth(true, true)).arg(a.GetWidth(false, true)),
+  QStringList out{QString("width %1 %2 %3 %4")
+                      .arg(a.GetWidth(true, false))
+                      .arg(a.GetWidth(false, false))
+                      .arg(a.GetWidth(true, true))
+                      .arg(a.GetWidth(false, true)),
                   QString("height %1 depth %2 weight %3").arg(a.GetHeight()).arg(a.GetDepth()).arg(a.GetWeight())};
   for (const auto &p : a.Parts()) {
     const QRect r = p->Rect, c = p->CasingRect;
     out << QString("part %1 id %2 rect %3 %4 %5 %6 casing %7 %8 %9 %10 top %11")
-               .arg(p->Agg_Part_Id).arg(p->Internal_Id).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-               .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height()).arg(p->DrawOnTop);
+               .arg(p->Agg_Part_Id)
+               .arg(p->Internal_Id)
+               .arg(r.x())
+               .arg(r.y())
+               .arg(r.width())
+               .arg(r.height())
+               .arg(c.x())
+               .arg(c.y())
+               .arg(c.width())
+               .arg(c.height())
+               .arg(p->DrawOnTop);
   }
   return out;
 }
 
 QStringList Solids(const TAggregateModel &model) {
-  QStringList out{QString("total %1 %2 %3").arg(model.GetTotalWidth()).arg(model.GetTotalHeight())
-                      .arg(model.GetTotalDepth())};
+  QStringList out{
+      QString("total %1 %2 %3").arg(model.GetTotalWidth()).arg(model.GetTotalHeight()).arg(model.GetTotalDepth())};
   for (int i = 0; i < model.PartCount(); ++i) {
     const TModelPart &p = *model.GetParts(i);
     QString line = typeid(p).name();
-    for (int axis = 0; axis < 3; ++axis)
-      line += QString(" %1/%2").arg(p.GetPosition(axis)).arg(p.GetSize(axis));
+    for (int axis = 0; axis < 3; ++axis) line += QString(" %1/%2").arg(p.GetPosition(axis)).arg(p.GetSize(axis));
     out << line;
   }
   out.sort(); // parts with equal right edges keep no particular order
@@ -491,8 +500,7 @@ QStringList Solids(const TAggregateModel &model) {
 } // namespace
 
 TEST(Drawing, LayoutIsAValueThatDrawingDoesNotChange) {
-  const TUnit units[] = {{0.5, "550", 6, sLeft, true}, {0.5, "550", 7, sRight, true},
-                         {0.1, "110", 7, sLeft, false}};
+  const TUnit units[] = {{0.5, "550", 6, sLeft, true}, {0.5, "550", 7, sRight, true}, {0.1, "110", 7, sLeft, false}};
   int n = 0;
   for (const TUnit &u : units) {
     SCOPED_TRACE(Describe(u).toStdString());
@@ -572,20 +580,24 @@ TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
     const char *symbol;
     bool supplyTop = false;
   };
-  const Case cases[] = {{"550", 7, sLeft, 1, nullptr},           {"550", 7, sLeft, 2, "varmare.svg"},
-                        {"550", 6, sRight, 3, "varmare_el.svg"}, {"110", 6, sLeft, 3, "varmare_el.svg"},
-                        {"1400", 6, sRight, 2, "varmare.svg"},   {"350", 6, sLeft, 1, nullptr},
-                        {"550", 7, sRight, 3, "varmare_el.svg", true}, {"110", 7, sLeft, 3, "varmare_el.svg", true}};
+  const Case cases[] = {{"550", 7, sLeft, 1, nullptr},
+                        {"550", 7, sLeft, 2, "varmare.svg"},
+                        {"550", 6, sRight, 3, "varmare_el.svg"},
+                        {"110", 6, sLeft, 3, "varmare_el.svg"},
+                        {"1400", 6, sRight, 2, "varmare.svg"},
+                        {"350", 6, sLeft, 1, nullptr},
+                        {"550", 7, sRight, 3, "varmare_el.svg", true},
+                        {"110", 7, sLeft, 3, "varmare_el.svg", true}};
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(QString("size %1 delivery %2 heater %3").arg(c.size).arg(c.delivery).arg(c.heater).toStdString());
-    const double flow = QString(c.size) == "110" ? 0.1 : QString(c.size) == "350" ? 0.3
-                        : QString(c.size) == "550" ? 0.5 : 2.0;
+    const double flow = QString(c.size) == "110"   ? 0.1
+                        : QString(c.size) == "350" ? 0.3
+                        : QString(c.size) == "550" ? 0.5
+                                                   : 2.0;
     auto editor = Generate({flow, c.size, c.delivery, c.side, false}, QString("Värmare %1").arg(++n));
-    if (editor->HeaterTypeOffered(c.heater))
-      editor->ChangeHeater(c.heater);
-    if (c.supplyTop)
-      editor->ChangeSupplyPlacement(sTop);
+    if (editor->HeaterTypeOffered(c.heater)) editor->ChangeHeater(c.heater);
+    if (c.supplyTop) editor->ChangeSupplyPlacement(sTop);
     TAggregate &a = editor->Aggregate();
     ASSERT_EQ(a.SAPlacement() == sTop, c.supplyTop);
     ASSERT_EQ(a.HeaterType(), c.heater);
@@ -685,8 +697,7 @@ TEST(Drawing, ConnectionCodesAndTitleLine) {
       int found = 0;
       int inSecondView = 0;
       for (const TDrawItem &item : drawing.Picture().Items) {
-        if (item.Kind != TDrawItemKind::Text || item.Text != codes[k])
-          continue;
+        if (item.Kind != TDrawItemKind::Text || item.Text != codes[k]) continue;
         if (item.Points.front().x() > l.BodyRect().right() + l.Metrics.G / 2) {
           ++inSecondView;
           continue;
@@ -728,9 +739,9 @@ TEST(Drawing, ChainMeasuresAddUpToTheirTotal) {
     std::vector<long> rounded;
   };
   const Case cases[] = {
-      {{287.5, 575, 387.5}, {288, 575, 387}},  // one by one: 288 + 575 + 388 = 1251
-      {{2.6, 3.7, 4.7}, {2, 4, 5}},            // the two largest remainders get the spare
-      {{0.4, 0.4, 0.4}, {1, 0, 0}},            // a total of 1.2 is 1
+      {{287.5, 575, 387.5}, {288, 575, 387}}, // one by one: 288 + 575 + 388 = 1251
+      {{2.6, 3.7, 4.7}, {2, 4, 5}},           // the two largest remainders get the spare
+      {{0.4, 0.4, 0.4}, {1, 0, 0}},           // a total of 1.2 is 1
       {{100, 200}, {100, 200}},
       {{1.5, 1.5}, {2, 1}},
       {{}, {}},
@@ -764,11 +775,9 @@ QString NormalisedNumbers(const QString &text) {
     const QRegularExpressionMatch m = it.next();
     out += text.mid(last, m.capturedStart() - last);
     double v = std::round(m.captured().toDouble() * 10) / 10;
-    if (v == 0)
-      v = 0; // no "-0"
+    if (v == 0) v = 0; // no "-0"
     QString value = QString::number(v, 'f', 1);
-    if (value.endsWith(".0"))
-      value.chop(2);
+    if (value.endsWith(".0")) value.chop(2);
     out += value;
     last = m.capturedEnd();
   }
@@ -777,11 +786,9 @@ QString NormalisedNumbers(const QString &text) {
 
 QString NormalisedDxf(const QByteArray &bytes) {
   QStringList lines = QString::fromLatin1(bytes).split("\r\n");
-  if (lines.size() > 1 && lines[0] == "999")
-    lines[1] = "(comment)";
+  if (lines.size() > 1 && lines[0] == "999") lines[1] = "(comment)";
   // Values of the "%4.4g" format carry leading blanks.
-  for (QString &line : lines)
-    line = line.trimmed();
+  for (QString &line : lines) line = line.trimmed();
   return NormalisedNumbers(lines.join('\n'));
 }
 
@@ -797,14 +804,12 @@ void CompareWithGolden(const QString &name, const QString &actual) {
   QFile in(path);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString() << " is missing";
   const QString expected = QString::fromUtf8(in.readAll());
-  if (expected == actual)
-    return;
+  if (expected == actual) return;
   const QStringList e = expected.split('\n'), a = actual.split('\n');
   qsizetype line = 0;
-  while (line < e.size() && line < a.size() && e[line] == a[line])
-    ++line;
-  ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1 << ":\n  expected: "
-                << e.value(line).toStdString() << "\n  actual:   " << a.value(line).toStdString();
+  while (line < e.size() && line < a.size() && e[line] == a[line]) ++line;
+  ADD_FAILURE() << name.toStdString() << " differs from the golden file at line " << line + 1
+                << ":\n  expected: " << e.value(line).toStdString() << "\n  actual:   " << a.value(line).toStdString();
 }
 
 } // namespace
@@ -818,10 +823,8 @@ TEST(Drawing, GoldenFiles) {
   };
   // Side-connected with the supply on top, top-connected; both inspection sides; the four
   // dampers; an electric and a water heater.
-  const Case cases[] = {{"side_left", 7, sLeft, 3},
-                        {"side_right", 7, sRight, 2},
-                        {"top_left", 6, sLeft, 2},
-                        {"top_right", 6, sRight, 3}};
+  const Case cases[] = {
+      {"side_left", 7, sLeft, 3}, {"side_right", 7, sRight, 2}, {"top_left", 6, sLeft, 2}, {"top_right", 6, sRight, 3}};
   QTemporaryDir dir;
   int n = 0;
   for (const Case &c : cases) {

@@ -24,8 +24,7 @@ struct Entity {
   std::vector<Pair> Groups;
   QString Value(const QString &code, int nth = 0) const {
     for (const Pair &g : Groups)
-      if (g.first == code && nth-- == 0)
-        return g.second;
+      if (g.first == code && nth-- == 0) return g.second;
     return "<missing " + code + ">";
   }
 };
@@ -36,9 +35,8 @@ TDxfPart Box(TDxfPartKind kind, double x, double y, double z, double l, double h
   part.Kind = kind;
   part.Position = {x, y, z};
   part.Size = {l, h, d};
-  part.Vertices = {{x, y, z},         {x + l, y, z},         {x + l, y + h, z},
-                   {x, y + h, z},     {x, y + h, z + d},     {x + l, y + h, z + d},
-                   {x + l, y, z + d}, {x, y, z + d}};
+  part.Vertices = {{x, y, z},         {x + l, y, z},         {x + l, y + h, z}, {x, y + h, z},
+                   {x, y + h, z + d}, {x + l, y + h, z + d}, {x + l, y, z + d}, {x, y, z + d}};
   for (const std::vector<int> &f : std::vector<std::vector<int>>{
            {0, 3, 2, 1}, {7, 6, 5, 4}, {2, 3, 4, 5}, {0, 1, 6, 7}, {0, 7, 4, 3}, {1, 2, 5, 6}})
     part.Faces.push_back({f, 0});
@@ -61,8 +59,7 @@ std::vector<Entity> Entities(const QByteArray &bytes) {
   const qsizetype start = lines.indexOf("ENTITIES");
   for (qsizetype i = start + 1; i + 1 < lines.size(); i += 2) {
     if (lines[i] == "0") {
-      if (lines[i + 1] == "ENDSEC")
-        break;
+      if (lines[i + 1] == "ENDSEC") break;
       entities.push_back({lines[i + 1], {}});
     } else {
       entities.back().Groups.emplace_back(lines[i], lines[i + 1]);
@@ -73,8 +70,7 @@ std::vector<Entity> Entities(const QByteArray &bytes) {
 
 QStringList Types(const std::vector<Entity> &entities) {
   QStringList types;
-  for (const Entity &e : entities)
-    types << e.Type;
+  for (const Entity &e : entities) types << e.Type;
   return types;
 }
 
@@ -83,7 +79,9 @@ QString WriteSymbol(const QTemporaryDir &dir, const QString &name, const QString
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
-              "viewBox='0 0 100 100'>" + body + "</svg>").toUtf8());
+              "viewBox='0 0 100 100'>" +
+              body + "</svg>")
+                 .toUtf8());
   return path;
 }
 
@@ -150,8 +148,7 @@ TEST(Dxf, GeneralNumberFormat) {
       {2 * M_PI, 0, 15, "6.28318530717959"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(FormatGeneral(c.value, c.width, c.precision).toStdString(), c.expected)
-        << c.value;
+    EXPECT_EQ(FormatGeneral(c.value, c.width, c.precision).toStdString(), c.expected) << c.value;
 }
 
 TEST(Dxf, EmptyModelGivesTheFrameOfAFile) {
@@ -163,12 +160,11 @@ TEST(Dxf, EmptyModelGivesTheFrameOfAFile) {
   TDXFExporter exporter(empty);
   exporter.SetTimeStamp(when);
   exporter.Write(buffer, {.PosX = true, .PosY = false, .PosZ = true});
-  EXPECT_EQ(QString::fromLatin1(bytes),
-            "999\r\nSolvo, Autocad Export - " + FormatShortDate(when) +
-                ", 14:05\r\n"
-                "0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n"
-                "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
-                "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+  EXPECT_EQ(QString::fromLatin1(bytes), "999\r\nSolvo, Autocad Export - " + FormatShortDate(when) +
+                                            ", 14:05\r\n"
+                                            "0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n"
+                                            "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+                                            "0\r\nENDSEC\r\n0\r\nEOF\r\n");
 }
 
 TEST(Dxf, FacesCarryTheAxisSigns) {
@@ -249,9 +245,8 @@ TEST(Dxf, ConnectionMarkerLines) {
   model.Parts.push_back(supply);
   const std::vector<Entity> lines = Entities(Written(model));
   ASSERT_EQ(Types(lines), QStringList({"LINE", "LINE"}));
-  const std::vector<Pair> expected = {{"8", "LAYER_NAME"}, {"10", "   3"}, {"20", "1.235E4"},
-                                      {"30", "-0.5"},      {"11", "100.3"}, {"21", "   7"},
-                                      {"31", "-0.5"},      {"62", "1"}};
+  const std::vector<Pair> expected = {{"8", "LAYER_NAME"}, {"10", "   3"}, {"20", "1.235E4"}, {"30", "-0.5"},
+                                      {"11", "100.3"},     {"21", "   7"}, {"31", "-0.5"},    {"62", "1"}};
   EXPECT_EQ(lines[0].Groups, expected);
 }
 
@@ -285,9 +280,8 @@ TEST(Dxf, SymbolsSpanTheFrontOfTheirPart) {
     model.Parts.push_back(part);
     const std::vector<Entity> entities = Entities(Written(model));
     ASSERT_EQ(Types(entities).join(' '), "POLYLINE VERTEX VERTEX VERTEX VERTEX SEQEND LINE");
-    const std::vector<Pair> expected = {{"8", "v-5721-"}, {"10", c.x1}, {"20", "  30"},
-                                        {"30", c.z1},      {"11", c.x2}, {"21", "  30"},
-                                        {"31", c.z2},      {"62", "1"}};
+    const std::vector<Pair> expected = {{"8", "v-5721-"}, {"10", c.x1},   {"20", "  30"}, {"30", c.z1},
+                                        {"11", c.x2},     {"21", "  30"}, {"31", c.z2},   {"62", "1"}};
     EXPECT_EQ(entities[6].Groups, expected) << c.hflip << c.vflip;
   }
 
@@ -365,7 +359,9 @@ TEST(Dxf, UnreadableSymbolLeavesNoFile) {
   EXPECT_THROW(exporter.MakeFile(out, {.PosX = true, .PosY = false, .PosZ = true}), EError);
   EXPECT_FALSE(QFile::exists(out));
   const TDxfModel empty;
-  EXPECT_THROW(TDXFExporter(empty).MakeFile(dir.filePath("no/such/folder/x.dxf"), {.PosX = true, .PosY = false, .PosZ = true}), EError);
+  EXPECT_THROW(
+      TDXFExporter(empty).MakeFile(dir.filePath("no/such/folder/x.dxf"), {.PosX = true, .PosY = false, .PosZ = true}),
+      EError);
 }
 
 TEST(Dxf, EzdxfReadsTheFile) {
@@ -395,25 +391,20 @@ TEST(Dxf, EzdxfReadsTheFile) {
 
   EXPECT_EQ(read["errors"].toArray(), QJsonArray());
   EXPECT_EQ(read["fixes"].toArray(), QJsonArray());
-  const QJsonObject expectedCounts{{"3DFACE", 6 + 6 + 6 + 2}, {"LINE", 1 + 2},
-                                   {"POLYLINE", 3},           {"MTEXT", 1},
-                                   {"ELLIPSE", 1}};
+  const QJsonObject expectedCounts{
+      {"3DFACE", 6 + 6 + 6 + 2}, {"LINE", 1 + 2}, {"POLYLINE", 3}, {"MTEXT", 1}, {"ELLIPSE", 1}};
   EXPECT_EQ(read["counts"].toObject(), expectedCounts);
   EXPECT_EQ(read["layers"].toArray(), QJsonArray({"LAYER_NAME", "v-5721-", "v-5721-CASING"}));
   EXPECT_EQ(read["texts"].toArray(), QJsonArray({"Tilluft Ø 315 – ä"}));
-  EXPECT_EQ(read["polylines"].toArray(),
-            QJsonArray({QJsonArray{4, true}, QJsonArray{3, false}, QJsonArray{4, true}}));
+  EXPECT_EQ(read["polylines"].toArray(), QJsonArray({QJsonArray{4, true}, QJsonArray{3, false}, QJsonArray{4, true}}));
 
   // The casing's front face: model (x, y, z) is DXF (x, z, -y).
   EXPECT_EQ(read["faces"].toArray()[0].toArray(),
-            QJsonArray({Point(0, 0, 0), Point(0, 0, -1300), Point(2000, 0, -1300),
-                        Point(2000, 0, 0)}));
+            QJsonArray({Point(0, 0, 0), Point(0, 0, -1300), Point(2000, 0, -1300), Point(2000, 0, 0)}));
   // The symbol's line from the part's top-left corner, then the connection's cross.
   const QJsonArray lines = read["lines"].toArray();
-  EXPECT_EQ(lines[0].toArray(), QJsonArray({Point(100, 30, -200), Point(500, 30, -500),
-                                            "v-5721-", 1}));
-  EXPECT_EQ(lines[1].toArray(), QJsonArray({Point(100, 200, 300.5), Point(500, 600, 300.5),
-                                            "LAYER_NAME", 1}));
+  EXPECT_EQ(lines[0].toArray(), QJsonArray({Point(100, 30, -200), Point(500, 30, -500), "v-5721-", 1}));
+  EXPECT_EQ(lines[1].toArray(), QJsonArray({Point(100, 200, 300.5), Point(500, 600, 300.5), "LAYER_NAME", 1}));
   // The circle stretched over 400 x 600: an ellipse standing 120 high and 80 wide.
   const QJsonArray ellipse = read["ellipses"].toArray()[0].toArray();
   EXPECT_EQ(ellipse[0].toArray(), Point(300, 30, -500));

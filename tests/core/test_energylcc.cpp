@@ -136,17 +136,40 @@ TEST(Energy, BalanceOfHandWorkedUnits) {
       // 1.2 × (119 927.2 − 113 022.0) = 8 286.2; extract 22 °C: Tb = (19.17 − 17.6)/0.2 = 7.83,
       // G(7.83) = 38 137.1; returned 1.2 × (113 022.0 − 38 137.1 + 0.8 × 38 137.1) = 126 473.5;
       // left 143 912.6 − 8 286.2 − 126 473.5 = 9 152.9 kWh.
-      {"1 kW fan, extract 22", [] { TEnergyInput i = UnitAtOneCubicMetre(); i.Ps = 1; i.Pe = 1; i.Te = 22; return i; }(),
+      {"1 kW fan, extract 22",
+       [] {
+         TEnergyInput i = UnitAtOneCubicMetre();
+         i.Ps = 1;
+         i.Pe = 1;
+         i.Te = 22;
+         return i;
+       }(),
        143912.64, 8286.2, 126473.528, 9152.912},
       // Without exchanger nothing is returned: the heater covers need less fan heat.
-      {"no exchanger", [] { TEnergyInput i = UnitAtOneCubicMetre(); i.Ps = 1; i.Eta = 0; i.Te = 22; return i; }(),
+      {"no exchanger",
+       [] {
+         TEnergyInput i = UnitAtOneCubicMetre();
+         i.Ps = 1;
+         i.Eta = 0;
+         i.Te = 22;
+         return i;
+       }(),
        143912.64, 8286.2, 0, 135626.44},
       // Day operation, 4380 h: m = Q × 1.2 = 0.6 exactly; Ts 18, fan 0.6 kW → Tmtf 17,
       // Tb = (17 − 16.5)/0.25 = 2; need 0.6 × 42 755.4 = 25 653.2; fan 0.6 × (42 755.4 −
       // 39 117.6) = 2 182.7; returned 0.6 × (39 117.6 − 4 187.8 + 0.75 × 4 187.8) = 22 842.4.
-      {"day operation", [] {
+      {"day operation",
+       [] {
          TEnergyInput i = UnitAtOneCubicMetre();
-         i.DTYP = "D"; i.DTID = 4380; i.Q = 0.5; i.Ts = 18; i.Te = 22; i.Eta = 75; i.Ps = 0.6; return i; }(),
+         i.DTYP = "D";
+         i.DTID = 4380;
+         i.Q = 0.5;
+         i.Ts = 18;
+         i.Te = 22;
+         i.Eta = 75;
+         i.Ps = 0.6;
+         return i;
+       }(),
        25653.24, 2182.68, 22842.39, 628.17},
   };
   for (const auto &c : cases) {
@@ -320,11 +343,14 @@ protected:
     lcc.LccDataToGui(panel);
     lcc.GuiToLccData(panel);
     // The hand-worked case: constant flow, 1 m³/s each way, supply side 500 Pa at 50 %.
-    const struct { const char *Key; double Value; } inputs[] = {
-        {"SA", 250000}, {"P0EE", 0}, {"PEE", 0.4}, {"POEE", 2}, {"P0EV", 0}, {"PEV", 0.4}, {"POEV", 2},
-        {"RK", 7}, {"TB", 20}, {"KSV", 1}, {"TGUT", 16}, {"TGUF", 20}, {"TM", 7}, {"TD", 8760},
-        {"VVX_NT", 80}, {"T_KV", 0.65}, {"F_KV", 0.65}, {"T_Q", 1.0}, {"F_Q", 1.0},
-        {"T_DPEXT", 200}, {"T_DPINT", 300}, {"F_DPEXT", 150}, {"F_DPINT", 250}, {"T_TOTN", 50}, {"F_TOTN", 0}};
+    const struct {
+      const char *Key;
+      double Value;
+    } inputs[] = {{"SA", 250000},   {"P0EE", 0},      {"PEE", 0.4},     {"POEE", 2},    {"P0EV", 0},
+                  {"PEV", 0.4},     {"POEV", 2},      {"RK", 7},        {"TB", 20},     {"KSV", 1},
+                  {"TGUT", 16},     {"TGUF", 20},     {"TM", 7},        {"TD", 8760},   {"VVX_NT", 80},
+                  {"T_KV", 0.65},   {"F_KV", 0.65},   {"T_Q", 1.0},     {"F_Q", 1.0},   {"T_DPEXT", 200},
+                  {"T_DPINT", 300}, {"F_DPEXT", 150}, {"F_DPINT", 250}, {"T_TOTN", 50}, {"F_TOTN", 0}};
     for (const auto &i : inputs) L()[i.Key].SetAsFloat(i.Value);
     L()["DRIFT"].SetAsString("K");
     L()["VVX_TYP"].SetAsString("R");
@@ -384,7 +410,8 @@ TEST_F(LccOfAggregate, VariableFlowAndSupplements) {
     TLccUtils(Agg()).CalcLcc();
     EXPECT_DOUBLE_EQ(L()["T_LCC"].AsFloat(), c.TLcc);
     EXPECT_DOUBLE_EQ(L()["VVX_S2"].AsFloat(), c.VvxS2);
-    EXPECT_DOUBLE_EQ(L()["TOT_LCC"].AsFloat(), L()["T_LCC"].AsFloat() + L()["F_LCC"].AsFloat() + L()["VVX_LCC"].AsFloat());
+    EXPECT_DOUBLE_EQ(L()["TOT_LCC"].AsFloat(),
+                     L()["T_LCC"].AsFloat() + L()["F_LCC"].AsFloat() + L()["VVX_LCC"].AsFloat());
   }
   L()["VVX_NT"].SetAsFloat(90.5);
   EXPECT_EQ(ErrorOf([&] { TLccUtils(Agg()).CalcLcc(); }), "NT must be less than 90%");

@@ -71,17 +71,17 @@ TEST(Fans, EverySizeFindsFansAndBehavesLikeARealUnit) {
     int filters = 0; // FKLASS id of both filters; 0 keeps the defaults
   };
   const Case cases[] = {
-      {"110", 0.10, 200, 1, true},   {"200", 0.18, 200, 1, true},   {"350", 0.30, 200, 1, true},
-      {"550", 0.50, 200, 1, true},   {"700", 0.70, 200, 1, true},   {"1000", 1.00, 200, 1, true},
-      {"1400", 1.60, 200, 1, true},
-      {"1400", 2.30, 400, 1, true},     // top of the range, F7/M5 filters: just inside the limit
+      {"110", 0.10, 200, 1, true},      {"200", 0.18, 200, 1, true},  {"350", 0.30, 200, 1, true},
+      {"550", 0.50, 200, 1, true},      {"700", 0.70, 200, 1, true},  {"1000", 1.00, 200, 1, true},
+      {"1400", 1.60, 200, 1, true},     {"1400", 2.30, 400, 1, true}, // top of the range, F7/M5 filters: just inside
+                                                                      // the limit
       {"1400", 2.30, 400, 1, false, 4}, // F9 filters: the internal fan power is above the limit
-      {"1400", 2.30, 200, 5, false}, // the low-pressure-drop wheel falls below 73 % here
+      {"1400", 2.30, 200, 5, false},    // the low-pressure-drop wheel falls below 73 % here
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.size) + " at " + std::to_string(c.flow));
-    TUnit u = Unit(QString("f_%1_%2_%3").arg(c.size).arg(int(c.flow * 100)).arg(c.filters), c.flow, c.pressure,
-                   c.size, c.vvx);
+    TUnit u = Unit(QString("f_%1_%2_%3").arg(c.size).arg(int(c.flow * 100)).arg(c.filters), c.flow, c.pressure, c.size,
+                   c.vvx);
     ASSERT_EQ(u.A().Size(), c.size);
     if (c.filters != 0) {
       u.Editor->ChangeSupplyFilter(c.filters);
@@ -112,14 +112,14 @@ TEST(Fans, SpecificFanPowerFromTheCleanFilterPoints) {
   TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
   const double expectedSfpv = (Fan(u, AsIn, "ELEFFV") + Fan(u, AsOut, "ELEFFV")) / 0.5;
   EXPECT_NEAR(Agg(u, "SFPV"), expectedSfpv, 1e-9);
-  const double expectedSfpint = Fan(u, AsIn, "PTOTINT") / (Fan(u, AsIn, "TOTN") / 100) +
-                                Fan(u, AsOut, "PTOTINT") / (Fan(u, AsOut, "TOTN") / 100);
+  const double expectedSfpint =
+      Fan(u, AsIn, "PTOTINT") / (Fan(u, AsIn, "TOTN") / 100) + Fan(u, AsOut, "PTOTINT") / (Fan(u, AsOut, "TOTN") / 100);
   EXPECT_NEAR(Agg(u, "SFPINT"), expectedSfpint, 1e-6);
   // The internal pressure counted: clean filter + wheel + casing.
   const TAggregatePart *wheel = u.A().FindPart(ptExchanger);
-  EXPECT_EQ(int(Fan(u, AsIn, "PTOTINT")),
-            (*u.A().FindPart(ptFilter, AsIn)->CalcData())["START_PRESSURE"].AsInteger() +
-                int(std::nearbyint((*wheel->CalcData())["DPT"].AsFloat())) + int(Agg(u, "SYS_DPT")));
+  EXPECT_EQ(int(Fan(u, AsIn, "PTOTINT")), (*u.A().FindPart(ptFilter, AsIn)->CalcData())["START_PRESSURE"].AsInteger() +
+                                              int(std::nearbyint((*wheel->CalcData())["DPT"].AsFloat())) +
+                                              int(Agg(u, "SYS_DPT")));
   // Design pressure = external + internal; the clean-filter point takes off the dirt allowance.
   EXPECT_EQ(int(Fan(u, AsIn, "PTOT")), 200 + int(Agg(u, "TOT_DPT")));
   EXPECT_EQ(int(Fan(u, AsIn, "DPINT")) - int(Fan(u, AsIn, "DPRENFI")),
@@ -250,8 +250,13 @@ TEST(Ecodesign, LimitsOfTheRegulation) {
   TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
   TDataList &wheel = *u.A().FindPart(ptExchanger)->CalcData();
   TEcodesignUtils eco(u.A());
-  struct Case { double eta; double sfpint; double bonus; bool ok; };
-  const Case cases[] = {{73, 950, 0, true},       // at the minimum, and exactly at the SFP limit
+  struct Case {
+    double eta;
+    double sfpint;
+    double bonus;
+    bool ok;
+  };
+  const Case cases[] = {{73, 950, 0, true}, // at the minimum, and exactly at the SFP limit
                         {78, 1100, 150, true},
                         {78, 1100.5, 150, false},
                         {72.9, 500, 0, false}};
@@ -292,7 +297,11 @@ TEST(Ecodesign, UnidirectionalUnit) {
   u.A().SetAggType(1);
   TDataList &fan = *u.A().FindPart(ptFan, AsIn)->CalcData();
   TEcodesignUtils eco(u.A());
-  struct Case { double power, efficiency, sfpint; double minimum; bool fanOk, sfpOk; };
+  struct Case {
+    double power, efficiency, sfpint;
+    double minimum;
+    bool fanOk, sfpOk;
+  };
   // The minimum at 5 kW is 51.978 %, at 30 kW 63.087 %: efficiencies as the report shows them.
   const Case cases[] = {{5, 51.98, 200, 51.98, true, true},      {5, 51.97, 200, 51.98, false, true},
                         {30, 63.09, 230, 63.09, true, true},     {30, 63.08, 230, 63.09, false, true},
@@ -336,7 +345,8 @@ TEST(Fans, ChartsOfBothLibrariesShowTheDutyPoint) {
   QTemporaryDir dir;
   QSqlQuery q(dmData().SysConnection().Database());
   auto article = [&](const char *size) {
-    Exec(q, "select fan_nr from fan_data where agg_serie = 2 and agg_size = ? order by fan_var limit 1", {QString(size)});
+    Exec(q, "select fan_nr from fan_data where agg_serie = 2 and agg_size = ? order by fan_var limit 1",
+         {QString(size)});
     return q.next() ? q.value(0).toString() : QString();
   };
   auto readSvg = [](const QString &file) {
@@ -390,7 +400,8 @@ TEST(Results, RowsReadLikeTheProgram) {
     if (titles[i].startsWith(extract)) firstExtract = i;
   ASSERT_GT(firstExtract, 0);
   for (qsizetype i = 0; i < firstExtract; ++i) EXPECT_TRUE(titles[i].startsWith(supply)) << titles[i].toStdString();
-  EXPECT_EQ(titles.count(supply + Tr("Roterande värmeväxlare")) + titles.count(extract + Tr("Roterande värmeväxlare")), 1);
+  EXPECT_EQ(titles.count(supply + Tr("Roterande värmeväxlare")) + titles.count(extract + Tr("Roterande värmeväxlare")),
+            1);
   EXPECT_EQ(titles.last(), Tr("Ekodesign 2018"));
   EXPECT_EQ(r.Verdict, eco.VerdictText());
   auto row = [&](const QString &title, const QString &label) {

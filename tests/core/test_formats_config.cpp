@@ -24,12 +24,15 @@ void StoreText(const QString &section, const QString &key, const QString &text) 
 } // namespace
 
 TEST(Formats, NumbersFollowTheLanguage) {
-  struct Case { const char *lang; double value; int decimals; QString formatted; };
+  struct Case {
+    const char *lang;
+    double value;
+    int decimals;
+    QString formatted;
+  };
   const Case cases[] = {
-      {"en", 1234.5, 1, "1,234.5"},
-      {"sv", 1234.5, 1, QString("1") + QChar(0xA0) + "234,5"},
-      {"da", 1234567.25, 2, "1.234.567,25"},
-      {"xx", -1234.5, 1, QString("-1") + QChar(0xA0) + "234,5"},
+      {"en", 1234.5, 1, "1,234.5"},          {"sv", 1234.5, 1, QString("1") + QChar(0xA0) + "234,5"},
+      {"da", 1234567.25, 2, "1.234.567,25"}, {"xx", -1234.5, 1, QString("-1") + QChar(0xA0) + "234,5"},
       {"en", 999.996, 2, "1,000.00"},
   };
   for (const Case &c : cases) {

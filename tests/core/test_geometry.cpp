@@ -68,11 +68,8 @@ TEST(Geometry, NormAndCross) {
     CPoint a, b, expected;
   };
   const Case cases[] = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
-      {{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}},
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},   {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{1, 2, 3}, {4, 5, 6}, {-3, 6, -3}},
   };
   for (const Case &c : cases) {
     CPoint r(c.a);
@@ -122,8 +119,7 @@ TEST(Geometry, MatrixBasics) {
 
   CMatrix a;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      a.mat[i][j] = 4 * i + j;
+    for (int j = 0; j < 4; ++j) a.mat[i][j] = 4 * i + j;
   CMatrix t(a);
   t.Transpose();
   EXPECT_EQ(t.mat[1][2], a.mat[2][1]);
@@ -208,8 +204,7 @@ TEST(Geometry, EulerRotation) {
   euler.Compute_Rotation_Transform(CPoint(0, 0, 90));
   axis.Compute_Axis_Rotation_Transform(CPoint(0, 0, 1), M_PI / 2);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      EXPECT_NEAR(euler.matrix.mat[i][j], axis.matrix.mat[i][j], 1e-12);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(euler.matrix.mat[i][j], axis.matrix.mat[i][j], 1e-12);
 
   // x first, then y: (0, 1, 0) turns to (0, 0, 1) about x, then to (1, 0, 0) about y.
   euler.Compute_Rotation_Transform(CPoint(90, 90, 0));
@@ -261,8 +256,7 @@ TEST(Geometry, CoordinateTransformTakesZToUp) {
   struct Case {
     CPoint up;
   };
-  const Case cases[] = {{{0, 1, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{0, 0, -1}},
-                        {{0, 0.6, 0.8}}, {{0.6, 0, -0.8}}};
+  const Case cases[] = {{{0, 1, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{0, 0, -1}}, {{0, 0.6, 0.8}}, {{0.6, 0, -0.8}}};
   for (const Case &c : cases) {
     TTransform t;
     t.Compute_Coordinate_Transform(CPoint(10, 20, 30), c.up, 2, 5);
@@ -283,8 +277,7 @@ TEST(Geometry, CoordinateTransformTakesZToUp) {
 static std::array<double, 4> GlTransform(const double *m, std::array<double, 4> v) {
   std::array<double, 4> out{};
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      out[r] += m[4 * c + r] * v[c];
+    for (int c = 0; c < 4; ++c) out[r] += m[4 * c + r] * v[c];
   return out;
 }
 

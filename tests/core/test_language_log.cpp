@@ -18,13 +18,15 @@ QString StoredLangCode() {
 } // namespace
 
 TEST(Language, StartupLanguageFallsBackToTheSystemThenEnglish) {
-  struct Case { const char *stored; const char *system; const char *chosen; };
+  struct Case {
+    const char *stored;
+    const char *system;
+    const char *chosen;
+  };
   const Case cases[] = {
       {"SV", "sv_SE.UTF-8", "sv"}, // case matters in the table: the system's language decides
-      {"", "en_US.UTF-8", "en"},
-      {"", "de_DE.UTF-8", "en"},   // not in the table
-      {"xx", "sv_SE.UTF-8", "xx"},
-      {"da", "en_US.UTF-8", "da"},
+      {"", "en_US.UTF-8", "en"},   {"", "de_DE.UTF-8", "en"}, // not in the table
+      {"xx", "sv_SE.UTF-8", "xx"}, {"da", "en_US.UTF-8", "da"},
   };
   for (const Case &c : cases) {
     TestEnv::ClearSettings();
@@ -58,12 +60,14 @@ TEST(Language, CataloguesTranslateAndSwedishIsTheSource) {
 }
 
 TEST(Startup, Switches) {
-  struct Case { QStringList args; bool debug; bool clear; };
+  struct Case {
+    QStringList args;
+    bool debug;
+    bool clear;
+  };
   const Case cases[] = {
-      {{"/CLEARPRICES"}, false, true},
-      {{"-clearprices"}, false, true},
-      {{"--clearprices"}, false, false},
-      {{"x", "-Debug", "/clearPrices"}, true, true},
+      {{"/CLEARPRICES"}, false, true},   {{"-clearprices"}, false, true},
+      {{"--clearprices"}, false, false}, {{"x", "-Debug", "/clearPrices"}, true, true},
       {{"debug"}, false, false},
   };
   for (const Case &c : cases) {
@@ -81,7 +85,10 @@ public:
   int Shown = 0;
   void AddLine(const QString &line) override { Lines << line; }
   bool IsVisible() const override { return Visible; }
-  void Show() override { Visible = true; ++Shown; }
+  void Show() override {
+    Visible = true;
+    ++Shown;
+  }
 };
 } // namespace
 

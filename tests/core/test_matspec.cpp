@@ -60,8 +60,8 @@ protected:
 } // namespace
 
 TEST_F(MatSpec, PricedRowsAndTotals) {
-  Agg().FreeRows() = {{"Montage", 2, 1000}, {"Endast namn", 0, 0}, {"   ", 0, 0}, {"Pris utan antal", 0, 500},
-                      {"", 3, 0}};
+  Agg().FreeRows() = {
+      {"Montage", 2, 1000}, {"Endast namn", 0, 0}, {"   ", 0, 0}, {"Pris utan antal", 0, 500}, {"", 3, 0}};
   Agg().SetPriceDiscountPercent(10);
   Agg().SetShippingCost(500);
   Agg().SetCostPerLoadMeter(1000);
@@ -92,15 +92,18 @@ TEST_F(MatSpec, PricedRowsAndTotals) {
   EXPECT_EQ(countOnly, 1);
   EXPECT_TRUE(Find(rows, "Frirader"));
   // Control type 3: the heading without control accessories.
-  const auto styr = std::find_if(rows.begin(), rows.end(), [](const TRow &r) { return r.Benamning == "Styrutrustning"; });
+  const auto styr =
+      std::find_if(rows.begin(), rows.end(), [](const TRow &r) { return r.Benamning == "Styrutrustning"; });
   ASSERT_NE(styr, rows.end());
   EXPECT_EQ((styr + 1)->CtrlStr, "");
   EXPECT_TRUE(m.FSumPriceComplete);
   // Totals: gross less 10 %, plus shipping and the load metres rounded up.
   double gross = 0;
   for (const TRow &r : rows)
-    if (!r.PrisNull && !r.AntalNull) gross += r.Apris.toDouble() * r.Antal.toDouble();
-    else if (!r.PrisNull) gross += r.Apris.toDouble(); // rows that hide a quantity of 1
+    if (!r.PrisNull && !r.AntalNull)
+      gross += r.Apris.toDouble() * r.Antal.toDouble();
+    else if (!r.PrisNull)
+      gross += r.Apris.toDouble(); // rows that hide a quantity of 1
   EXPECT_DOUBLE_EQ(m.FSumPrice, gross);
   const double loadMetreCost = std::ceil(double(Agg().GetWidth(false, false)) * Agg().GetDepth() * 1000 / 2.4e6);
   EXPECT_DOUBLE_EQ(m.FTotShipCost, 500 + loadMetreCost);
@@ -122,7 +125,8 @@ TEST_F(MatSpec, MissingPricesAreMarkedAndExcludedPricesHidden) {
   EXPECT_TRUE(invalid);
   EXPECT_TRUE(notFound);
   EXPECT_FALSE(m.FSumPriceComplete);
-  const auto styr = std::find_if(rows.begin(), rows.end(), [](const TRow &r) { return r.Benamning == "Styrutrustning"; });
+  const auto styr =
+      std::find_if(rows.begin(), rows.end(), [](const TRow &r) { return r.Benamning == "Styrutrustning"; });
   ASSERT_NE(styr, rows.end());
   EXPECT_EQ((styr + 1)->Antal, "1"); // control accessories show their quantity
 
@@ -160,5 +164,6 @@ TEST(MatSpecSeries, AUnitWithoutSectionsHasNoComponentHeadings) {
   const std::vector<TRow> rows = RepMat();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front().CtrlStr, "B");
-  for (const char *heading : {"Komponenter i luftriktning:", "Tilluft:", "Frånluft:"}) EXPECT_FALSE(Find(rows, heading));
+  for (const char *heading : {"Komponenter i luftriktning:", "Tilluft:", "Frånluft:"})
+    EXPECT_FALSE(Find(rows, heading));
 }

@@ -105,8 +105,8 @@ TEST(Model, AllFourDampersOnBothSides) {
   for (int acc = 41; acc <= 44; ++acc) a.SetAcc(acc, 1);
   a.GenerateAggregate();
   for (int acc = 41; acc <= 44; ++acc) EXPECT_EQ(a.GetAccCnt(acc), 2);
-  EXPECT_EQ(Layout(a), QStringList({"36TUL", "36FAL", "17TTL", "36FFL", "36TTL", "16TTL", "1TTL",
-                                    "16FAL", "1FAL", "30TTL", "2TTL"}));
+  EXPECT_EQ(Layout(a), QStringList({"36TUL", "36FAL", "17TTL", "36FFL", "36TTL", "16TTL", "1TTL", "16FAL", "1FAL",
+                                    "30TTL", "2TTL"}));
   const int catalogueLength = [&] {
     QSqlQuery q(dmData().SysConnection().Database());
     Exec(q, "select X from AGG_PART_SIZE where AGG_PART_ID = 36 and AGG_SIZE = '550'");
@@ -124,8 +124,8 @@ TEST(Model, AllFourDampersOnBothSides) {
   EXPECT_EQ((*extract)[2]->Agg_Part_Id, idExchanger); // the wheel lies in both paths
 
   editor->ChangeInspectionSide(sLeft);
-  EXPECT_EQ(Layout(a), QStringList({"2TTL", "36TTL", "36FFL", "17TTL", "36FAL", "36TUL", "16TTL",
-                                    "1TTL", "16FAL", "1FAL", "30TTL"}));
+  EXPECT_EQ(Layout(a), QStringList({"2TTL", "36TTL", "36FFL", "17TTL", "36FAL", "36TUL", "16TTL", "1TTL", "16FAL",
+                                    "1FAL", "30TTL"}));
   // Dampers are duct parts: the body alone has length; the weight counts the dampers.
   EXPECT_EQ(a.GetWidth(false, false), a.GetUnitBody()->Width);
   EXPECT_EQ(a.GetWeight(), a.GetUnitBody()->Weight + 4 * a.FindPart(ptDuctDamper)->Weight);
@@ -157,10 +157,14 @@ TEST(Model, RegenerationKeepsHeaterAndDamperValues) {
 TEST(Model, SizeSelectionRules) {
   auto editor = NewEditor("m5");
   TAggregate &a = editor->Aggregate();
-  struct Case { double sa, ea; const char *size; TFlowCheck::TResult result; };
+  struct Case {
+    double sa, ea;
+    const char *size;
+    TFlowCheck::TResult result;
+  };
   const Case cases[] = {
-      {0.5, 0.5, "550", TFlowCheck::Ok},    // 350 fits but without reserve; 550 has it
-      {0.4, 0.4, "550", TFlowCheck::Ok},    // the current size still fits: kept
+      {0.5, 0.5, "550", TFlowCheck::Ok}, // 350 fits but without reserve; 550 has it
+      {0.4, 0.4, "550", TFlowCheck::Ok}, // the current size still fits: kept
       {0.01, 0.4, "550", TFlowCheck::BelowMinimum},
       {2.5, 0.4, "550", TFlowCheck::AboveMaximum},
   };
@@ -243,10 +247,10 @@ TEST(Model, SaveLoadAndCopyRoundTripEveryValue) {
   EXPECT_EQ(b.HeaterType(), 2);
   EXPECT_EQ(b.GetAccCnt(42), 2);
   EXPECT_EQ(b.GetAccCnt(4), 3);
-  EXPECT_EQ(b.GetAccCnt(50), 0); // COR accessory off with the IDS package
-  EXPECT_DOUBLE_EQ(b.PriceDiscountPercent(), 12);   // whole numbers only
+  EXPECT_EQ(b.GetAccCnt(50), 0);                  // COR accessory off with the IDS package
+  EXPECT_DOUBLE_EQ(b.PriceDiscountPercent(), 12); // whole numbers only
   EXPECT_DOUBLE_EQ(b.ShippingCost(), 1500);
-  EXPECT_DOUBLE_EQ(b.CostPerLoadMeter(), 12.75);     // the fraction kept
+  EXPECT_DOUBLE_EQ(b.CostPerLoadMeter(), 12.75); // the fraction kept
   EXPECT_DOUBLE_EQ(b.TechData()["VTGDIM"].AsFloat(), -21.5);
   ASSERT_EQ(b.FreeRows().size(), 2u);
   EXPECT_EQ(b.FreeRows()[0].Name, "Montage 'dag'");
@@ -290,7 +294,8 @@ TEST(Model, UnknownCatalogueIdStillLoadsAndSavesAgain) {
   const int id = editor->Aggregate().UsrAggId();
   editor->Save();
   QSqlQuery q(dmData().ProjConnection().Database());
-  Exec(q, "insert into AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID, AIRSTREAM, AIRSTREAM_EXT) values (?, 999, 7, 0, 0)", {id});
+  Exec(q, "insert into AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID, AIRSTREAM, AIRSTREAM_EXT) values (?, 999, 7, 0, 0)",
+       {id});
   auto loaded = Reopen(id);
   TAggregatePart *odd = loaded->Aggregate().GetAggregatePartByID(999);
   ASSERT_NE(odd, nullptr);
@@ -314,7 +319,8 @@ TEST(Model, FailedSaveLeavesTheFileAsItWas) {
   editor->LeaveFlowField(AsOut, 0.9);
   ASSERT_EQ(a.Size(), "700");
   EXPECT_THROW(editor->Save(), EDatabaseError);
-  EXPECT_EQ(Count("select count(*) from AGG_INFO where AGG_ID=? and AGG_SIZE='550' and FLOW_SA=0.5", {a.UsrAggId()}), 1);
+  EXPECT_EQ(Count("select count(*) from AGG_INFO where AGG_ID=? and AGG_SIZE='550' and FLOW_SA=0.5", {a.UsrAggId()}),
+            1);
   EXPECT_EQ(Count("select count(*) from AGG_PART where AGG_ID=?", {a.UsrAggId()}), 7);
 }
 
@@ -328,7 +334,7 @@ TEST(Model, AccessoryRules) {
   editor->ChangeStyr(3);            // no control package: control accessories off
   EXPECT_EQ(a.GetAccCnt(50), 0);
   EXPECT_FALSE(a.IsAccVisible(50));
-  editor->ChangeStyr(2);            // presets again, IDS this time
+  editor->ChangeStyr(2); // presets again, IDS this time
   EXPECT_EQ(a.GetAccCnt(51), 1);
   EXPECT_EQ(a.GetAccCnt(50), 0);
 }
@@ -402,20 +408,27 @@ TEST(Model, ASaveNeverOverwritesAnotherSaveOrRevivesADeletedAggregate) {
 TEST(Model, PersonsValuesAreCheckedWhereTheCoreTakesThem) {
   auto editor = NewEditor("m_input");
   TAggregate &a = editor->Aggregate();
-  struct Case { std::function<void()> set; const char *message; };
+  struct Case {
+    std::function<void()> set;
+    const char *message;
+  };
   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
   const Case cases[] = {
-      {[&] { a.SetPriceDiscountPercent(150); }, "Ogiltigt värde för Rabatt: 150 (tillåtet: ett heltal från 0 till 100)."},
+      {[&] { a.SetPriceDiscountPercent(150); },
+       "Ogiltigt värde för Rabatt: 150 (tillåtet: ett heltal från 0 till 100)."},
       {[&] { a.SetPriceDiscountPercent(inf); }, "Ogiltigt värde för Rabatt: inf"},
       {[&] { a.SetPriceDiscountPercent(12.5); }, "Ogiltigt värde för Rabatt: 12,5"},
-      {[&] { a.SetExPressSa(-2147483647 - 1); }, "Ogiltigt värde för Externt tryck tilluft: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
+      {[&] { a.SetExPressSa(-2147483647 - 1); },
+       "Ogiltigt värde för Externt tryck tilluft: -2147483648 (tillåtet: ett heltal från 0 till 2000)."},
       {[&] { a.SetExPressEa(2001); }, "Ogiltigt värde för Externt tryck frånluft: 2001"},
       {[&] { a.SetFlowSa(nan); }, "Ogiltigt värde för Flöde tilluft: nan"},
       {[&] { a.SetFlowEa(-0.1); }, "Ogiltigt värde för Flöde frånluft: -0,1"},
       {[&] { a.SetCostPerLoadMeter(1e308); }, "Ogiltigt värde för Kostnad per flakmeter"},
-      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "NaN"); }, "Ogiltigt värde för dim.VTGDIM: NaN (tillåtet: -50 till 20)."},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "NaN"); },
+       "Ogiltigt värde för dim.VTGDIM: NaN (tillåtet: -50 till 20)."},
       {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "inf"); }, "Ogiltigt värde för dim.VTGDIM: inf"},
-      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "-51"); }, "Ogiltigt värde för dim.VTGDIM: -51 (tillåtet: -50 till 20)."},
+      {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "-51"); },
+       "Ogiltigt värde för dim.VTGDIM: -51 (tillåtet: -50 till 20)."},
       {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "1e308"); }, "Ogiltigt värde för dim.VTGDIM: 1e308"},
       {[&] { SetFieldInput(a.TechData()["VTGDIM"], "dim.VTGDIM", "kallt"); }, "Ogiltigt värde för dim.VTGDIM: kallt"},
   };
@@ -444,7 +457,8 @@ TEST(Model, PersonsValuesAreCheckedWhereTheCoreTakesThem) {
     SetFieldInput(fanType, "fan_sa.FAN_TYPE_ID", "99");
     ADD_FAILURE();
   } catch (const EError &e) {
-    EXPECT_TRUE(e.Message().startsWith("Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3).")) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().startsWith("Ogiltigt värde för fan_sa.FAN_TYPE_ID: 99 (tillåtet: 3)."))
+        << e.Message().toStdString();
   }
   EXPECT_THROW(SetFieldInput(fanType, "fan_sa.FAN_TYPE_ID", "1.5"), EError);
   EXPECT_EQ(fanType.AsInteger(), fanBefore);

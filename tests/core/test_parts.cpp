@@ -36,7 +36,7 @@ TEST(Parts, PositionKindAndCopies) {
   TAggregatePart &second = a.AddPart(a.CreateCatalogPart(idDuctDamper2), true);
   EXPECT_FALSE(second.IsPartType(ptDuctDamper));
   EXPECT_EQ(a.GetAggregatePartByID(idFilter), &extract); // the later one
-  EXPECT_EQ(a.FindPart(ptFilter), a.Parts()[1].get());    // the earlier one
+  EXPECT_EQ(a.FindPart(ptFilter), a.Parts()[1].get());   // the earlier one
 
   // A copy of a part without current rows still gets its own lists.
   TAggregatePart empty(&a);

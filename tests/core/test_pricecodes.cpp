@@ -15,8 +15,10 @@ TEST(PriceList, EveryCodeTheModelProducesIsPriced) {
   }
   TestEnv::NewProject("prices");
   QSet<QString> produced;
-  const struct { const char *size; double flow; } sizes[] = {{"110", 0.1}, {"200", 0.18}, {"350", 0.3}, {"550", 0.5},
-                                                              {"700", 0.85}, {"1000", 1.0}, {"1400", 1.6}};
+  const struct {
+    const char *size;
+    double flow;
+  } sizes[] = {{"110", 0.1}, {"200", 0.18}, {"350", 0.3}, {"550", 0.5}, {"700", 0.85}, {"1000", 1.0}, {"1400", 1.6}};
   for (const auto &s : sizes) {
     for (int delivery : {6, 7}) {
       TAggregateEditor e(Projects::NewAggregate(QString("%1-%2").arg(s.size).arg(delivery)), 2, "prices", "A");

@@ -66,13 +66,13 @@ TEST(XlsxReader, ReadsTheLibreOfficeFile) {
   EXPECT_EQ(r.RowCount(), 14);
   EXPECT_EQ(r.ColumnCount(), 6);
   EXPECT_EQ(r.Value(1, 1).toString(), "Solvo prislista 2099");
-  EXPECT_EQ(r.Value(3, 2), QVariant(QDate(2099, 12, 31))); // a date cell comes back as a date
-  EXPECT_FALSE(r.Value(3, 3).isValid());                   // gap
+  EXPECT_EQ(r.Value(3, 2), QVariant(QDate(2099, 12, 31)));        // a date cell comes back as a date
+  EXPECT_FALSE(r.Value(3, 3).isValid());                          // gap
   EXPECT_EQ(r.Value(5, 2).toString(), "Elvärmare 6 kW, QVA 550"); // rich-text runs joined
   EXPECT_EQ(r.Value(5, 3), QVariant(9600.5));
   EXPECT_EQ(r.Value(9, 3), QVariant(QString("1234"))); // a number typed as text stays text
-  EXPECT_EQ(r.Value(11, 3), QVariant(2500.0));          // scientific display format is a number
-  EXPECT_FALSE(r.Value(13, 1).isValid());               // the empty row
+  EXPECT_EQ(r.Value(11, 3), QVariant(2500.0));         // scientific display format is a number
+  EXPECT_FALSE(r.Value(13, 1).isValid());              // the empty row
   EXPECT_EQ(r.Value(14, 6).toString(), "ignoreras");
   EXPECT_FALSE(r.Value(15, 1).isValid());
   EXPECT_FALSE(r.Value(0, 1).isValid());
@@ -98,23 +98,29 @@ TEST(XlsxReader, ReadsLibxlsxwriterFilesWithSharedAndInlineStrings) {
 
 TEST(XlsxReader, CellKindsOfHandMadeParts) {
   TWorkbookParts wb;
-  wb.SharedStrings = {"<t>delad</t>", "<r><t>fet</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> och tunn</t></r><rPh><t>x</t></rPh>"};
-  wb.NumFmts = "<numFmt numFmtId=\"170\" formatCode=\"[$-41D]d\\ mmmm\\ yyyy;@\"/><numFmt numFmtId=\"171\" formatCode=\"#,##0&quot; kr&quot;\"/>";
+  wb.SharedStrings = {
+      "<t>delad</t>",
+      "<r><t>fet</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> och tunn</t></r><rPh><t>x</t></rPh>"};
+  wb.NumFmts = "<numFmt numFmtId=\"170\" formatCode=\"[$-41D]d\\ mmmm\\ yyyy;@\"/><numFmt numFmtId=\"171\" "
+               "formatCode=\"#,##0&quot; kr&quot;\"/>";
   wb.CellXfs = "<xf numFmtId=\"170\"/><xf numFmtId=\"171\"/><xf numFmtId=\"22\"/><xf numFmtId=\"14\"/>";
   wb.Sheets = {
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
       // The used range starts at B2; C7 after a gap; cells without addresses follow on.
-      "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
+      "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" "
+      "t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
       "<row r=\"3\"><c r=\"B3\" s=\"1\"><v>45291</v></c><c s=\"2\"><v>1234.5</v></c><c t=\"b\"><v>0</v></c></row>"
-      "<row><c r=\"B4\" t=\"e\"><v>#N/A</v></c><c r=\"C4\" t=\"str\"><f>A1</f><v>formel</v></c><c r=\"D4\"><v>-1.25E-2</v></c></row>"
-      "<row r=\"5\"><c r=\"B5\" s=\"3\"><v>45291.5</v></c><c r=\"C5\" s=\"4\"><v>60</v></c><c r=\"D5\" s=\"4\"><v>61</v></c></row>"
+      "<row><c r=\"B4\" t=\"e\"><v>#N/A</v></c><c r=\"C4\" t=\"str\"><f>A1</f><v>formel</v></c><c "
+      "r=\"D4\"><v>-1.25E-2</v></c></row>"
+      "<row r=\"5\"><c r=\"B5\" s=\"3\"><v>45291.5</v></c><c r=\"C5\" s=\"4\"><v>60</v></c><c r=\"D5\" "
+      "s=\"4\"><v>61</v></c></row>"
       "<row r=\"7\"><c r=\"C7\" s=\"2\"/><c r=\"E7\" t=\"d\"><v>2027-03-01T00:00:00</v></c></row>"};
   wb.WorkbookView = "activeTab=\"1\"";
   const QString file = TempFile("kinds.xlsx");
   WriteWorkbook(file, wb);
   const TSheetRange r = TXlsxReader::ReadActiveSheet(file);
-  EXPECT_EQ(r.RowCount(), 6);    // rows 2..7
-  EXPECT_EQ(r.ColumnCount(), 4); // columns B..E
+  EXPECT_EQ(r.RowCount(), 6);                          // rows 2..7
+  EXPECT_EQ(r.ColumnCount(), 4);                       // columns B..E
   EXPECT_EQ(r.Value(1, 1).toString(), "fet och tunn"); // runs joined, phonetic run left out
   EXPECT_EQ(r.Value(1, 2).toString(), "inline");
   EXPECT_EQ(r.Value(2, 1), QVariant(QDate(2023, 12, 31))); // custom date format with a locale tag
@@ -221,14 +227,15 @@ TEST(PriceImport, LibreOfficeListImportsAsTheRulesSay) {
   ASSERT_EQ(r.FailureLines.size(), 2);
   EXPECT_TRUE(r.FailureLines[0].contains("OKÄND-KOD"));
   EXPECT_NE(Debug().TraceWindow(), nullptr); // the failed rows went to the trace window
-  EXPECT_EQ(feedback.Messages, QStringList{"10 prisposter har uppdaterats.\r\n2 kunde inte uppdateras, se loggfönster."});
+  EXPECT_EQ(feedback.Messages,
+            QStringList{"10 prisposter har uppdaterats.\r\n2 kunde inte uppdateras, se loggfönster."});
   EXPECT_EQ(feedback.Steps, 12);
   EXPECT_EQ(sys.Column("GILTIG-TOM", "prod_text").toString(), "2099-12-31"); // date cell as text
   EXPECT_EQ(sys.Price("QVA-550").toInt(), 140000);
   EXPECT_EQ(sys.Price("QVA-VB-550-EL").toInt(), 9600); // 9600.5: halves to even
   EXPECT_EQ(sys.Column("QVA-VB-550-EL", "prod_text").toString(), "Elvärmare 6 kW, QVA 550");
-  EXPECT_EQ(sys.Price("QVA-R1-550").toInt(), 1235);    // 1234.6
-  EXPECT_TRUE(sys.Price("QVA-SP-550-3").isNull());     // price typed as text
+  EXPECT_EQ(sys.Price("QVA-R1-550").toInt(), 1235); // 1234.6
+  EXPECT_TRUE(sys.Price("QVA-SP-550-3").isNull());  // price typed as text
   EXPECT_EQ(sys.Column("QVA-SP-550-3", "prod_notering").toString(), "pris som text");
   EXPECT_EQ(sys.Column("QVA-LD-550", "prod_text").toString().size(), 120);
   EXPECT_EQ(sys.Price("QVA-FS-550").toInt(), 2500);
@@ -248,28 +255,43 @@ TEST(PriceImport, EdgeCasesOfTheSheet) {
     QVariant Price; // of QVA-550 afterwards
   } cases[] = {
       {"two heading rows only", "", 0, 0, QVariant()},
-      {"1234.5 stores 1234", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1234.5</v></c></row>", 1, 0, 1234},
-      {"1235.5 stores 1236", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1235.5</v></c></row>", 1, 0, 1236},
-      {"only unknown codes", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>X1</t></is></c><c r=\"C3\"><v>1</v></c></row>"
-                             "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>X2</t></is></c><c r=\"C4\"><v>2</v></c></row>", 0, 2, QVariant()},
-      {"price too large", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>3E9</v></c></row>", 0, 1, QVariant()},
-      {"reserved value", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>-2147483646</v></c></row>", 0, 1, QVariant()},
-      {"boolean price", "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\" t=\"b\"><v>1</v></c></row>", 1, 0, QVariant()},
+      {"1234.5 stores 1234",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1234.5</v></c></row>", 1, 0,
+       1234},
+      {"1235.5 stores 1236",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1235.5</v></c></row>", 1, 0,
+       1236},
+      {"only unknown codes",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>X1</t></is></c><c r=\"C3\"><v>1</v></c></row>"
+       "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>X2</t></is></c><c r=\"C4\"><v>2</v></c></row>",
+       0, 2, QVariant()},
+      {"price too large",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>3E9</v></c></row>", 0, 1,
+       QVariant()},
+      {"reserved value",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>-2147483646</v></c></row>",
+       0, 1, QVariant()},
+      {"boolean price",
+       "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\" t=\"b\"><v>1</v></c></row>", 1,
+       0, QVariant()},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     TWorkbookParts wb;
     // The used range starts at its first used cell: the two heading rows are always there.
     wb.Sheets = {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Prislista</t></is></c></row>"
-                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Kod</t></is></c></row>" + c.Rows};
+                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Kod</t></is></c></row>" +
+                 c.Rows};
     const QString file = TempFile("edge.xlsx");
     WriteWorkbook(file, wb);
     TRecordingFeedback feedback;
     const TPriceImportResult r = ImportPriceList(file, feedback);
     EXPECT_EQ(r.Updated, c.Updated);
     EXPECT_EQ(r.Failed, c.Failed);
-    if (c.Price.isValid()) EXPECT_EQ(sys.Price("QVA-550").toInt(), c.Price.toInt());
-    else EXPECT_TRUE(sys.Price("QVA-550").isNull());
+    if (c.Price.isValid())
+      EXPECT_EQ(sys.Price("QVA-550").toInt(), c.Price.toInt());
+    else
+      EXPECT_TRUE(sys.Price("QVA-550").isNull());
     EXPECT_TRUE(sys.Price("QVA-110").isNull());
     EXPECT_TRUE(feedback.Messages.value(0).startsWith(QString::number(c.Updated) + " prisposter har uppdaterats."));
     EXPECT_EQ(feedback.Messages.value(0).contains("kunde inte uppdateras"), c.Failed > 0);
@@ -283,7 +305,8 @@ TEST(PriceImport, DamagedFileOrCancelChangesNothing) {
   const QString broken = TempFile("broken-import.xlsx");
   {
     TWorkbookParts wb;
-    wb.Sheets = {"<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1</v></c></row><row"};
+    wb.Sheets = {
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>QVA-550</t></is></c><c r=\"C3\"><v>1</v></c></row><row"};
     WriteWorkbook(broken, wb);
   }
   const QString zero = TempFile("zero-import.xlsx");
@@ -341,13 +364,8 @@ TEST(PriceList, ValidityDate) {
     bool Valid;
   } cases[] = {
       {"2027-05-10", true}, // through the whole day
-      {"2027-05-11", true},
-      {"2027-05-09", false},
-      {"2027-13-01", false},
-      {"10-05-2027", false},
-      {"2027/05/10", false},
-      {"", false},
-      {"2027-02-30", false},
+      {"2027-05-11", true},  {"2027-05-09", false}, {"2027-13-01", false}, {"10-05-2027", false},
+      {"2027/05/10", false}, {"", false},           {"2027-02-30", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Text);

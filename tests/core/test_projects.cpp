@@ -42,9 +42,8 @@ TEST(Projects, CreateListAndFilter) {
 TEST(Projects, RefusedNamesTouchNoFile) {
   const QStringList before = ProjectFiles();
   const QString tooLong(31, 'x');
-  for (const QString &bad : {QString(), QString("a/b"), QString(".."), QString("../x"),
-                             QString("a:b"), QString("a;b"), QString(".hidden"), tooLong,
-                             QString("tab\tname"), QString("a\\b")}) {
+  for (const QString &bad : {QString(), QString("a/b"), QString(".."), QString("../x"), QString("a:b"), QString("a;b"),
+                             QString(".hidden"), tooLong, QString("tab\tname"), QString("a\\b")}) {
     EXPECT_THROW(Projects::CreateProject(bad, "u"), EError) << bad.toStdString();
   }
   EXPECT_EQ(ProjectFiles(), before);
@@ -204,7 +203,10 @@ TEST(Projects, AggregateNamesAreCheckedAndUniqueInAnyCase) {
   Projects::CreateProject("Names", "");
   const int a = Projects::NewAggregate("LB 01");
   const int b = Projects::NewAggregate("LB 02");
-  struct Case { QString name; const char *message; };
+  struct Case {
+    QString name;
+    const char *message;
+  };
   const Case cases[] = {
       {"lb 01", "Det finns redan ett aggregat med namnet lb 01."},
       {"LB\t3", "Namnet innehåller otillåtna tecken."},
@@ -219,8 +221,10 @@ TEST(Projects, AggregateNamesAreCheckedAndUniqueInAnyCase) {
   for (const Case &c : cases) {
     for (int pass = 0; pass < 2; ++pass) {
       try {
-        if (pass == 0) Projects::NewAggregate(c.name);
-        else Projects::RenameAggregate(b, c.name, "");
+        if (pass == 0)
+          Projects::NewAggregate(c.name);
+        else
+          Projects::RenameAggregate(b, c.name, "");
         ADD_FAILURE() << c.name.left(40).toStdString();
       } catch (const EError &e) {
         EXPECT_TRUE(e.Message().startsWith(Tr(c.message))) << e.Message().toStdString();

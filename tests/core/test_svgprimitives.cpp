@@ -17,8 +17,7 @@ namespace {
 using K = TSvgRecordKind;
 
 TSvgPicture Read(const QString &body, const QString &root = "viewBox=\"0 0 100 100\"") {
-  QByteArray svg =
-      ("<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + body + "</svg>").toUtf8();
+  QByteArray svg = ("<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + body + "</svg>").toUtf8();
   QBuffer buffer(&svg);
   buffer.open(QIODevice::ReadOnly);
   return ReadSvgPrimitives(buffer);
@@ -26,16 +25,14 @@ TSvgPicture Read(const QString &body, const QString &root = "viewBox=\"0 0 100 1
 
 // Records as text, "Kind(x,y x,y)" each, so that a table states them plainly.
 QString Describe(const TSvgPicture &picture) {
-  static const char *names[] = {"MoveTo", "LineTo",   "Rect", "Image",
-                                "Polygon", "Polyline", "Text", "Ellipse"};
+  static const char *names[] = {"MoveTo", "LineTo", "Rect", "Image", "Polygon", "Polyline", "Text", "Ellipse"};
   QStringList parts;
   for (const TSvgRecord &r : picture.Records) {
     QStringList points;
     for (const QPointF &p : r.Points)
       points << QString::number(std::round(p.x() * 1000) / 1000) + "," +
                     QString::number(std::round(p.y() * 1000) / 1000);
-    parts << QString(names[int(r.Kind)]) + "(" + points.join(' ') +
-                 (r.Text.isEmpty() ? "" : " '" + r.Text + "'") + ")";
+    parts << QString(names[int(r.Kind)]) + "(" + points.join(' ') + (r.Text.isEmpty() ? "" : " '" + r.Text + "'") + ")";
   }
   return parts.join(' ');
 }
@@ -70,8 +67,7 @@ TEST(SvgPrimitives, ShapesBecomeRecordsInDrawingOrder) {
        "<g style='fill:none; display:none'><line x1='0' y1='0' x2='1' y2='1'/></g>",
        ""},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(Describe(Read(c.svg)), c.expected) << c.svg;
+  for (const Case &c : cases) EXPECT_EQ(Describe(Read(c.svg)), c.expected) << c.svg;
 }
 
 TEST(SvgPrimitives, CurvesAreFlattened) {
@@ -98,8 +94,9 @@ TEST(SvgPrimitives, TransformsAndViewBox) {
     const char *expected;
   };
   const Case cases[] = {
-      {"viewBox='0 0 100 100'", "<g transform='translate(10,0)'><g transform='scale(2)'>"
-                                "<line x1='1' y1='1' x2='2' y2='2'/></g></g>",
+      {"viewBox='0 0 100 100'",
+       "<g transform='translate(10,0)'><g transform='scale(2)'>"
+       "<line x1='1' y1='1' x2='2' y2='2'/></g></g>",
        "MoveTo(12,2) LineTo(14,4)"},
       // The last transform of a list acts first.
       {"viewBox='0 0 100 100'", "<line transform='translate(10) scale(2)' x1='1' y1='1' x2='0' y2='0'/>",
@@ -110,10 +107,8 @@ TEST(SvgPrimitives, TransformsAndViewBox) {
        "Rect(-20,0 0,10)"},
       {"viewBox='0 0 100 100'", "<rect transform='rotate(45 5 5)' x='0' y='0' width='10' height='10'/>",
        "Polygon(5,-2.071 12.071,5 5,12.071 -2.071,5)"},
-      {"viewBox='0 0 100 100'", "<circle transform='scale(2 1)' cx='10' cy='10' r='5'/>",
-       "Ellipse(20,10 30,10 20,15)"},
-      {"viewBox='0 0 100 100'", "<text transform='translate(1 2)' x='3 10' y='4'>A</text>",
-       "Text(4,6 'A')"},
+      {"viewBox='0 0 100 100'", "<circle transform='scale(2 1)' cx='10' cy='10' r='5'/>", "Ellipse(20,10 30,10 20,15)"},
+      {"viewBox='0 0 100 100'", "<text transform='translate(1 2)' x='3 10' y='4'>A</text>", "Text(4,6 'A')"},
       {"viewBox='0 0 50 50' width='100' height='100'", "<line x1='0' y1='0' x2='50' y2='25'/>",
        "MoveTo(0,0) LineTo(100,50)"},
       {"viewBox='-10 -10 20 20' width='20' height='20'", "<line x1='-10' y1='-10' x2='0' y2='0'/>",
@@ -125,16 +120,14 @@ TEST(SvgPrimitives, TransformsAndViewBox) {
        "<line x1='0' y1='0' x2='100' y2='50'/>", "MoveTo(0,0) LineTo(100,100)"},
       {"width='30' height='40'", "<line x1='0' y1='0' x2='1' y2='2'/>", "MoveTo(0,0) LineTo(1,2)"},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(Describe(Read(c.svg, c.root)), c.expected) << c.root << " " << c.svg;
+  for (const Case &c : cases) EXPECT_EQ(Describe(Read(c.svg, c.root)), c.expected) << c.root << " " << c.svg;
 
   EXPECT_EQ(Read("", "viewBox='0 0 120 60'").Size, QSizeF(120, 60));
   EXPECT_EQ(Read("", "viewBox='0 0 120 60' width='240px' height='120'").Size, QSizeF(240, 120));
 }
 
 TEST(SvgPrimitives, UnreadablePicturesRaise) {
-  const char *bad[] = {"<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>",
-                       "<html><body/></html>", ""};
+  const char *bad[] = {"<svg xmlns='http://www.w3.org/2000/svg'><rect></svg>", "<html><body/></html>", ""};
   for (const char *text : bad) {
     QByteArray bytes(text);
     QBuffer buffer(&bytes);
@@ -155,17 +148,16 @@ TEST(SvgPrimitives, EverySymbolOfTheCatalogueIsDelivered) {
   QStringList names{"spjall_top.svg"};
   QSqlQuery q(dmData().SysConnection().Database());
   ASSERT_TRUE(q.exec("select distinct SYMBOL from AGG_PART where SYMBOL is not null"));
-  while (q.next())
-    names << q.value(0).toString().replace(".wmf", ".svg");
+  while (q.next()) names << q.value(0).toString().replace(".wmf", ".svg");
   ASSERT_TRUE(names.contains("body.svg"));
   ASSERT_TRUE(q.exec("select DEV_CODE from delivery where agg_serie_id = 2"));
   while (q.next()) {
     const QString code = q.value(0).toString().toLower();
-    names << "body_" + code + "_vb.svg" << "body_" + code + "_vb_110_200.svg";
+    names << "body_" + code + "_vb.svg"
+          << "body_" + code + "_vb_110_200.svg";
   }
   EXPECT_GE(names.size(), 11);
-  for (const QString &name : names)
-    EXPECT_TRUE(SymbolFolder().exists(name)) << name.toStdString();
+  for (const QString &name : names) EXPECT_TRUE(SymbolFolder().exists(name)) << name.toStdString();
 }
 
 // Each symbol renders with librsvg and enumerates into primitives whose extent is the whole
@@ -195,7 +187,6 @@ TEST(SvgPrimitives, SymbolsRenderAndFillTheirPicture) {
           minY = std::min(minY, p.y());
           maxY = std::max(maxY, p.y());
         }
-    EXPECT_EQ(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)),
-              QRectF(QPointF(0, 0), picture.Size));
+    EXPECT_EQ(QRectF(QPointF(minX, minY), QPointF(maxX, maxY)), QRectF(QPointF(0, 0), picture.Size));
   }
 }

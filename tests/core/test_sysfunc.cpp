@@ -13,9 +13,15 @@
 
 TEST(SysFunc, FlowUnits) {
   ApplyLanguageFormats("en");
-  struct Case { TFlowUnit unit; double flow; const char *shown; };
-  const Case cases[] = {{fuPerSecond, 0.5, "0.50"}, {fuPerHour, 0.5, "1800"},
-                        {fuPerSecond, 0, "0"},      {fuPerHour, 0, "0"},
+  struct Case {
+    TFlowUnit unit;
+    double flow;
+    const char *shown;
+  };
+  const Case cases[] = {{fuPerSecond, 0.5, "0.50"},
+                        {fuPerHour, 0.5, "1800"},
+                        {fuPerSecond, 0, "0"},
+                        {fuPerHour, 0, "0"},
                         {fuPerSecond, 2.345, "2.35"}};
   for (const Case &c : cases) {
     Config().SetFlowUnit(c.unit);

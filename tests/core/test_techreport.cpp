@@ -109,13 +109,15 @@ TEST(TechReport, KeyDataClimateAndSectionsInAirFlowOrder) {
   EXPECT_EQ(rows[3].Unit, "m³/s");
   EXPECT_EQ(rows[4].Title, "Flöde frånluft");
   // The SFP row carries the aggregate's value in its own format.
-  const int sfp = Find(rows, "SFPv (Dim. flöde & rena filter)") >= 0 ? Find(rows, "SFPv (Dim. flöde & rena filter)")
-                                                                      : Find(rows, "SFPv (Dim. flöde inkl renblåsning & rena filter)");
+  const int sfp = Find(rows, "SFPv (Dim. flöde & rena filter)") >= 0
+                      ? Find(rows, "SFPv (Dim. flöde & rena filter)")
+                      : Find(rows, "SFPv (Dim. flöde inkl renblåsning & rena filter)");
   ASSERT_GE(sfp, 0);
   EXPECT_EQ(rows[sfp].V1, a.CalcData()["SFPV"].FormatOutput());
   EXPECT_EQ(rows[sfp].Unit, "kW/(m³/s)");
   const bool leak = a.FindPart(ptFan, AsOut) && CalcOf(a.FindPart(ptFan, AsOut))["QLACK"].AsFloat() > 0;
-  EXPECT_EQ(rows[sfp].Title, leak ? "SFPv (Dim. flöde inkl renblåsning & rena filter)" : "SFPv (Dim. flöde & rena filter)");
+  EXPECT_EQ(rows[sfp].Title,
+            leak ? "SFPv (Dim. flöde inkl renblåsning & rena filter)" : "SFPv (Dim. flöde & rena filter)");
 
   // The climate: summer and winter side by side.
   const int dim = Find(rows, "Dimensionerande data");
@@ -202,12 +204,21 @@ TEST(TechReport, SupplyOnlyUnitHasNoExtractRowsAndLeavesTheExtractSoundTable) {
 }
 
 TEST(TechReport, RecommendedElectricalSupply) {
-  struct TCase { int Series, Heater; const char *Size, *Text; };
-  const TCase cases[] = {{2, 2, "350", "3N~400V, 10AT"}, {2, 3, "110", "1N~230V, 10AT"}, {2, 3, "200", "1N~230V, 13AT"},
-                         {2, 3, "350", "3N~400V, 16AT"}, {2, 3, "550", "3N~400V, 20AT"}, {2, 3, "700", "3N~400V, 35AT"},
-                         {2, 1, "550", ""},              {1, 3, "550", ""}};
+  struct TCase {
+    int Series, Heater;
+    const char *Size, *Text;
+  };
+  const TCase cases[] = {{2, 2, "350", "3N~400V, 10AT"},
+                         {2, 3, "110", "1N~230V, 10AT"},
+                         {2, 3, "200", "1N~230V, 13AT"},
+                         {2, 3, "350", "3N~400V, 16AT"},
+                         {2, 3, "550", "3N~400V, 20AT"},
+                         {2, 3, "700", "3N~400V, 35AT"},
+                         {2, 1, "550", ""},
+                         {1, 3, "550", ""}};
   for (const TCase &c : cases)
-    EXPECT_EQ(TTechReport::GetElectricalSupply(c.Series, c.Heater, c.Size), QString(c.Text)) << c.Series << c.Heater << c.Size;
+    EXPECT_EQ(TTechReport::GetElectricalSupply(c.Series, c.Heater, c.Size), QString(c.Text))
+        << c.Series << c.Heater << c.Size;
 }
 
 TEST(TechReport, HeaterInletRuleStopsTheSheet) {

@@ -9,7 +9,10 @@ static char *copy(const char *text) {
   return p;
 }
 
-char *caser_startup(const char *folder) { (void)folder; return copy("OK"); }
+char *caser_startup(const char *folder) {
+  (void)folder;
+  return copy("OK");
+}
 char *caser_command(const char *json) {
   const char *reply = getenv("SOLVO_FAKE_CASER");
   if (!reply) return copy("<html>no json here</html>");

@@ -4,7 +4,10 @@
 #include <string.h>
 #include <uchar.h>
 
-int SET_XML_PATH_PC(const char *folder) { (void)folder; return 0; }
+int SET_XML_PATH_PC(const char *folder) {
+  (void)folder;
+  return 0;
+}
 
 int GET_CALCULATION_FAN_ALONE_PC(const char *request, char *reply) {
   const char *text = getenv("SOLVO_FAKE_EBM");
@@ -14,7 +17,11 @@ int GET_CALCULATION_FAN_ALONE_PC(const char *request, char *reply) {
   return 0;
 }
 
-int GET_FAN_CURVE(const char *request, char *reply) { (void)request; reply[0] = '\0'; return -1; }
+int GET_FAN_CURVE(const char *request, char *reply) {
+  (void)request;
+  reply[0] = '\0';
+  return -1;
+}
 
 const char16_t *ZAJsonRequestW(const char16_t *request) {
   static char16_t reply[4096];

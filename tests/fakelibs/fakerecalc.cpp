@@ -23,21 +23,21 @@ void Set(double *p, double v) {
 }
 } // namespace
 
-extern "C" int32_t DLLv5(
-    int32_t mode, int32_t, int32_t, int32_t, double, int32_t, int32_t, int32_t, double, int32_t, int32_t, int32_t,
-    int32_t, double, double, double, double, double airFlowRate, double, double airInletTemperature, double, double,
-    double fluidInletTemperature, double fluidOutletTemperature, double, double, double, double fluidFlowRate,
-    double, double, double, double, double, double, int32_t, double, double *_airFlowRate, double *_airVelocity,
-    double *_airInletTemperature, double *_airInletHumidity, double *_airOutletTemperature,
-    double *_airOutletHumidity, double *_airPressureDrop, double *, double *, double *_fluidInletTemperature,
-    double *_fluidOutletTemperature, double *, double *, double *, double *_fluidFlowRate, double *_fluidVelocity,
-    double *_fluidPressureDrop, double *_nominalCapacity, double *_maxCapacity, double *, double *, double *,
-    double *, double *, double *, double *, double *, double *, double *, double *, double *, double *, double *,
-    double *, char *_code, char *, double *, double, const char *, double, double, double, double, int32_t,
-    int32_t, double *, int32_t *_warnings, double *, double *, double *, double *, int32_t) {
+extern "C" int32_t
+DLLv5(int32_t mode, int32_t, int32_t, int32_t, double, int32_t, int32_t, int32_t, double, int32_t, int32_t, int32_t,
+      int32_t, double, double, double, double, double airFlowRate, double, double airInletTemperature, double, double,
+      double fluidInletTemperature, double fluidOutletTemperature, double, double, double, double fluidFlowRate, double,
+      double, double, double, double, double, int32_t, double, double *_airFlowRate, double *_airVelocity,
+      double *_airInletTemperature, double *_airInletHumidity, double *_airOutletTemperature,
+      double *_airOutletHumidity, double *_airPressureDrop, double *, double *, double *_fluidInletTemperature,
+      double *_fluidOutletTemperature, double *, double *, double *, double *_fluidFlowRate, double *_fluidVelocity,
+      double *_fluidPressureDrop, double *_nominalCapacity, double *_maxCapacity, double *, double *, double *,
+      double *, double *, double *, double *, double *, double *, double *, double *, double *, double *, double *,
+      double *, char *_code, char *, double *, double, const char *, double, double, double, double, int32_t, int32_t,
+      double *, int32_t *_warnings, double *, double *, double *, double *, int32_t) {
   (void)fluidFlowRate;
-  const double fluidOut = fluidOutletTemperature != 0 ? fluidOutletTemperature
-                                                      : fluidInletTemperature + (mode == 1 ? -20 : 5);
+  const double fluidOut =
+      fluidOutletTemperature != 0 ? fluidOutletTemperature : fluidInletTemperature + (mode == 1 ? -20 : 5);
   const double airOut = airInletTemperature + 0.8 * (fluidOut - airInletTemperature);
   const double capacity = std::fabs(airFlowRate * 1.2 * 1005 * (airOut - airInletTemperature));
   Set(_airFlowRate, airFlowRate);

@@ -41,15 +41,14 @@ TEST(DrawingPainter, SizeColoursAndMirroredSymbols) {
   const double px = 960.0 / 2540;
   auto at = [&](double x, double y) { return image.pixel(int(x * px), int(y * px)); };
   EXPECT_EQ(QColor(at(300, 300)), QColor(240, 45, 37));
-  EXPECT_TRUE(IsBlack(at(1100, 300)));  // unmirrored: black on the left
+  EXPECT_TRUE(IsBlack(at(1100, 300))); // unmirrored: black on the left
   EXPECT_FALSE(IsBlack(at(1300, 300)));
   EXPECT_FALSE(IsBlack(at(1700, 300))); // mirrored: black on the right
   EXPECT_TRUE(IsBlack(at(1900, 300)));
   // The text is painted round its centre.
   int dark = 0;
   for (int x = int(1150 * px); x < int(1390 * px); ++x)
-    for (int y = int(960 * px); y < int(1040 * px); ++y)
-      dark += IsBlack(image.pixel(x, y));
+    for (int y = int(960 * px); y < int(1040 * px); ++y) dark += IsBlack(image.pixel(x, y));
   EXPECT_GT(dark, 10);
   EXPECT_EQ(at(1270, 1200), qRgb(255, 255, 255));
 
@@ -61,8 +60,7 @@ TEST(DrawingPainter, SizeColoursAndMirroredSymbols) {
 TEST(DrawingPainter, TextsFallBackToTheSansSerifFont) {
   const QString family = DrawingFontFamily();
   EXPECT_FALSE(family.isEmpty());
-  if (!QFontDatabase::hasFamily("Arial"))
-    EXPECT_NE(family, "Arial");
+  if (!QFontDatabase::hasFamily("Arial")) EXPECT_NE(family, "Arial");
 }
 
 int main(int argc, char **argv) {

@@ -98,20 +98,33 @@ TEST(ReportLayout, BadLayoutsStopWithAClearMessage) {
   TReportParams params{{"ReportName", "X"}, {"Company", "Solvo"}};
   Exec(temp->Query(), "create table if not exists t_one (A varchar(10))");
   temp->Connection().ForgetSchema();
-  const QByteArray good = R"({"report": "repOk", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one", "columns": [{"field": "A"}]}]})";
+  const QByteArray good =
+      R"({"report": "repOk", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one", "columns": [{"field": "A"}]}]})";
   f.Write("repOk.json", good);
   EXPECT_NO_THROW(BuildReport("repOk", params, temp->Connection(), f.Path()));
-  struct TCase { const char *Name; QByteArray Text; const char *Message; };
+  struct TCase {
+    const char *Name;
+    QByteArray Text;
+    const char *Message;
+  };
   const TCase cases[] = {
       {"repMissing", "", "kan inte läsas"},
       {"repBadJson", "{ not json", "är felaktig"},
       {"repWrongName", R"({"report": "other", "pages": [{"name": "Page1"}]})", "är inte rapporten"},
       {"repNoPage", R"({"report": "repNoPage", "pages": [{"name": "Page2"}]})", "saknar sidan repNoPage.Page1"},
-      {"repNoTable", R"({"report": "repNoTable", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "no_such", "columns": [{"field": "A"}]}]})", "tabellen no_such som inte finns"},
-      {"repInjected", R"({"report": "repInjected", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one; drop table t_one", "columns": [{"field": "A"}]}]})", "som inte finns"},
-      {"repNoColumn", R"({"report": "repNoColumn", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one", "columns": [{"field": "B"}]}]})", "kolumnen B som inte finns"},
-      {"repNoParam", R"({"report": "repNoParam", "pages": [{"name": "Page1"}], "header": {"left": "{Nonesuch}"}})", "parametern Nonesuch som inte finns"},
-      {"repBadBand", R"({"report": "repBadBand", "pages": [{"name": "Page1"}], "bands": [{"kind": "wobble"}]})", "okänt band"},
+      {"repNoTable",
+       R"({"report": "repNoTable", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "no_such", "columns": [{"field": "A"}]}]})",
+       "tabellen no_such som inte finns"},
+      {"repInjected",
+       R"({"report": "repInjected", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one; drop table t_one", "columns": [{"field": "A"}]}]})",
+       "som inte finns"},
+      {"repNoColumn",
+       R"({"report": "repNoColumn", "pages": [{"name": "Page1"}], "bands": [{"kind": "table", "table": "t_one", "columns": [{"field": "B"}]}]})",
+       "kolumnen B som inte finns"},
+      {"repNoParam", R"({"report": "repNoParam", "pages": [{"name": "Page1"}], "header": {"left": "{Nonesuch}"}})",
+       "parametern Nonesuch som inte finns"},
+      {"repBadBand", R"({"report": "repBadBand", "pages": [{"name": "Page1"}], "bands": [{"kind": "wobble"}]})",
+       "okänt band"},
   };
   for (const TCase &c : cases) {
     if (!c.Text.isEmpty()) f.Write(QString(c.Name) + ".json", c.Text);
@@ -128,25 +141,29 @@ TEST(ReportLayout, BadLayoutsStopWithAClearMessage) {
 TEST(Reports, TechnicalSheetAsPdfShowsTheUnitsValues) {
   TUnit u = Calculated("r1");
   QTemporaryDir dir;
-  const TReportData data = PrepareReports(u.A(), {rtTechnichal, rtFanCurve, rtMattSkiss, rtEkodesign}, omPdf, dir.path());
+  const TReportData data =
+      PrepareReports(u.A(), {rtTechnichal, rtFanCurve, rtMattSkiss, rtEkodesign}, omPdf, dir.path());
   const TReportDocument doc = BuildReportDocument(data, 0);
   const QString pdf = dir.filePath("r1.pdf");
   WriteReportPdf(doc, pdf);
   const QString text = PdfText(pdf);
-  for (const QString &expected : {QString("Tekniska Data"), QString("Aggregatinformation"), QString("Dimensionerande data"),
-                                  QString("Ljuddata tilluft"), QString("Frekvensband"), QString("Fläktkurvor"),
-                                  QString("Måttskiss"), QString("Totalvikt"), QString("Ekodesign enligt Kommissionens"),
-                                  QString("Projekt"), QString("r1"), QString("LB 01"), QString("Sida 1 av")})
+  for (const QString &expected :
+       {QString("Tekniska Data"), QString("Aggregatinformation"), QString("Dimensionerande data"),
+        QString("Ljuddata tilluft"), QString("Frekvensband"), QString("Fläktkurvor"), QString("Måttskiss"),
+        QString("Totalvikt"), QString("Ekodesign enligt Kommissionens"), QString("Projekt"), QString("r1"),
+        QString("LB 01"), QString("Sida 1 av")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
   const TDataList &fan = *u.A().FindPart(ptFan, AsIn)->CalcData();
-  EXPECT_TRUE(text.contains(QRegularExpression("Totaltryck\\s+" + QRegularExpression::escape(fan["PTOT"].FormatOutput()) + "\\s+Pa")))
+  EXPECT_TRUE(text.contains(
+      QRegularExpression("Totaltryck\\s+" + QRegularExpression::escape(fan["PTOT"].FormatOutput()) + "\\s+Pa")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("Flöde tilluft\\s+0,50\\s+m³/s")));
   EXPECT_TRUE(text.contains(data.FanSA.section("  ", 0, 0))) << data.FanSA.toStdString();
   // Every font embedded; the drawing and the fan charts are vectors: no raster image at all.
   const QStringList fonts = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
   ASSERT_FALSE(fonts.isEmpty());
-  for (const QString &line : fonts) EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))) << line.toStdString();
+  for (const QString &line : fonts)
+    EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))) << line.toStdString();
   const QStringList images = RunTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString(); // the two header lines only
 }
@@ -162,8 +179,10 @@ TEST(Reports, LongTablesBreakWithTheirHeaderRepeated) {
   const QStringList pages = PdfText(pdf).split('\f', Qt::SkipEmptyParts);
   ASSERT_GE(pages.size(), 3);
   for (int i = 0; i + 1 < pages.size(); ++i) {
-    EXPECT_TRUE(pages[i].contains(QRegularExpression("Benämning\\s+Produktkod\\s+Antal"))) << i << pages[i].toStdString();
-    EXPECT_TRUE(pages[i].contains(QString("Sida %1 av %2").arg(i + 1).arg(pages.size() - (pages.last().trimmed().isEmpty() ? 1 : 0))))
+    EXPECT_TRUE(pages[i].contains(QRegularExpression("Benämning\\s+Produktkod\\s+Antal")))
+        << i << pages[i].toStdString();
+    EXPECT_TRUE(pages[i].contains(
+        QString("Sida %1 av %2").arg(i + 1).arg(pages.size() - (pages.last().trimmed().isEmpty() ? 1 : 0))))
         << pages[i].toStdString();
   }
   EXPECT_TRUE(pages.join("").contains("Artikel nummer 120"));
@@ -191,8 +210,9 @@ TEST(Reports, RtfOpensInLibreOffice) {
   const QString rtf = dir.filePath("r3.rtf");
   WriteReportRtf(BuildReportDocument(data, 0), rtf);
   int code = -1;
-  RunTool(soffice, {"-env:UserInstallation=file://" + dir.filePath("lo"), "--headless", "--convert-to", "pdf",
-                    "--outdir", dir.path(), rtf},
+  RunTool(soffice,
+          {"-env:UserInstallation=file://" + dir.filePath("lo"), "--headless", "--convert-to", "pdf", "--outdir",
+           dir.path(), rtf},
           &code);
   ASSERT_EQ(code, 0);
   const QString text = PdfText(dir.filePath("r3.pdf"));
@@ -234,11 +254,22 @@ TEST(Reports, OutputThatCannotBeWrittenLeavesNothingUnderTheName) {
 
 TEST(PreviewWheel, RulesOfTheWheel) {
   using A = TWheelAction;
-  struct TCase { TWheelState S; A::TKind Kind; int Step; };
+  struct TCase {
+    TWheelState S;
+    A::TKind Kind;
+    int Step;
+  };
   auto st = [](bool up, bool ctrl, bool alt, bool shift, int page, int pages, int pos, int range, int visible) {
     TWheelState s;
-    s.Up = up; s.Ctrl = ctrl; s.Alt = alt; s.Shift = shift; s.Page = page; s.PageCount = pages;
-    s.Position = pos; s.Range = range; s.Visible = visible;
+    s.Up = up;
+    s.Ctrl = ctrl;
+    s.Alt = alt;
+    s.Shift = shift;
+    s.Page = page;
+    s.PageCount = pages;
+    s.Position = pos;
+    s.Range = range;
+    s.Visible = visible;
     return s;
   };
   const TCase cases[] = {
@@ -248,10 +279,10 @@ TEST(PreviewWheel, RulesOfTheWheel) {
       {st(false, true, false, true, 0, 3, 0, 1000, 500), A::ScrollRight, 100},
       {st(true, false, false, false, 1, 3, 40, 1000, 500), A::ScrollUp, 20},
       {st(true, false, false, false, 1, 3, 0, 1000, 500), A::PreviousPageBottom, 20},
-      {st(true, false, false, false, 0, 3, 0, 1000, 500), A::ScrollUp, 20},         // first page: nothing before
+      {st(true, false, false, false, 0, 3, 0, 1000, 500), A::ScrollUp, 20}, // first page: nothing before
       {st(false, false, false, false, 0, 3, 100, 1000, 500), A::ScrollDown, 20},
       {st(false, false, false, true, 0, 3, 500, 1000, 500), A::NextPageTop, 100},
-      {st(false, false, false, false, 2, 3, 500, 1000, 500), A::ScrollDown, 20},    // last page stays
+      {st(false, false, false, false, 2, 3, 500, 1000, 500), A::ScrollDown, 20}, // last page stays
   };
   for (const TCase &c : cases) {
     const A a = PreviewWheelAction(c.S);
@@ -289,7 +320,8 @@ TEST(Reports, CostLccAndEnergyLaidOutFromTheirTables) {
          {"Livscykelkostnad (LCC) enligt ENEU2000", "", "", "", "", "", "", ""},
          {"", "", "kr", "", "", "korr. flöde", "kWh", "kr/kWh"},
          {"", "LCC TF", "123 456", "", "", "(0,8)", "45 000", "0,55"}});
-  QStringList energyColumns{"HeadPreset", "HeadSA", "HeadEA", "NameQ", "TQ", "FQ", "UnitQ", "NameETOT", "ETOT", "UnitETOT"};
+  QStringList energyColumns{"HeadPreset", "HeadSA", "HeadEA",   "NameQ", "TQ",
+                            "FQ",         "UnitQ",  "NameETOT", "ETOT",  "UnitETOT"};
   Table("ENERGY_REP_DATA", energyColumns,
         {{"FÖRUTSÄTTNINGAR", "Tilluft", "Frånluft", "Luftflöde", "0,50", "0,50", "m³/s", "Totalt", "8 765", "kWh/år"}});
   // The layouts name more energy columns than this table has: the run says which.
@@ -303,8 +335,9 @@ TEST(Reports, CostLccAndEnergyLaidOutFromTheirTables) {
   // pdftotext gives the no-break space of the thousands as a plain one, and may drop the blank before "%".
   const QString text = PdfText(pdf).replace(QChar(0xa0), ' ').replace(" %", "%");
   for (const QString &expected :
-       {QString("Kalkyl"), QString("Summa brutto"), FormatNumber(3000, 0).replace(QChar(0xa0), ' '), QString("Rabatt"), QString("5%"),
-        QString("Summa totalt"), FormatNumber(2850, 0).replace(QChar(0xa0), ' '), QString("Underlag för LCC"), QString("LCC TF"), QString("123 456"),
+       {QString("Kalkyl"), QString("Summa brutto"), FormatNumber(3000, 0).replace(QChar(0xa0), ' '), QString("Rabatt"),
+        QString("5%"), QString("Summa totalt"), FormatNumber(2850, 0).replace(QChar(0xa0), ' '),
+        QString("Underlag för LCC"), QString("LCC TF"), QString("123 456"),
         QString("Livscykelkostnad (LCC) enligt ENEU2000")})
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
   data.RepTypes = {rtEnergy};
@@ -322,14 +355,16 @@ TEST(Reports, CostLccAndEnergyLaidOutFromTheirTables) {
   for (const auto &band : j["bands"])
     if (band.value("kind", "") == "record")
       for (const auto &line : band["lines"]) {
-        if (line.is_object() && line.contains("heading")) all << QString::fromStdString(line["heading"].get<std::string>());
+        if (line.is_object() && line.contains("heading"))
+          all << QString::fromStdString(line["heading"].get<std::string>());
         if (line.is_array())
           for (const auto &cell : line)
             if (!cell.get<std::string>().empty()) all << QString::fromStdString(cell.get<std::string>());
       }
   all.removeDuplicates();
   QStringList values;
-  for (const QString &c : all) values << (c == "HeadPreset" ? QString("FÖRUTSÄTTNINGAR") : c == "ETOT" ? QString("8 765") : c.toLower());
+  for (const QString &c : all)
+    values << (c == "HeadPreset" ? QString("FÖRUTSÄTTNINGAR") : c == "ETOT" ? QString("8 765") : c.toLower());
   Table("ENERGY_REP_DATA", all, {values});
   const QString energy = dir.filePath("e.pdf");
   WriteReportPdf(BuildReportDocument(data, 0), energy);

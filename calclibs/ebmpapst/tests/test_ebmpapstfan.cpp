@@ -11,12 +11,12 @@
 
 namespace {
 
-using SetPathFn = int(const char*);
-using CallFn = int(const char*, char*);
+using SetPathFn = int(const char *);
+using CallFn = int(const char *, char *);
 constexpr size_t kReplySize = 4000, kCurveReplySize = 10000;
 
 class EbmPapstFan : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { lib_ = new fantest::SharedLibrary(LIBRARY_FILE); }
   static void TearDownTestSuite() {
     delete lib_;
@@ -34,14 +34,14 @@ class EbmPapstFan : public ::testing::Test {
   static std::string libraryFolder() { return std::filesystem::path(LIBRARY_FILE).parent_path().string() + "/"; }
 
   // Calls the calculation; the reply's fields, empty on an error (its code in `code`).
-  std::vector<std::string> run(const std::string& request, int& code) {
+  std::vector<std::string> run(const std::string &request, int &code) {
     std::vector<char> reply(kReplySize, '\x7f');
     code = calculate(request.c_str(), reply.data());
     if (code < 0) return {};
     return split(reply.data());
   }
 
-  static std::vector<std::string> split(const std::string& text) {
+  static std::vector<std::string> split(const std::string &text) {
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t sep; (sep = text.find(';', start)) != std::string::npos; start = sep + 1)
@@ -49,23 +49,23 @@ class EbmPapstFan : public ::testing::Test {
     return fields;
   }
 
-  static double value(const std::vector<std::string>& fields, int index) {
+  static double value(const std::vector<std::string> &fields, int index) {
     std::string text = fields.at(index);
-    for (char& c : text)
+    for (char &c : text)
       if (c == ',') c = '.';
     return std::stod(text);
   }
 
-  static std::string request(const std::string& fan, double pressure, double flow, const std::string& volt = "230") {
+  static std::string request(const std::string &fan, double pressure, double flow, const std::string &volt = "230") {
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s;0;1;1.2;;20;%.0f;%.5f;%s;", fan.c_str(), pressure, flow, volt.c_str());
     return buf;
   }
 
-  static inline fantest::SharedLibrary* lib_ = nullptr;
-  SetPathFn* setPath = nullptr;
-  CallFn* calculate = nullptr;
-  CallFn* curve = nullptr;
+  static inline fantest::SharedLibrary *lib_ = nullptr;
+  SetPathFn *setPath = nullptr;
+  CallFn *calculate = nullptr;
+  CallFn *curve = nullptr;
 };
 
 // Reply field indices (from 0).
@@ -76,18 +76,18 @@ TEST_F(EbmPapstFan, DutyPointsAgreeWithHandCalculation) {
   // Hand calculation from the plug-fan family: r^2 = (p + 8.5 p0 (Q/q1)^2) / p0,
   // eta = 0.70 (1 - ((phi - 0.19)/0.19)^2), shaft = Q p / eta, control voltage 10 V * r.
   struct Case {
-    const char* fan;
-    double flow, pressure;         // m3/s, Pa
-    double speed, maxSpeed;        // 1/min
-    double eta, shaft;             // -, W
+    const char *fan;
+    double flow, pressure;  // m3/s, Pa
+    double speed, maxSpeed; // 1/min
+    double eta, shaft;      // -, W
   } cases[] = {
-      {"R3S250-EC01", 0.47222, 1080, 3885.3, 3900, 0.700, 728.6},  // best point, nearly full speed
+      {"R3S250-EC01", 0.47222, 1080, 3885.3, 3900, 0.700, 728.6}, // best point, nearly full speed
       {"R3S250-EC01", 0.2, 300, 1934.3, 3900, 0.684, 87.8},
       {"R3S190-EC01", 0.11, 450, 2978.4, 4100, 0.632, 78.3},
       {"R3S225-EC01", 0.2, 550, 2855.6, 3700, 0.668, 164.6},
       {"R3S280-EC01", 0.25, 600, 2303.1, 3500, 0.606, 247.7},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.fan + std::string(" at ") + std::to_string(c.flow));
     int code = 0;
     auto f = run(request(c.fan, c.pressure, c.flow), code);
@@ -101,7 +101,7 @@ TEST_F(EbmPapstFan, DutyPointsAgreeWithHandCalculation) {
     EXPECT_NEAR(value(f, kTorque), torque, torque * 0.01);
     EXPECT_GT(motorEff, 0.70);
     EXPECT_LT(motorEff, 0.92);
-    EXPECT_NEAR(value(f, kTotalEff) / 100, c.eta * motorEff, 0.003);  // system = fan x motor
+    EXPECT_NEAR(value(f, kTotalEff) / 100, c.eta * motorEff, 0.003); // system = fan x motor
   }
 }
 
@@ -112,12 +112,12 @@ TEST_F(EbmPapstFan, SoundPowerFollowsTheFanNoiseModel) {
     double flow, pressure, total;
   } cases[] = {
       {0.47222, 1080, 94.41},  // at best efficiency: no penalty
-      {0.24358, 875.2, 92.71},  // 87 % of peak: +3 dB
-      {0.2205, 898, 95.50},     // 82 % of peak: +6 dB
-      {0.1, 500, 92.98},        // 59 % of peak: +12 dB
+      {0.24358, 875.2, 92.71}, // 87 % of peak: +3 dB
+      {0.2205, 898, 95.50},    // 82 % of peak: +6 dB
+      {0.1, 500, 92.98},       // 59 % of peak: +12 dB
   };
   const double octave[8] = {-4, -6, -9, -11, -13, -16, -19, -22};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.flow);
     int code = 0;
     auto f = run(request("R3S250-EC01", c.pressure, c.flow), code);
@@ -134,15 +134,15 @@ TEST_F(EbmPapstFan, SoundPowerFollowsTheFanNoiseModel) {
 
 TEST_F(EbmPapstFan, DutyPointsBeyondTheCurveAreRefused) {
   struct Case {
-    const char* request;
+    const char *request;
     int code;
   } cases[] = {
       {"R3S250-EC01;0;1;1.2;;20;1500;0.3;230;", -4},    // needs 104 % of the maximum speed
       {"R3S250-EC01;0;1;1.2;;20;0;0.9;230;", -5},       // free delivery is 0.8595 m3/s
-      {"R3S190-EC01;0;1;1.2;;20;612;0.24043;230;", -6},  // 99 % speed but 252 W of 220 W rated input
-      {"R3S190-EC01;0;1;1.2;;20;500;0.24043;230;", 0},   // 208 W: within the rating
+      {"R3S190-EC01;0;1;1.2;;20;612;0.24043;230;", -6}, // 99 % speed but 252 W of 220 W rated input
+      {"R3S190-EC01;0;1;1.2;;20;500;0.24043;230;", 0},  // 208 W: within the rating
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.request);
     int code = 0;
     run(c.request, code);
@@ -163,13 +163,13 @@ TEST_F(EbmPapstFan, GarbageGivesAnErrorCodeNeverACrash) {
       "R3S250-EC01;0;1;1.2;;20;500;-0.2;230;",
       "R3S250-EC01;0;1;1.2;;20;-5;0.2;230;",
       "R3S250-EC01;0;1;0;;20;500;0.2;230;",
-      "R3S250-EC01;0;1;1.2;;20;500;0.2;400;",  // the fan has no 400 V motor
+      "R3S250-EC01;0;1;1.2;;20;500;0.2;400;", // the fan has no 400 V motor
       "NO-SUCH-FAN;0;1;1.2;;20;500;0.2;230;",
       "R3S250-EC01;0;1;1.2;;20;500;" + huge + ";230;",
       huge,
       binary,
   };
-  for (const std::string& c : cases) {
+  for (const std::string &c : cases) {
     SCOPED_TRACE(c.substr(0, 60));
     int code = 0;
     run(c, code);
@@ -184,7 +184,7 @@ TEST_F(EbmPapstFan, GarbageGivesAnErrorCodeNeverACrash) {
 TEST_F(EbmPapstFan, RepliesStayInsideTheCallersBuffer) {
   constexpr size_t guard = 512;
   auto guarded = [](size_t size) { return std::vector<char>(size + guard, '\x5a'); };
-  auto guardIntact = [](const std::vector<char>& b, size_t size) {
+  auto guardIntact = [](const std::vector<char> &b, size_t size) {
     return std::all_of(b.begin() + size, b.end(), [](char c) { return c == '\x5a'; });
   };
 
@@ -242,9 +242,9 @@ TEST_F(EbmPapstFan, FanCurveIsAnSvgThatRenders) {
   auto f = split(reply.data());
   ASSERT_GE(f.size(), 30u);
   EXPECT_NEAR(value(f, kSpeed), 3885.3, 8);
-  EXPECT_DOUBLE_EQ(value(f, 26), 3900);                 // maximum speed
-  EXPECT_NEAR(value(f, 27), 0.8595, 0.0005);            // free delivery, m3/s
-  EXPECT_NEAR(value(f, 28), 1563.7, 0.5);               // shut-off pressure, Pa
+  EXPECT_DOUBLE_EQ(value(f, 26), 3900);      // maximum speed
+  EXPECT_NEAR(value(f, 27), 0.8595, 0.0005); // free delivery, m3/s
+  EXPECT_NEAR(value(f, 28), 1563.7, 0.5);    // shut-off pressure, Pa
   std::filesystem::path chart = f[29];
   EXPECT_EQ(chart, folder / "Chart_ebmpapstFan.svg");
   ASSERT_TRUE(std::filesystem::exists(chart));
@@ -257,7 +257,7 @@ TEST_F(EbmPapstFan, FanCurveIsAnSvgThatRenders) {
 // Sizes 110 and 200 take their fans from this library (the others from FANselect).
 TEST_F(EbmPapstFan, EveryCatalogueCandidateIsKnownAndEachSizeMeetsTypicalDutyPoints) {
   int checkedSizes = 0;
-  for (const auto& size : fantest::compactSizes()) {
+  for (const auto &size : fantest::compactSizes()) {
     if (size.name != "110" && size.name != "200") continue;
     ++checkedSizes;
     auto fans = fantest::candidates(size.name);
@@ -266,13 +266,13 @@ TEST_F(EbmPapstFan, EveryCatalogueCandidateIsKnownAndEachSizeMeetsTypicalDutyPoi
     struct Point {
       double flow, pressure;
     } points[] = {{size.qmin, 450}, {size.nominal(), 550}, {size.qmax, 650}};
-    for (const Point& p : points) {
+    for (const Point &p : points) {
       SCOPED_TRACE(size.name + " at " + std::to_string(p.flow));
       int delivering = 0;
-      for (const auto& fan : fans) {
+      for (const auto &fan : fans) {
         int code = 0;
         auto f = run(request(fan.number, p.pressure, p.flow / fan.count, fan.volt), code);
-        EXPECT_NE(code, -2) << fan.number;  // every catalogue article is known here
+        EXPECT_NE(code, -2) << fan.number; // every catalogue article is known here
         if (code == 0 && std::round(value(f, kSpeed)) <= fan.maxSpeed && fan.motorPower >= value(f, kShaft) / 1000)
           ++delivering;
       }
@@ -280,7 +280,7 @@ TEST_F(EbmPapstFan, EveryCatalogueCandidateIsKnownAndEachSizeMeetsTypicalDutyPoi
     }
     // Specific fan power of the supply and extract pair at the nominal flow, 450 Pa each.
     double best = 1e9;
-    for (const auto& fan : fans) {
+    for (const auto &fan : fans) {
       int code = 0;
       auto f = run(request(fan.number, 450, size.nominal() / fan.count, fan.volt), code);
       if (code == 0) best = std::min(best, 2 * fan.count * value(f, kShaft) / 1000 / size.nominal());
@@ -292,4 +292,4 @@ TEST_F(EbmPapstFan, EveryCatalogueCandidateIsKnownAndEachSizeMeetsTypicalDutyPoi
   EXPECT_EQ(checkedSizes, 2);
 }
 
-}  // namespace
+} // namespace

@@ -84,12 +84,14 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
       sizePending = false;
     }
   } else if (key == "type") {
-    const int type = SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
+    const int type =
+        SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
     if (type != a.AggType() && !a.CanChangeType())
       throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
     editor.ChangeAggregateType(type);
   } else if (key == "delivery") {
-    editor.ChangeDelivery(SystemId(key, value, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?", {series}));
+    editor.ChangeDelivery(
+        SystemId(key, value, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?", {series}));
   } else if (key == "insp_side") {
     editor.ChangeInspectionSide(Side(key, value, sLeft, "left", sRight, "right"));
   } else if (key == "sa_placement") {
@@ -104,7 +106,8 @@ void Apply(TAggregateEditor &editor, const QString &key, const QString &value, b
   } else if (key == "cooler") {
     editor.ChangeCooler(SystemId(key, value, "select 1 from COOLER_TYPE where COOLER_TYPE_ID = ?"));
   } else if (key == "vvx") {
-    editor.ChangeVVX(SystemId(key, value, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?", {series}));
+    editor.ChangeVVX(
+        SystemId(key, value, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?", {series}));
   } else if (key == "styr") {
     editor.ChangeStyr(SystemId(key, value, "select 1 from styr_type where styr_type_id = ?"));
   } else if (key == "fklass_sa") {
@@ -203,8 +206,8 @@ public:
     if (FVerbose)
       for (size_t i = 0; i < rows.size(); ++i)
         FErr << (supply ? "fan_sa " : "fan_ea ") << i + 1 << (int(i) == preselected ? " *" : "") << '\t'
-             << rows[i].RequiredPower << '\t' << rows[i].MotorPower << '\t' << rows[i].Speed << '\t'
-             << rows[i].MaxSpeed << '\t' << rows[i].Reserve << Qt::endl;
+             << rows[i].RequiredPower << '\t' << rows[i].MotorPower << '\t' << rows[i].Speed << '\t' << rows[i].MaxSpeed
+             << '\t' << rows[i].Reserve << Qt::endl;
     if (wanted == 0) return preselected;
     if (wanted < 1 || wanted > int(rows.size()))
       throw EError(Format(Tr("Det finns ingen fläktrad %s; välj 1 till %s."),
@@ -226,9 +229,12 @@ json Results(const TDataList *list) {
     const TDataField &f = list->Items(i);
     if (!f.FieldDef()->Writeable() || f.IsEmpty() || f.Value().isNull()) continue;
     const QVariant v = f.Value();
-    if (v.typeId() == QMetaType::QString) values[f.Name().toStdString()] = v.toString().toStdString();
-    else if (v.typeId() == QMetaType::Double) values[f.Name().toStdString()] = v.toDouble();
-    else values[f.Name().toStdString()] = v.toLongLong();
+    if (v.typeId() == QMetaType::QString)
+      values[f.Name().toStdString()] = v.toString().toStdString();
+    else if (v.typeId() == QMetaType::Double)
+      values[f.Name().toStdString()] = v.toDouble();
+    else
+      values[f.Name().toStdString()] = v.toLongLong();
   }
   return values;
 }
@@ -269,8 +275,8 @@ void PrintResults(const TCalculationResults &results, QTextStream &out) {
 
 namespace AggCommands {
 
-void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool asJson, bool debug,
-          int fanSa, int fanEa, QTextStream &out, QTextStream &err) {
+void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool asJson, bool debug, int fanSa,
+          int fanEa, QTextStream &out, QTextStream &err) {
   TAggregateEditor editor(aggId, seriesId, project, name);
   TAggregate &a = editor.Aggregate();
   TConsoleFeedback feedback(err, debug, fanSa, fanEa);
@@ -358,16 +364,18 @@ void Show(int aggId, int seriesId, const QString &project, const QString &name, 
     for (TAggregatePart *p : *parts) list.push_back(PartJson(*p));
     return list;
   };
-  json dims = {{"length", a.GetWidth(false, false)}, {"height", a.GetHeight()},
-               {"depth", a.GetDepth()}, {"weight", a.GetWeight()}};
+  json dims = {{"length", a.GetWidth(false, false)},
+               {"height", a.GetHeight()},
+               {"depth", a.GetDepth()},
+               {"weight", a.GetWeight()}};
   json freeRows = json::array();
   for (const TFreeRow &r : a.FreeRows())
     freeRows.push_back({{"name", r.Name.toStdString()}, {"count", r.Count}, {"price", r.Price}});
 
   if (asJson) {
-    json all = {{"name", name.toStdString()}, {"choices", choices}, {"accessories", accessories},
-                {"sections", sections}, {"supply", path(AsIn)}, {"extract", path(AsOut)},
-                {"dimensions", dims}, {"free_rows", freeRows}};
+    json all = {{"name", name.toStdString()}, {"choices", choices},   {"accessories", accessories},
+                {"sections", sections},       {"supply", path(AsIn)}, {"extract", path(AsOut)},
+                {"dimensions", dims},         {"free_rows", freeRows}};
     out << QString::fromStdString(all.dump(2)) << '\n';
     return;
   }
@@ -375,16 +383,15 @@ void Show(int aggId, int seriesId, const QString &project, const QString &name, 
   // air path in air-flow order with their connection codes, the measures.
   TCalculationResults view;
   const QString pa = "Pa";
-  view.Sections.push_back(
-      {Tr("Aggregat"),
-       {{Tr("Beteckning"), a.GetAggregateCode(), QString()},
-        {Tr("Storlek"), a.Size().isEmpty() ? Tr("ingen vald") : a.Size(), QString()},
-        {Tr("Flöde tilluft"), FormatFlow(a.FlowSa()), FlowUnitText()},
-        {Tr("Flöde frånluft"), FormatFlow(a.FlowEa()), FlowUnitText()},
-        {Tr("Externt tryck tilluft"), QString::number(a.ExPressSa()), pa},
-        {Tr("Externt tryck frånluft"), QString::number(a.ExPressEa()), pa},
-        {Tr("Inspektionssida"), SideText(a.InspSide()), QString()},
-        {Tr("Tilluftens placering"), SideText(a.SAPlacement()), QString()}}});
+  view.Sections.push_back({Tr("Aggregat"),
+                           {{Tr("Beteckning"), a.GetAggregateCode(), QString()},
+                            {Tr("Storlek"), a.Size().isEmpty() ? Tr("ingen vald") : a.Size(), QString()},
+                            {Tr("Flöde tilluft"), FormatFlow(a.FlowSa()), FlowUnitText()},
+                            {Tr("Flöde frånluft"), FormatFlow(a.FlowEa()), FlowUnitText()},
+                            {Tr("Externt tryck tilluft"), QString::number(a.ExPressSa()), pa},
+                            {Tr("Externt tryck frånluft"), QString::number(a.ExPressEa()), pa},
+                            {Tr("Inspektionssida"), SideText(a.InspSide()), QString()},
+                            {Tr("Tilluftens placering"), SideText(a.SAPlacement()), QString()}}});
   TResultSection design{Tr("Dimensionering"), {}};
   for (int i = 0; i < a.TechData().Count(); ++i) {
     const TDataField &f = a.TechData().Items(i);

@@ -11,7 +11,7 @@ void InitializeNew(int aggId, int seriesId, const QString &project, const QStrin
 void Set(int aggId, int seriesId, const QString &project, const QString &name, const QStringList &assignments);
 // Calculates as the "Beräkna" button does, saves, and prints every result.
 // fanSa/fanEa choose the row of the fan choice (from 1; 0 takes the pre-selected row).
-void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool json, bool debug,
-          int fanSa, int fanEa, QTextStream &out, QTextStream &err);
+void Calc(int aggId, int seriesId, const QString &project, const QString &name, bool json, bool debug, int fanSa,
+          int fanEa, QTextStream &out, QTextStream &err);
 void Show(int aggId, int seriesId, const QString &project, const QString &name, bool json, QTextStream &out);
 } // namespace AggCommands

@@ -94,8 +94,7 @@ void SelectForWriting(const QString &project) {
 // Opens an aggregate as the project browser does: the project file brought up to date first.
 TAggregateRec OpenAggregate(const QString &project, const QString &name) {
   const TAggregateRec agg = AggregateByName(project, name);
-  if (agg.AGG_SERIE.isEmpty())
-    throw EError(Format(Tr("Serien %s finns inte."), {QString::number(agg.AGG_SERIE_ID)}));
+  if (agg.AGG_SERIE.isEmpty()) throw EError(Format(Tr("Serien %s finns inte."), {QString::number(agg.AGG_SERIE_ID)}));
   dmData().PatchProjData();
   return agg;
 }
@@ -142,10 +141,14 @@ int TCli::Run(QStringList args) {
       }
       CreateDataModule();
       const QString command = args.takeFirst();
-      if (command == "project") rc = Project(args);
-      else if (command == "agg") rc = Agg(args);
-      else if (command == "prices") rc = PriceCommands::Run(args, FOut, FErr);
-      else rc = Usage("unknown command: " + command);
+      if (command == "project")
+        rc = Project(args);
+      else if (command == "agg")
+        rc = Agg(args);
+      else if (command == "prices")
+        rc = PriceCommands::Run(args, FOut, FErr);
+      else
+        rc = Usage("unknown command: " + command);
     } catch (...) {
       ShutdownCore();
       throw;
@@ -231,8 +234,7 @@ int TCli::Agg(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(project);
     Projects::SelectProject(project);
-    for (const TAggregateRec &a : Projects::ListAggregates())
-      FOut << a.AGG_NAME << '\t' << a.AGG_SERIE << '\n';
+    for (const TAggregateRec &a : Projects::ListAggregates()) FOut << a.AGG_NAME << '\t' << a.AGG_SERIE << '\n';
   } else if (verb == "copy") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
@@ -281,8 +283,8 @@ int TCli::Agg(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
-    AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), fanSa, fanEa,
-                      FOut, FErr);
+    AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), fanSa, fanEa, FOut,
+                      FErr);
   } else if (verb == "drawing" || verb == "dxf") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
@@ -298,7 +300,8 @@ int TCli::Agg(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
-    if (verb == "matspec") return PriceCommands::MatSpec(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, prices, asJson, FOut);
+    if (verb == "matspec")
+      return PriceCommands::MatSpec(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, prices, asJson, FOut);
     if (verb == "energy") return EnergyCommands::Energy(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
     return EnergyCommands::Lcc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, FOut);
   } else if (verb == "report") {

@@ -28,10 +28,8 @@ QSize PngPixelSize(const TDrawingPicture &picture, double scale, double dpi) {
 
 QString TakeValue(QStringList &args, const QString &name) {
   const qsizetype i = args.indexOf(name);
-  if (i < 0)
-    return QString();
-  if (i + 1 >= args.size())
-    throw EUsage{QString("%1 needs a value").arg(name)};
+  if (i < 0) return QString();
+  if (i + 1 >= args.size()) throw EUsage{QString("%1 needs a value").arg(name)};
   const QString value = args.at(i + 1);
   args.remove(i, 2);
   return value;
@@ -39,26 +37,22 @@ QString TakeValue(QStringList &args, const QString &name) {
 
 QString TakeOut(QStringList &args) {
   const QString out = TakeValue(args, "--out");
-  if (out.isEmpty())
-    throw EUsage{"missing --out FILE"};
+  if (out.isEmpty()) throw EUsage{"missing --out FILE"};
   return out;
 }
 
 void NoMoreArguments(const QStringList &args) {
-  if (!args.isEmpty())
-    throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
 }
 
 // Opens the aggregate as the main window does and draws it, filling the 3D model.
 void DrawAggregate(TAggregateDrawing &drawing, double scale) {
-  if (!drawing.GetDrawing(scale))
-    throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+  if (!drawing.GetDrawing(scale)) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
 }
 
 } // namespace
 
-int Drawing(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
-            QTextStream &out) {
+int Drawing(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out) {
   const QString path = TakeOut(args);
   const QString scaleText = TakeValue(args, "--scale");
   const QString dpiText = TakeValue(args, "--dpi");
@@ -67,17 +61,14 @@ int Drawing(int aggId, int seriesId, const QString &project, const QString &name
   if (!scaleText.isEmpty()) {
     bool ok = false;
     scale = QString(scaleText).replace(',', '.').toDouble(&ok);
-    if (!ok || !(scale > 0) || !std::isfinite(scale))
-      throw EUsage{"--scale needs a number above 0, such as 0.05"};
+    if (!ok || !(scale > 0) || !std::isfinite(scale)) throw EUsage{"--scale needs a number above 0, such as 0.05"};
   }
   QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != "svg" && suffix != "png" && suffix != "wmf")
-    throw EUsage{"--out must name a .svg or .png file"};
+  if (suffix != "svg" && suffix != "png" && suffix != "wmf") throw EUsage{"--out must name a .svg or .png file"};
   // A sketch printed from the PNG stays sharp at 150 dpi; the bounds keep the image sane.
   double dpi = DefaultPngDpi;
   if (!dpiText.isEmpty()) {
-    if (suffix != "png")
-      throw EUsage{"--dpi applies to PNG output only"};
+    if (suffix != "png") throw EUsage{"--dpi applies to PNG output only"};
     bool ok = false;
     dpi = QString(dpiText).replace(',', '.').toDouble(&ok);
     if (!ok || !std::isfinite(dpi) || dpi < MinPngDpi || dpi > MaxPngDpi)
@@ -88,32 +79,31 @@ int Drawing(int aggId, int seriesId, const QString &project, const QString &name
   TAggregateDrawing drawing(editor.Aggregate());
   DrawAggregate(drawing, scale);
   // The drawing's old metafile name is written as SVG.
-  const QString file = suffix == "wmf" ? QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".svg" : path;
+  const QString file =
+      suffix == "wmf" ? QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".svg" : path;
   if (suffix == "png") {
     const QSize pixels = PngPixelSize(drawing.Picture(), drawing.DrawingScale(), dpi);
     if (pixels.width() > MaxPngSide || pixels.height() > MaxPngSide)
       throw EUsage{QString("the PNG would be %1 x %2 pixels; choose a smaller --scale or --dpi")
-                       .arg(pixels.width()).arg(pixels.height())};
+                       .arg(pixels.width())
+                       .arg(pixels.height())};
     SaveDrawingPng(drawing.Picture(), drawing.DrawingScale(), file, dpi);
-  }
-  else
+  } else
     SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), file);
   const QSize size = drawing.PictureSize();
   out << file << "\t1:" << std::lround(1 / drawing.DrawingScale()) << "\t"
-      << QString::number(size.width() / 100.0, 'f', 1) << " x "
-      << QString::number(size.height() / 100.0, 'f', 1) << " mm" << Qt::endl;
+      << QString::number(size.width() / 100.0, 'f', 1) << " x " << QString::number(size.height() / 100.0, 'f', 1)
+      << " mm" << Qt::endl;
   return ecOk;
 }
 
-int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
-        QTextStream &out) {
+int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out) {
   const QString path = TakeOut(args);
   NoMoreArguments(args);
   TAggregateEditor editor(aggId, seriesId, project, name);
   // The model comes from the layout; no drawing is needed.
   const TAggregateLayout layout = LayoutAggregate(editor.Aggregate());
-  if (!layout.Valid)
-    throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+  if (!layout.Valid) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
   TAggregateModel model;
   BuildAggregateModel(layout, model);
   ExportAggregateDxf(model, path);

@@ -15,11 +15,13 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const char *const LccResultKeys[] = {"R_P0EE", "R_P0EV", "T_QV",   "F_QV",   "T_ELEFF", "F_ELEFF", "T_SP",
-                                     "F_SP",   "T_EFF",  "F_EFF",  "T_LCC",  "F_LCC",   "VVX_S0",  "VVX_S1",
+const char *const LccResultKeys[] = {"R_P0EE", "R_P0EV", "T_QV",    "F_QV",    "T_ELEFF", "F_ELEFF", "T_SP",
+                                     "F_SP",   "T_EFF",  "F_EFF",   "T_LCC",   "F_LCC",   "VVX_S0",  "VVX_S1",
                                      "VVX_S2", "VVX_S",  "VVX_EFF", "VVX_LCC", "TOT_LCC", "SV"};
 
-QString KeyError(const QString &key, const QString &value) { return Format(Tr("Ogiltigt värde för %s: %s"), {key, value}); }
+QString KeyError(const QString &key, const QString &value) {
+  return Format(Tr("Ogiltigt värde för %s: %s"), {key, value});
+}
 
 double Number(const QString &key, const QString &value) {
   bool ok = false;
@@ -64,7 +66,8 @@ json Value(const TDataField &f) {
 }
 
 QString Text(const TDataField &f) {
-  if (f.Units() == "m³/s" || f.Name() == "TQ" || f.Name() == "FQ") return FormatFlow(f.AsFloat()) + " " + FlowUnitText();
+  if (f.Units() == "m³/s" || f.Name() == "TQ" || f.Name() == "FQ")
+    return FormatFlow(f.AsFloat()) + " " + FlowUnitText();
   const QString unit = f.Units();
   return f.FormatOutput() + (unit.isEmpty() ? QString() : " " + Tr(unit));
 }
@@ -76,10 +79,14 @@ namespace EnergyCommands {
 void ApplyFeatures(const QString &list) {
   for (const QString &raw : list.split(',', Qt::SkipEmptyParts)) {
     const QString f = raw.trimmed().toLower();
-    if (f == "price") Config().SetPriceMode(true);
-    else if (f == "lcc") Config().SetLccEnabled(true);
-    else if (f == "energy") Config().SetEnergyEnabled(true);
-    else throw EUsage{"unknown feature: " + raw + " (price, lcc, energy)"};
+    if (f == "price")
+      Config().SetPriceMode(true);
+    else if (f == "lcc")
+      Config().SetLccEnabled(true);
+    else if (f == "energy")
+      Config().SetEnergyEnabled(true);
+    else
+      throw EUsage{"unknown feature: " + raw + " (price, lcc, energy)"};
   }
 }
 
@@ -99,11 +106,10 @@ void SetInput(TAggregate &a, const QString &key, const QString &value) {
     }
     return;
   }
-  static const QStringList inputs = {"SA",   "P0EE",  "PEE",     "POEE",    "P0EV",    "PEV",     "POEV",  "RK",
-                                     "TB",   "KSV",   "DRIFT",   "TGUT",    "TGUF",    "TM",      "TD",    "VVX_TYP",
-                                     "VVX_NT", "T_KV", "F_KV",   "T_Q",     "F_Q",     "T_DPEXT", "F_DPEXT", "T_DPINT",
-                                     "F_DPINT", "T_FN", "F_FN",  "T_MN",    "F_MN",    "T_RN",    "F_RN",  "T_TOTN",
-                                     "F_TOTN"};
+  static const QStringList inputs = {
+      "SA",      "P0EE",    "PEE",     "POEE", "P0EV",    "PEV",    "POEV", "RK",   "TB",   "KSV",    "DRIFT",
+      "TGUT",    "TGUF",    "TM",      "TD",   "VVX_TYP", "VVX_NT", "T_KV", "F_KV", "T_Q",  "F_Q",    "T_DPEXT",
+      "F_DPEXT", "T_DPINT", "F_DPINT", "T_FN", "F_FN",    "T_MN",   "F_MN", "T_RN", "F_RN", "T_TOTN", "F_TOTN"};
   TDataList &l = a.LccData();
   if (!inputs.contains(field) || !l.HasItem(field)) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
   FillLccFromAggregate(a);
@@ -141,7 +147,8 @@ int Energy(int aggId, int seriesId, const QString &project, const QString &name,
   }
   for (int i = 0; i < results->Count(); ++i) {
     const TDataField &f = results->Items(i);
-    out << f.Name() << '\t' << (f.FieldDef()->FieldType() == TFieldType::ftString ? f.AsString() : f.FormatOutput()) << '\n';
+    out << f.Name() << '\t' << (f.FieldDef()->FieldType() == TFieldType::ftString ? f.AsString() : f.FormatOutput())
+        << '\n';
   }
   if (!energy.ChartFileName.isEmpty()) out << "chart\t" << energy.ChartFileName << '\n';
   return ecOk;
@@ -168,7 +175,8 @@ int Lcc(int aggId, int seriesId, const QString &project, const QString &name, bo
       for (const char *k : LccResultKeys) result = result || f.Name() == k;
       (result ? results : inputs)[f.Name().toStdString()] = Value(f);
     }
-    out << QString::fromStdString(json({{"inputs", inputs}, {"results", results}, {"chart", lcc.ChartFileName.toStdString()}}).dump(2))
+    out << QString::fromStdString(
+               json({{"inputs", inputs}, {"results", results}, {"chart", lcc.ChartFileName.toStdString()}}).dump(2))
         << '\n';
     return ecOk;
   }

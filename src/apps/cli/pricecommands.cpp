@@ -89,8 +89,8 @@ int Run(QStringList &args, QTextStream &out, QTextStream &err) {
       out << Format(Tr("Prislistan gäller till och med %s."), {date}) << Qt::endl;
       return ecOk;
     }
-    out << Tr("Prislistans giltighetsdatum har passerats.") << " ("
-        << (date.isEmpty() ? Tr("datum saknas") : date) << ")" << Qt::endl;
+    out << Tr("Prislistans giltighetsdatum har passerats.") << " (" << (date.isEmpty() ? Tr("datum saknas") : date)
+        << ")" << Qt::endl;
     return ecUserError;
   }
   throw EUsage{"unknown prices command: " + verb};

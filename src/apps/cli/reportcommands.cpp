@@ -125,7 +125,9 @@ int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTe
   dmData().PatchProjData();
   json rows = json::array();
   int failed = 0;
-  struct TLine { QString Name, Size, FlowSa, FlowEa, Sfpv, Eta, Verdict; };
+  struct TLine {
+    QString Name, Size, FlowSa, FlowEa, Sfpv, Eta, Verdict;
+  };
   std::vector<TLine> lines;
   for (const TAggregateRec &rec : Projects::ListAggregates()) {
     try {
@@ -134,11 +136,19 @@ int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTe
       TSilentFeedback quiet;
       CalculateForReports(a, quiet);
       editor.Save(); // one transaction per aggregate
-      const TLine line{rec.AGG_NAME, a.Size(), FormatFlow(a.FlowSa()), a.AggType() == 1 ? QString("-") : FormatFlow(a.FlowEa()),
-                       AggValue(a, "SFPV"), Efficiency(a), Verdict(a)};
+      const TLine line{rec.AGG_NAME,
+                       a.Size(),
+                       FormatFlow(a.FlowSa()),
+                       a.AggType() == 1 ? QString("-") : FormatFlow(a.FlowEa()),
+                       AggValue(a, "SFPV"),
+                       Efficiency(a),
+                       Verdict(a)};
       lines.push_back(line);
-      rows.push_back({{"name", rec.AGG_NAME.toStdString()}, {"ok", true}, {"size", a.Size().toStdString()},
-                      {"flow_sa", a.FlowSa()}, {"flow_ea", a.FlowEa()},
+      rows.push_back({{"name", rec.AGG_NAME.toStdString()},
+                      {"ok", true},
+                      {"size", a.Size().toStdString()},
+                      {"flow_sa", a.FlowSa()},
+                      {"flow_ea", a.FlowEa()},
                       {"sfpv", a.CalcData().AsFloatDef("SFPV", 0)},
                       {"eta", line.Eta.toStdString()},
                       {"ecodesign_2018", TEcodesignUtils(a).Complies()}});
@@ -150,12 +160,18 @@ int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTe
     }
   }
   if (asJson) {
-    out << QString::fromStdString(json{{"project", project.toStdString()}, {"aggregates", rows}, {"failed", failed}}.dump(2))
+    out << QString::fromStdString(
+               json{{"project", project.toStdString()}, {"aggregates", rows}, {"failed", failed}}.dump(2))
         << '\n';
     return failed ? ecUserError : ecOk;
   }
-  const TLine head{Tr("Aggregat"), Tr("Storlek"), Tr("Tilluft") + " " + FlowUnitText(), Tr("Frånluft") + " " + FlowUnitText(),
-                   "SFPv", QString::fromUtf8("η %"), Tr("Ekodesign")};
+  const TLine head{Tr("Aggregat"),
+                   Tr("Storlek"),
+                   Tr("Tilluft") + " " + FlowUnitText(),
+                   Tr("Frånluft") + " " + FlowUnitText(),
+                   "SFPv",
+                   QString::fromUtf8("η %"),
+                   Tr("Ekodesign")};
   std::vector<TLine> all{head};
   all.insert(all.end(), lines.begin(), lines.end());
   int w[6] = {0, 0, 0, 0, 0, 0};
@@ -164,9 +180,9 @@ int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTe
     for (int i = 0; i < 6; ++i) w[i] = std::max(w[i], int(cells[i].size()));
   }
   for (const TLine &l : all) {
-    out << l.Name.leftJustified(w[0]) << "  " << l.Size.leftJustified(w[1]) << "  " << l.FlowSa.rightJustified(w[2]) << "  "
-        << l.FlowEa.rightJustified(w[3]) << "  " << l.Sfpv.rightJustified(w[4]) << "  " << l.Eta.rightJustified(w[5]) << "  "
-        << l.Verdict << '\n';
+    out << l.Name.leftJustified(w[0]) << "  " << l.Size.leftJustified(w[1]) << "  " << l.FlowSa.rightJustified(w[2])
+        << "  " << l.FlowEa.rightJustified(w[3]) << "  " << l.Sfpv.rightJustified(w[4]) << "  "
+        << l.Eta.rightJustified(w[5]) << "  " << l.Verdict << '\n';
   }
   out << Format(Tr("%s aggregat beräknade, %s med fel."),
                 {QString::number(int(lines.size()) - failed), QString::number(failed)})
@@ -191,7 +207,9 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
 
   QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
   TReportDocument doc;
-  struct TCoverRow { QString Name, Size, FlowSa, FlowEa, Sfpv, Verdict; };
+  struct TCoverRow {
+    QString Name, Size, FlowSa, FlowEa, Sfpv, Verdict;
+  };
   std::vector<TCoverRow> cover;
   QString user;
   for (size_t i = 0; i < aggregates.size(); ++i) {
@@ -206,8 +224,8 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
       user = data.ProjectUser;
       for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
       cover.push_back({rec.AGG_NAME, a.Size(), FormatFlow(a.FlowSa()) + " " + FlowUnitText(),
-                       a.AggType() == 1 ? QString("-") : FormatFlow(a.FlowEa()) + " " + FlowUnitText(), AggValue(a, "SFPV"),
-                       Verdict(a)});
+                       a.AggType() == 1 ? QString("-") : FormatFlow(a.FlowEa()) + " " + FlowUnitText(),
+                       AggValue(a, "SFPV"), Verdict(a)});
     } catch (const EError &e) {
       throw EError(Format(Tr("Aggregatet %s: %s"), {rec.AGG_NAME, e.Message()}));
     }
@@ -222,7 +240,8 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
   temp->Connection().BeginTransaction();
   try {
     for (const TCoverRow &r : cover)
-      Exec(temp->Query(), "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict) values (?, ?, ?, ?, ?, ?)",
+      Exec(temp->Query(),
+           "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict) values (?, ?, ?, ?, ?, ?)",
            {r.Name, r.Size, r.FlowSa, r.FlowEa, r.Sfpv, r.Verdict});
     temp->Connection().Commit();
   } catch (...) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct TBarChartSeries {
-  QString Name;     // shown in the legend, translated
-  double Percent;   // share of the whole bar
-  uint32_t Colour;  // 0xRRGGBB
+  QString Name;    // shown in the legend, translated
+  double Percent;  // share of the whole bar
+  uint32_t Colour; // 0xRRGGBB
 };
 
 struct TStackedBarChart {

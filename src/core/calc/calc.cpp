@@ -12,9 +12,7 @@ int RoundPa(double value) {
   return int(std::nearbyint(value));
 }
 
-double TCalc::GetFlow(TAirStream stream) const {
-  return stream == AsIn ? FAggregate.FlowSa() : FAggregate.FlowEa();
-}
+double TCalc::GetFlow(TAirStream stream) const { return stream == AsIn ? FAggregate.FlowSa() : FAggregate.FlowEa(); }
 
 double TCalc::GetFanFlow(TAirStream stream) const {
   if (stream == AsIn) return FAggregate.FlowSa();
@@ -31,8 +29,10 @@ int TCalc::GetDPInt(TAirStream stream) const { return stream == AsIn ? FDPIntSa 
 
 void TCalc::IncreaseDPInt(int value, TAirStream stream) {
   Debug().Log(QString::asprintf("IncreaseDPInt %s: %d", qUtf8Printable(AirStreamCode(stream)), value));
-  if (stream == AsIn) FDPIntSa += value;
-  else if (stream == AsOut) FDPIntEa += value;
+  if (stream == AsIn)
+    FDPIntSa += value;
+  else if (stream == AsOut)
+    FDPIntEa += value;
 }
 
 void TCalc::ClearCalcData() {
@@ -98,6 +98,8 @@ void TCalc::CalculateSupplyAndExtractAir() {
 void TCalc::CalculateFan(TAggregatePart &section) {
   // The small sizes take their fans from the EBM-Papst library, the others from Ziehl-Abegg.
   const QString size = FAggregate.Size();
-  if (IsSmallSize(size)) CalculateFanEbmPapst(section);
-  else CalculateFanZiehlAbegg(section);
+  if (IsSmallSize(size))
+    CalculateFanEbmPapst(section);
+  else
+    CalculateFanZiehlAbegg(section);
 }

@@ -16,9 +16,9 @@ public:
   void *Entry(const char *name);
   template <typename F> F Function(const char *name) { return reinterpret_cast<F>(Entry(name)); }
 
-  QString FileName() const;            // full path
+  QString FileName() const; // full path
   const QString &RelativePath() const { return FRelativePath; }
-  QString Folder() const;              // the library's folder (its data lies there)
+  QString Folder() const; // the library's folder (its data lies there)
   // Whether the library bound so far is the one the program folder now points at; a
   // library bound from another folder is let go at the next Entry().
   bool IsCurrent() const { return FHandle && FLoadedFile == FileName(); }

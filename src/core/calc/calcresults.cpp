@@ -28,8 +28,10 @@ TResultRow ResultRow(const TDataField &field) {
   const QVariant v = field.Value();
   const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
                       v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Float;
-  if (number && def && def->Decimals >= 0) row.Value = FormatFixed(field.AsFloat(), def->Decimals);
-  else row.Value = field.AsString();
+  if (number && def && def->Decimals >= 0)
+    row.Value = FormatFixed(field.AsFloat(), def->Decimals);
+  else
+    row.Value = field.AsString();
   return row;
 }
 
@@ -55,12 +57,12 @@ TCalculationResults CalculationResults(TAggregate &aggregate, const QString &ver
   TResultSection ecodesign{Tr("Ekodesign 2018"), {}};
   if (eco.CurrentRow()) {
     const bool bidirectional = eco["VENHET"].AsString().startsWith("D");
-    const QStringList own = bidirectional ? QStringList{"VVX_NT", "NT_MIN_2018", "NT_OK_2018", "E_BON_2018", "F_KORR_2018",
-                                                        "SFP_INT", "SFP_INT_MAX_2018", "SFP_OK_2018"}
-                                          : QStringList{"SFP_INT", "SFP_INT_MAX_2018", "SFP_OK_2018", "F_EFF",
-                                                        "F_EFF_MIN_2018", "F_EFF_OK_2018"};
-    ecodesign.Rows.push_back({Tr("Typ av ventilationsenhet"),
-                              bidirectional ? Tr("Dubbelriktad") : Tr("Enkelriktad"), QString()});
+    const QStringList own = bidirectional ? QStringList{"VVX_NT",      "NT_MIN_2018", "NT_OK_2018",       "E_BON_2018",
+                                                        "F_KORR_2018", "SFP_INT",     "SFP_INT_MAX_2018", "SFP_OK_2018"}
+                                          : QStringList{"SFP_INT", "SFP_INT_MAX_2018", "SFP_OK_2018",
+                                                        "F_EFF",   "F_EFF_MIN_2018",   "F_EFF_OK_2018"};
+    ecodesign.Rows.push_back(
+        {Tr("Typ av ventilationsenhet"), bidirectional ? Tr("Dubbelriktad") : Tr("Enkelriktad"), QString()});
     for (const QString &name : own) {
       if (!eco.FieldExists(name) || eco[name].IsEmpty() || eco[name].Value().isNull()) continue;
       TResultRow row = ResultRow(eco[name]);

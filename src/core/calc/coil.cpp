@@ -38,22 +38,20 @@ struct TRoenEst {
   int32_t finType = 0, turboFins = 0, fluid = 0;
   double fluidSpecification = 0;
   int32_t headerValue1 = 0, headerValue2 = 0, circuitsType = 0, notUsedTubes = 0;
-  double maxAllowFluidPressureDrop = 0, amsl = 0, foulingFactor = 0, safetyFactor = 0, airFlowRate = 0,
-         airVelocity = 0, airInletTemperature = 0, airInletHumidity = 0, airOutletTemperature = 0,
-         fluidInletTemperature = 0, fluidOutletTemperature = 0, fluidSuperheating = 0, fluidSubcooling = 0,
-         tEvaporationOrCondensation = 0, fluidFlowRate = 0, tCondensation = 0, capacity = 0, length_ = 0,
-         height_ = 0, nRows = 0, nCircuits = 0;
+  double maxAllowFluidPressureDrop = 0, amsl = 0, foulingFactor = 0, safetyFactor = 0, airFlowRate = 0, airVelocity = 0,
+         airInletTemperature = 0, airInletHumidity = 0, airOutletTemperature = 0, fluidInletTemperature = 0,
+         fluidOutletTemperature = 0, fluidSuperheating = 0, fluidSubcooling = 0, tEvaporationOrCondensation = 0,
+         fluidFlowRate = 0, tCondensation = 0, capacity = 0, length_ = 0, height_ = 0, nRows = 0, nCircuits = 0;
   int32_t headerConfiguration = 0;
   double percentageDehumidification = 1.0;
   // results
-  double _airFlowRate = 0, _airVelocity = 0, _airInletTemperature = 0, _airInletHumidity = 0,
-         _airOutletTemperature = 0, _airOutletHumidity = 0, _airPressureDrop = 0, _SHF = 0, _condensedWater = 0,
-         _fluidInletTemperature = 0, _fluidOutletTemperature = 0, _fluidSuperheating = 0, _fluidSubcooling = 0,
-         _tEvaporationOrCondensation = 0, _fluidFlowRate = 0, _fluidVelocity = 0, _fluidPressureDrop = 0,
-         _nominalCapacity = 0, _maxCapacity = 0, _length = 0, _height = 0, _nRows = 0, _nCircuits = 0,
-         _primarySurface = 0, _secondarySurface = 0, _volume = 0, _weight = 0, _airPressure = 0,
-         _headerPressureDrop = 0, _airMassFlowRate = 0, _fluidMassFlowRate = 0, _inletWaterOnAir = 0,
-         _outletWaterOnAir = 0, _inletVaporFraction = 0;
+  double _airFlowRate = 0, _airVelocity = 0, _airInletTemperature = 0, _airInletHumidity = 0, _airOutletTemperature = 0,
+         _airOutletHumidity = 0, _airPressureDrop = 0, _SHF = 0, _condensedWater = 0, _fluidInletTemperature = 0,
+         _fluidOutletTemperature = 0, _fluidSuperheating = 0, _fluidSubcooling = 0, _tEvaporationOrCondensation = 0,
+         _fluidFlowRate = 0, _fluidVelocity = 0, _fluidPressureDrop = 0, _nominalCapacity = 0, _maxCapacity = 0,
+         _length = 0, _height = 0, _nRows = 0, _nCircuits = 0, _primarySurface = 0, _secondarySurface = 0, _volume = 0,
+         _weight = 0, _airPressure = 0, _headerPressureDrop = 0, _airMassFlowRate = 0, _fluidMassFlowRate = 0,
+         _inletWaterOnAir = 0, _outletWaterOnAir = 0, _inletVaporFraction = 0;
   char _code[TextSize] = {};
   char _fluidName[TextSize] = {};
   double _evaporationOrCondensationPressure = 0;
@@ -91,8 +89,10 @@ struct TRoenEst {
     airInletTemperature = in.TGI;
     airInletHumidity = in.RFI / 100;
     fluidInletTemperature = in.TVI;
-    if (in.TVU != 0) fluidOutletTemperature = in.TVU;
-    else fluidFlowRate = in.QV / 1000;
+    if (in.TVU != 0)
+      fluidOutletTemperature = in.TVU;
+    else
+      fluidFlowRate = in.QV / 1000;
     length_ = g.Length;
     height_ = g.Height;
     nRows = g.Rows;
@@ -106,30 +106,28 @@ struct TRoenEst {
       Debug().Log(QString::asprintf("Calling REcalc.dll Coil=%d AirIn=%.1f FluidIn=%.1f FluidOut=%.1f", mode,
                                     airInletTemperature, fluidInletTemperature, fluidOutletTemperature));
     else
-      Debug().Log(QString::asprintf("Calling REcalc.dll Coil=%d Temp Evap/Cond=%.1f", mode, tEvaporationOrCondensation));
+      Debug().Log(
+          QString::asprintf("Calling REcalc.dll Coil=%d Temp Evap/Cond=%.1f", mode, tEvaporationOrCondensation));
     const TDLLv5 call = Library().Function<TDLLv5>("DLLv5"); // EDelayedError passes through
     int32_t status = 0;
     ++CallCount();
     try {
-      status = call(mode, geometry, tubesType, finSpacing, freeFinSpacing, finType, turboFins, fluid,
-                    fluidSpecification, headerValue1, headerValue2, circuitsType, notUsedTubes,
-                    maxAllowFluidPressureDrop, amsl, foulingFactor, safetyFactor, airFlowRate, airVelocity,
-                    airInletTemperature, airInletHumidity, airOutletTemperature, fluidInletTemperature,
-                    fluidOutletTemperature, fluidSuperheating, fluidSubcooling, tEvaporationOrCondensation,
-                    fluidFlowRate, tCondensation, capacity, length_, height_, nRows, nCircuits, headerConfiguration,
-                    percentageDehumidification, &_airFlowRate, &_airVelocity, &_airInletTemperature,
-                    &_airInletHumidity, &_airOutletTemperature, &_airOutletHumidity, &_airPressureDrop, &_SHF,
-                    &_condensedWater, &_fluidInletTemperature, &_fluidOutletTemperature, &_fluidSuperheating,
-                    &_fluidSubcooling, &_tEvaporationOrCondensation, &_fluidFlowRate, &_fluidVelocity,
-                    &_fluidPressureDrop, &_nominalCapacity, &_maxCapacity, &_length, &_height, &_nRows,
-                    &_nCircuits, &_primarySurface, &_secondarySurface, &_volume, &_weight, &_airPressure,
-                    &_headerPressureDrop, &_airMassFlowRate, &_fluidMassFlowRate, &_inletWaterOnAir,
-                    &_outletWaterOnAir, &_inletVaporFraction, _code, _fluidName,
-                    &_evaporationOrCondensationPressure, airProperties, userDefinedFluidName,
-                    userDefinedFluidSpecificHeat, userDefinedFluidSpecificWeight, userDefinedFluidViscosity,
-                    userDefinedFluidConductivity, inverse, timeOutMilliSeconds, &_reynoldsNumber, &_warnings,
-                    &_fluidSpecificHeat, &_fluidSpecificWeight, &_fluidViscosity, &_fluidConductivity,
-                    checkInput);
+      status = call(
+          mode, geometry, tubesType, finSpacing, freeFinSpacing, finType, turboFins, fluid, fluidSpecification,
+          headerValue1, headerValue2, circuitsType, notUsedTubes, maxAllowFluidPressureDrop, amsl, foulingFactor,
+          safetyFactor, airFlowRate, airVelocity, airInletTemperature, airInletHumidity, airOutletTemperature,
+          fluidInletTemperature, fluidOutletTemperature, fluidSuperheating, fluidSubcooling, tEvaporationOrCondensation,
+          fluidFlowRate, tCondensation, capacity, length_, height_, nRows, nCircuits, headerConfiguration,
+          percentageDehumidification, &_airFlowRate, &_airVelocity, &_airInletTemperature, &_airInletHumidity,
+          &_airOutletTemperature, &_airOutletHumidity, &_airPressureDrop, &_SHF, &_condensedWater,
+          &_fluidInletTemperature, &_fluidOutletTemperature, &_fluidSuperheating, &_fluidSubcooling,
+          &_tEvaporationOrCondensation, &_fluidFlowRate, &_fluidVelocity, &_fluidPressureDrop, &_nominalCapacity,
+          &_maxCapacity, &_length, &_height, &_nRows, &_nCircuits, &_primarySurface, &_secondarySurface, &_volume,
+          &_weight, &_airPressure, &_headerPressureDrop, &_airMassFlowRate, &_fluidMassFlowRate, &_inletWaterOnAir,
+          &_outletWaterOnAir, &_inletVaporFraction, _code, _fluidName, &_evaporationOrCondensationPressure,
+          airProperties, userDefinedFluidName, userDefinedFluidSpecificHeat, userDefinedFluidSpecificWeight,
+          userDefinedFluidViscosity, userDefinedFluidConductivity, inverse, timeOutMilliSeconds, &_reynoldsNumber,
+          &_warnings, &_fluidSpecificHeat, &_fluidSpecificWeight, &_fluidViscosity, &_fluidConductivity, checkInput);
     } catch (...) {
       Debug().Log(QString("Exception in %1").arg(LibraryPath));
       Status = -1;
@@ -225,18 +223,20 @@ void CheckReply(const TCoilInput &in, const TRoenEst &r) {
   check.Between("_airOutletTemperature", r._airOutletTemperature, in.TGI, r._fluidInletTemperature);
   check.Between("_fluidOutletTemperature", r._fluidOutletTemperature, r._fluidInletTemperature, in.TGI);
   check.Check("_airOutletHumidity", r._airOutletHumidity, 0, 1);
-  for (const auto &[field, value] :
-       {std::pair{"_airVelocity", r._airVelocity}, {"_airPressureDrop", r._airPressureDrop},
-        {"_fluidFlowRate", r._fluidFlowRate}, {"_fluidVelocity", r._fluidVelocity},
-        {"_fluidPressureDrop", r._fluidPressureDrop}, {"_nominalCapacity", r._nominalCapacity},
-        {"_maxCapacity", r._maxCapacity}})
+  for (const auto &[field, value] : {std::pair{"_airVelocity", r._airVelocity},
+                                     {"_airPressureDrop", r._airPressureDrop},
+                                     {"_fluidFlowRate", r._fluidFlowRate},
+                                     {"_fluidVelocity", r._fluidVelocity},
+                                     {"_fluidPressureDrop", r._fluidPressureDrop},
+                                     {"_nominalCapacity", r._nominalCapacity},
+                                     {"_maxCapacity", r._maxCapacity}})
     check.NonNegative(field, value);
 }
 
 // One library run of a geometry; `fluidOutlet` overrides the water outlet temperature
 // (0: as entered). False when the library refused; the status is kept in `lastStatus`.
-bool RunGeometry(const TCoilKind &kind, const TAircoilData &g, const TCoilInput &in, double fluidOutlet,
-                 TRoenEst &r, int &lastStatus) {
+bool RunGeometry(const TCoilKind &kind, const TAircoilData &g, const TCoilInput &in, double fluidOutlet, TRoenEst &r,
+                 int &lastStatus) {
   TCoilInput prepared = in;
   if (fluidOutlet != 0) prepared.TVU = fluidOutlet;
   r.Reset();
@@ -254,8 +254,8 @@ bool RunGeometry(const TCoilKind &kind, const TAircoilData &g, const TCoilInput 
 const TAircoilData &SelectGeometry(const TCoilKind &kind, const std::vector<TAircoilData> &geometries,
                                    const TCoilInput &in, TRoenEst &r, TProgressScope &progress) {
   if (geometries.empty())
-    throw ECalcError(Format(Tr("Det finns inga batteridata för serie %s, storlek %s."),
-                            {QString::number(in.Serie), in.SIZE}));
+    throw ECalcError(
+        Format(Tr("Det finns inga batteridata för serie %s, storlek %s."), {QString::number(in.Serie), in.SIZE}));
   int lastStatus = 0;
   for (const TAircoilData &g : geometries) {
     bool accepted = false;
@@ -312,8 +312,7 @@ void SelectCoil(const TCoilKind &kind, const TCoilInput &in, TCoilOutput &out, I
   const double selectedMaxCapacity = r._maxCapacity / 1000;
   if (in.TVU != 0) TuneWaterTemperature(kind, chosen, in, r, progress);
   // What the tuning may not break: the air at most the tolerance short of its target.
-  if (Margin(kind, in, r) < -Tolerance(in) - 1e-9)
-    throw ECalcError(kind.NotFound);
+  if (Margin(kind, in, r) < -Tolerance(in) - 1e-9) throw ECalcError(kind.NotFound);
   FillOutput(r, chosen, out);
   // The heating coil reports the maximum capacity of the selection run, the cooling coil
   // that of the final run.
@@ -323,7 +322,8 @@ void SelectCoil(const TCoilKind &kind, const TCoilInput &in, TCoilOutput &out, I
 void CalcHeatingCoil(const TCoilInput &in, TCoilOutput &out, IFeedback &feedback) {
   const bool byTemperature = in.TGU != 0;
   if (byTemperature && in.TGU < in.TGI)
-    throw ECalcError(Tr("Eftersom inkommande lufttemperatur är högre än önskad uttemperatur behövs inget battteri, ta bort det"));
+    throw ECalcError(
+        Tr("Eftersom inkommande lufttemperatur är högre än önskad uttemperatur behövs inget battteri, ta bort det"));
   if ((!byTemperature && in.EFF == 0) || (in.TVU == 0 && in.QV == 0))
     throw ECalcError(Tr("Fel i batteriberäkning, kontrollera indata."));
   if (in.TVU != 0 && in.TVI <= in.TVU)
@@ -342,19 +342,42 @@ void CalcCoolingCoil(const TCoilInput &in, TCoilOutput &out, IFeedback &feedback
 } // namespace
 
 QString CoilStatusText(int code) {
-  static const char *const names[] = {
-      "RECALC_TIMEOUT", "RECALC_NOSOLUTIONFOUND", "RECALC_OUTOFMEMORY", "RECALC_INVALIDMODE",
-      "RECALC_NOAIRFLOWRATEANDVELOCITYSPECIFIED", "RECALC_NOAIROUTLETTEMPERATURECOILSDATAANDNOMINALCAPACITYSPECIFIED",
-      "RECALC_INVALIDGEOMETRY", "RECALC_INVALIDLENGTH", "RECALC_INVALIDHEIGHT", "RECALC_INVALIDAIRFLOWRATE",
-      "RECALC_INVALIDAIRINLETTEMPERATURE", "RECALC_INVALIDAIROUTLETTEMPERATURE", "RECALC_INVALIDAIRINLETHUMIDITY",
-      "RECALC_NOFLUIDFLOWRATEANDOUTLETTEMPERATURESPECIFIED", "RECALC_INVALIDFLUIDFLOWRATE",
-      "RECALC_INVALIDCAPACITY", "RECALC_INVALIDTUBESTYPE", "RECALC_INVALIDFINSPACING",
-      "RECALC_INVALIDFREEFINSPACING", "RECALC_INVALIDFINTYPE", "RECALC_INVALIDFLUID", "RECALC_INVALIDAMSL",
-      "RECALC_INVALIDCIRCUITSTYPE", "RECALC_INVALIDFOULINGFACTOR", "RECALC_INVALIDPERCENTUALDEHUMIDIFICATION",
-      "RECALC_INVALIDNUMBEROFROWS", "RECALC_INVALIDNUMBEROFCIRCUITS", "RECALC_INVALIDHEADERCONFIGURATION",
-      "RECALC_INVALIDFLUIDSPECIFICATION", "RECALC_INVALIDHEADERVALUE1", "RECALC_INVALIDHEADERVALUE2",
-      "RECALC_INVALIDNOTUSEDTUBES", "RECALC_INVALIDSAFETYFACTOR", "RECALC_INVALIDAIRPROPERTIES",
-      "RECALC_INVALIDINVERSEMODE", "RECALC_NOMINALCAPACITYGREATERTHANMAXCAPACITY"};
+  static const char *const names[] = {"RECALC_TIMEOUT",
+                                      "RECALC_NOSOLUTIONFOUND",
+                                      "RECALC_OUTOFMEMORY",
+                                      "RECALC_INVALIDMODE",
+                                      "RECALC_NOAIRFLOWRATEANDVELOCITYSPECIFIED",
+                                      "RECALC_NOAIROUTLETTEMPERATURECOILSDATAANDNOMINALCAPACITYSPECIFIED",
+                                      "RECALC_INVALIDGEOMETRY",
+                                      "RECALC_INVALIDLENGTH",
+                                      "RECALC_INVALIDHEIGHT",
+                                      "RECALC_INVALIDAIRFLOWRATE",
+                                      "RECALC_INVALIDAIRINLETTEMPERATURE",
+                                      "RECALC_INVALIDAIROUTLETTEMPERATURE",
+                                      "RECALC_INVALIDAIRINLETHUMIDITY",
+                                      "RECALC_NOFLUIDFLOWRATEANDOUTLETTEMPERATURESPECIFIED",
+                                      "RECALC_INVALIDFLUIDFLOWRATE",
+                                      "RECALC_INVALIDCAPACITY",
+                                      "RECALC_INVALIDTUBESTYPE",
+                                      "RECALC_INVALIDFINSPACING",
+                                      "RECALC_INVALIDFREEFINSPACING",
+                                      "RECALC_INVALIDFINTYPE",
+                                      "RECALC_INVALIDFLUID",
+                                      "RECALC_INVALIDAMSL",
+                                      "RECALC_INVALIDCIRCUITSTYPE",
+                                      "RECALC_INVALIDFOULINGFACTOR",
+                                      "RECALC_INVALIDPERCENTUALDEHUMIDIFICATION",
+                                      "RECALC_INVALIDNUMBEROFROWS",
+                                      "RECALC_INVALIDNUMBEROFCIRCUITS",
+                                      "RECALC_INVALIDHEADERCONFIGURATION",
+                                      "RECALC_INVALIDFLUIDSPECIFICATION",
+                                      "RECALC_INVALIDHEADERVALUE1",
+                                      "RECALC_INVALIDHEADERVALUE2",
+                                      "RECALC_INVALIDNOTUSEDTUBES",
+                                      "RECALC_INVALIDSAFETYFACTOR",
+                                      "RECALC_INVALIDAIRPROPERTIES",
+                                      "RECALC_INVALIDINVERSEMODE",
+                                      "RECALC_NOMINALCAPACITYGREATERTHANMAXCAPACITY"};
   if (code >= 1001 && code <= 1036) return QString("%1 %2").arg(code).arg(names[code - 1001]);
   if (code == 1039) return "1039 RECALC_INVALIDFLUIDTEMPERATURES";
   if (code == 1040) return "1040 RECALC_INVALIDAIRTEMPERATURES";
@@ -365,6 +388,8 @@ int CoilLibraryCalls() { return CallCount(); }
 
 void CalculateCoil(const TCoilInput &input, TCoilOutput &output, IFeedback &feedback) {
   output = TCoilOutput();
-  if (input.CoilType == ctHeatWater) CalcHeatingCoil(input, output, feedback);
-  else if (input.CoilType == ctCoolWater) CalcCoolingCoil(input, output, feedback);
+  if (input.CoilType == ctHeatWater)
+    CalcHeatingCoil(input, output, feedback);
+  else if (input.CoilType == ctCoolWater)
+    CalcCoolingCoil(input, output, feedback);
 }

@@ -14,11 +14,11 @@ struct TCoilInput {
   QString SIZE;
   double QFlow = 0; // m³/s
   double TGI = 0, RFI = 0;
-  double TGU = 0;   // 0: not given
-  double TVU = 0;   // 0: not given
+  double TGU = 0; // 0: not given
+  double TVU = 0; // 0: not given
   int TVI = 0;
-  double EFF = 0;   // kW, 0: not given
-  double QV = 0;    // l/s, 0: not given
+  double EFF = 0; // kW, 0: not given
+  double QV = 0;  // l/s, 0: not given
   int FSKYDD = 0, FHALT = 0;
   double TA = 0;
 };
@@ -31,8 +31,8 @@ struct TCoilOutput {
 };
 
 struct TAircoilData {
-  int Geometry = 0, TubesType = 0, FinSpacing = 0, FinType = 0, TurboFins = 0, HeaderValue1 = 0,
-      HeaderValue2 = 0, NotUsedTubes = 0, Length = 0, Height = 0, Rows = 0, Circuits = 0, Safety = 0;
+  int Geometry = 0, TubesType = 0, FinSpacing = 0, FinType = 0, TurboFins = 0, HeaderValue1 = 0, HeaderValue2 = 0,
+      NotUsedTubes = 0, Length = 0, Height = 0, Rows = 0, Circuits = 0, Safety = 0;
   QString Code;
 };
 

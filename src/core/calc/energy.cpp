@@ -10,29 +10,24 @@
 #include <cmath>
 
 const TEnergyResultField EnergyResultFields[32] = {
-    {"TQ", TFieldType::ftFloat, 2},        {"FQ", TFieldType::ftFloat, 2},
-    {"TPTOT", TFieldType::ftFloat, 0},     {"FPTOT", TFieldType::ftFloat, 0},
-    {"TTEMP", TFieldType::ftFloat, 1},     {"FTEMP", TFieldType::ftFloat, 1},
-    {"TFN", TFieldType::ftFloat, 1},       {"FFN", TFieldType::ftFloat, 1},
-    {"TTOTN", TFieldType::ftFloat, 1},     {"FTOTN", TFieldType::ftFloat, 1},
-    {"MTEMP", TFieldType::ftFloat, 1},     {"DUT", TFieldType::ftFloat, 1},
-    {"EPRIS", TFieldType::ftFloat, 2},     {"TPRIS", TFieldType::ftFloat, 2},
-    {"DTID", TFieldType::ftInteger, 0},    {"DTYP", TFieldType::ftString, -1},
-    {"VVXTYP", TFieldType::ftString, -1},  {"VVXNT", TFieldType::ftFloat, 1},
-    {"EBEHO", TFieldType::ftFloat, 0},     {"ETILLS", TFieldType::ftFloat, 0},
-    {"EATERV", TFieldType::ftFloat, 0},    {"EFLAKT", TFieldType::ftFloat, 0},
-    {"ETF", TFieldType::ftFloat, 0},       {"EFF", TFieldType::ftFloat, 0},
-    {"ETOT", TFieldType::ftFloat, 0},      {"KFLAKT", TFieldType::ftFloat, 0},
-    {"KTILLS", TFieldType::ftFloat, 0},    {"KTOT", TFieldType::ftFloat, 0},
-    {"TEMPTILLS", TFieldType::ftFloat, 1}, {"TEMPMTF", TFieldType::ftFloat, 1},
+    {"TQ", TFieldType::ftFloat, 2},        {"FQ", TFieldType::ftFloat, 2},        {"TPTOT", TFieldType::ftFloat, 0},
+    {"FPTOT", TFieldType::ftFloat, 0},     {"TTEMP", TFieldType::ftFloat, 1},     {"FTEMP", TFieldType::ftFloat, 1},
+    {"TFN", TFieldType::ftFloat, 1},       {"FFN", TFieldType::ftFloat, 1},       {"TTOTN", TFieldType::ftFloat, 1},
+    {"FTOTN", TFieldType::ftFloat, 1},     {"MTEMP", TFieldType::ftFloat, 1},     {"DUT", TFieldType::ftFloat, 1},
+    {"EPRIS", TFieldType::ftFloat, 2},     {"TPRIS", TFieldType::ftFloat, 2},     {"DTID", TFieldType::ftInteger, 0},
+    {"DTYP", TFieldType::ftString, -1},    {"VVXTYP", TFieldType::ftString, -1},  {"VVXNT", TFieldType::ftFloat, 1},
+    {"EBEHO", TFieldType::ftFloat, 0},     {"ETILLS", TFieldType::ftFloat, 0},    {"EATERV", TFieldType::ftFloat, 0},
+    {"EFLAKT", TFieldType::ftFloat, 0},    {"ETF", TFieldType::ftFloat, 0},       {"EFF", TFieldType::ftFloat, 0},
+    {"ETOT", TFieldType::ftFloat, 0},      {"KFLAKT", TFieldType::ftFloat, 0},    {"KTILLS", TFieldType::ftFloat, 0},
+    {"KTOT", TFieldType::ftFloat, 0},      {"TEMPTILLS", TFieldType::ftFloat, 1}, {"TEMPMTF", TFieldType::ftFloat, 1},
     {"EFFBTILLS", TFieldType::ftFloat, 1}, {"EFFBFLAKT", TFieldType::ftFloat, 1},
 };
 
 namespace {
 
 constexpr double RhoC = 1.2; // kJ per m³ and K
-const char *const MeanColumns[15] = {"MINUS3", "MINUS2", "MINUS1", "NOLL", "PLUS1", "PLUS2", "PLUS3", "PLUS4",
-                                     "PLUS5", "PLUS6", "PLUS7", "PLUS8", "PLUS9", "PLUS10", "PLUS11"};
+const char *const MeanColumns[15] = {"MINUS3", "MINUS2", "MINUS1", "NOLL",  "PLUS1", "PLUS2",  "PLUS3", "PLUS4",
+                                     "PLUS5",  "PLUS6",  "PLUS7",  "PLUS8", "PLUS9", "PLUS10", "PLUS11"};
 
 double Value(const TDataList *list, const char *name) { return list ? list->AsFloatDef(name, 0) : 0; }
 
@@ -54,7 +49,8 @@ void TEnergyUtils::LoadTable() {
       bool ok = false;
       row.Values[i] = q.value(2 + i).toDouble(&ok);
       if (!ok || !std::isfinite(row.Values[i]) || row.Values[i] < 0)
-        throw EError(InternalError(Format("ENERGI_GRADTIM %s, %d: %s", {row.Typ, QString::number(row.Grader), MeanColumns[i]})));
+        throw EError(
+            InternalError(Format("ENERGI_GRADTIM %s, %d: %s", {row.Typ, QString::number(row.Grader), MeanColumns[i]})));
     }
     FRows.push_back(row);
   }
@@ -157,8 +153,10 @@ void TEnergyUtils::GuiToEnergyData(const TEnergyPanel &panel) {
   if (!fAggregate || fAggregate->EnergyData().Count() == 0) throw EError(Tr("Saknar data för energi-beräkning."));
   TDataList &e = fAggregate->EnergyData();
   e["DTYP"].SetAsString(panel.DtypIndex == 0 ? "H" : "D");
-  const struct { const char *Key; double Value; } values[] = {
-      {"DTID", panel.DTID}, {"MTEMP", panel.MTEMP}, {"EPRIS", panel.EPRIS}, {"TPRIS", panel.TPRIS}};
+  const struct {
+    const char *Key;
+    double Value;
+  } values[] = {{"DTID", panel.DTID}, {"MTEMP", panel.MTEMP}, {"EPRIS", panel.EPRIS}, {"TPRIS", panel.TPRIS}};
   for (const auto &v : values)
     if (e.HasItem(v.Key)) e[v.Key].SetAsFloat(v.Value);
 }
@@ -166,8 +164,7 @@ void TEnergyUtils::GuiToEnergyData(const TEnergyPanel &panel) {
 std::unique_ptr<TDataList> TEnergyUtils::CalcEnergy(const TEnergyInput &in) {
   if (in.DTYP.isEmpty()) throw EError(Tr("Saknar data för energi-beräkning."));
   // Every step below divides by the supply flow: no flow, no evaluation.
-  if (!(in.Q > 0) || !std::isfinite(in.Q))
-    throw EError(Tr("Energiberäkning kan ej ske utan tilluftsflöde."));
+  if (!(in.Q > 0) || !std::isfinite(in.Q)) throw EError(Tr("Energiberäkning kan ej ske utan tilluftsflöde."));
   if (in.Eta < 0 || in.Eta >= 100 || in.DTID < 0 || in.DTID > 8784)
     throw EError(Tr("Saknar data för energi-beräkning."));
   const double H = in.DTYP == "D" ? 4380 : 8760;
@@ -241,13 +238,14 @@ void TEnergyUtils::PrepareEnergyReport(const TDataList &results) {
   chart.Height = 150;
   chart.LegendOnTop = false;
   const double need = results["EBEHO"].AsFloat();
-  const struct { const char *Name; const char *Key; } shares[] = {
-      {N_("Tillsatsvärme"), "ETILLS"}, {N_("Återvunnen"), "EATERV"}, {N_("Från TF"), "EFLAKT"}};
+  const struct {
+    const char *Name;
+    const char *Key;
+  } shares[] = {{N_("Tillsatsvärme"), "ETILLS"}, {N_("Återvunnen"), "EATERV"}, {N_("Från TF"), "EFLAKT"}};
   if (need > 0)
     for (const auto &s : shares) {
       const double v = results[s.Key].AsFloat();
-      if (v != 0)
-        chart.Series.push_back({Tr(s.Name), v / need * 100, ChartSeriesColour(int(chart.Series.size()))});
+      if (v != 0) chart.Series.push_back({Tr(s.Name), v / need * 100, ChartSeriesColour(int(chart.Series.size()))});
     }
   const QString chartFile = GetTempFolder() + "EnergyChart.svg";
   ChartFileName = WriteChart(chart, chartFile) ? chartFile : QString();
@@ -258,8 +256,10 @@ void TEnergyUtils::PrepareEnergyReport(const TDataList &results) {
   for (int i = 0; i < results.Count(); ++i) {
     const TDataField &f = results.Items(i);
     names << f.Name();
-    if (f.Name() == "TQ" || f.Name() == "FQ") values << FormatFlow(f.AsFloat());
-    else values << f.FormatOutput();
+    if (f.Name() == "TQ" || f.Name() == "FQ")
+      values << FormatFlow(f.AsFloat());
+    else
+      values << f.FormatOutput();
   }
   auto caption = [&](const char *name, const QString &value) {
     names << name;
@@ -321,7 +321,8 @@ void TEnergyUtils::PrepareEnergyReport(const TDataList &results) {
   caption("UnitEFFBTILLS", Tr("kW"));
   caption("NameEFFBFLAKT", Tr("El till fläktar"));
   caption("UnitEFFBFLAKT", Tr("kW"));
-  caption("EFFBTILLS2", Format(Tr("(%s °C till %s °C)"), {results["TEMPTILLS"].FormatOutput(), results["TEMPMTF"].FormatOutput()}));
+  caption("EFFBTILLS2",
+          Format(Tr("(%s °C till %s °C)"), {results["TEMPTILLS"].FormatOutput(), results["TEMPMTF"].FormatOutput()}));
 
   IDBQuery handle = dmData().GetTempQuery();
   TConnection &temp = handle->Connection();

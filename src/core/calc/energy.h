@@ -19,17 +19,17 @@ struct TEnergyPanel {
 
 // What the calculation needs, gathered from the aggregate (or given directly).
 struct TEnergyInput {
-  QString DTYP;          // "D" daytime, "H" 24-hour operation
-  int DTID = 0;          // operating hours per year
-  double MTEMP = 0;      // annual mean outdoor temperature, °C
+  QString DTYP;                // "D" daytime, "H" 24-hour operation
+  int DTID = 0;                // operating hours per year
+  double MTEMP = 0;            // annual mean outdoor temperature, °C
   double EPRIS = 0, TPRIS = 0; // kr/kWh
-  double Q = 0, QE = 0;  // supply and extract flow, m³/s
-  double Ts = 20;        // supply temperature
-  double Te = 0;         // extract temperature (VTGF)
-  double Tdut = 0;       // design outdoor temperature (VTGDIM)
-  double Eta = 0;        // exchanger temperature efficiency, %
-  bool Rotary = false;   // the exchanger is a rotary wheel
-  double Ps = 0, Pe = 0; // fans' electric power, kW
+  double Q = 0, QE = 0;        // supply and extract flow, m³/s
+  double Ts = 20;              // supply temperature
+  double Te = 0;               // extract temperature (VTGF)
+  double Tdut = 0;             // design outdoor temperature (VTGDIM)
+  double Eta = 0;              // exchanger temperature efficiency, %
+  bool Rotary = false;         // the exchanger is a rotary wheel
+  double Ps = 0, Pe = 0;       // fans' electric power, kW
   double TPTOT = 0, FPTOT = 0, TFN = 0, FFN = 0, TTOTN = 0, FTOTN = 0;
 };
 

@@ -44,9 +44,7 @@ QChar LocaleSeparator() {
   static const QChar separator = QLocale::system().decimalPoint().at(0);
   return separator;
 }
-QString EbmNumber(double v) {
-  return QString::number(v, 'g', 15).replace('.', LocaleSeparator());
-}
+QString EbmNumber(double v) { return QString::number(v, 'g', 15).replace('.', LocaleSeparator()); }
 double EbmValue(const QString &text) {
   QString t = text.trimmed();
   t.replace(LocaleSeparator(), '.');
@@ -61,7 +59,8 @@ using TCalculate = int (*)(const char *, char *);
 using TJsonRequest = const char16_t *(*)(const char16_t *);
 
 QString ZiehlCall(const json &request) {
-  Debug().Log(QString("Calling Ziehl DLL... article_no=%1").arg(QString::fromStdString(request.value("article_no", ""))));
+  Debug().Log(
+      QString("Calling Ziehl DLL... article_no=%1").arg(QString::fromStdString(request.value("article_no", ""))));
   const TJsonRequest call = ZiehlLibrary().Function<TJsonRequest>("ZAJsonRequestW");
   const QString text = QString::fromStdString(request.dump());
   ++ZiehlCallCount();
@@ -141,9 +140,9 @@ void ParseReply(const QString &reply, TEBMPapstOutput &out) {
       start = i + 1;
     }
   values.resize(26, 0.0);
-  double *scalars[] = {&out.FanSpeed, &out.ShaftPower, &out.ElectricCurrent, &out.TotalEfficiency,
-                       &out.ControlVoltage, &out.MotorTorque, &out.MotorEfficiency, &out.SoundPower,
-                       &out.SoundPowerIn, &out.SoundPowerOut};
+  double *scalars[] = {&out.FanSpeed,       &out.ShaftPower,   &out.ElectricCurrent, &out.TotalEfficiency,
+                       &out.ControlVoltage, &out.MotorTorque,  &out.MotorEfficiency, &out.SoundPower,
+                       &out.SoundPowerIn,   &out.SoundPowerOut};
   for (int i = 0; i < 10; ++i) *scalars[i] = values[i];
   for (int b = 0; b < 8; ++b) {
     out.SoundPowerInBands[b] = values[10 + b];
@@ -238,7 +237,8 @@ void ZiehlSelectFan(const TZAInput &in, TZAResult &result) {
   auto bands = [&](const char *member, std::array<double, 8> &out) {
     const json &v = reply[member];
     const QStringList items = QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()).split(',');
-    for (int b = 0; b < 8 && b < items.size(); ++b) out[b] = check.Check(member, items[b].trimmed().toDouble(), -50, 200);
+    for (int b = 0; b < 8 && b < items.size(); ++b)
+      out[b] = check.Check(member, items[b].trimmed().toDouble(), -50, 200);
   };
   bands("CALC_LW5_OKT", result.LwIn);
   bands("CALC_LW6_OKT", result.LwOut);

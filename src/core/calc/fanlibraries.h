@@ -17,9 +17,9 @@ struct TEBMPapstInput {
 };
 
 struct TEBMPapstOutput {
-  double FanSpeed = 0, ShaftPower = 0, ElectricCurrent = 0, TotalEfficiency = 0, ControlVoltage = 0,
-         MotorTorque = 0, MotorEfficiency = 0, SoundPower = 0, SoundPowerIn = 0, SoundPowerOut = 0;
-  std::array<double, 8> SoundPowerInBands{};  // 62.5 … 8000 Hz
+  double FanSpeed = 0, ShaftPower = 0, ElectricCurrent = 0, TotalEfficiency = 0, ControlVoltage = 0, MotorTorque = 0,
+         MotorEfficiency = 0, SoundPower = 0, SoundPowerIn = 0, SoundPowerOut = 0;
+  std::array<double, 8> SoundPowerInBands{}; // 62.5 … 8000 Hz
   std::array<double, 8> SoundPowerOutBands{};
 };
 
@@ -38,7 +38,7 @@ struct TZAInput {
   int AirFlow = 0;        // m³/h, all fans together
   int StaticPressure = 0; // Pa
   QString ArticleNo;
-  int FanNo = 1;          // fans in parallel
+  int FanNo = 1; // fans in parallel
   QString ChartFileName;
   int ChartWidth = 0, ChartHeight = 0;
 };

@@ -54,8 +54,9 @@ bool SameValue(double a, double b) {
 std::vector<TFanCalcItem> LoadFanCandidates(const TAggregate &aggregate, const TAggregatePart &section) {
   std::vector<TFanCalcItem> list;
   QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, "select fan_data_id, fan_data_name, fan_nr, fan_var, fan_count, k_faktor, motor_power, motor_amp, "
-          "motor_volt from fan_data where agg_serie = ? and agg_size = ? and fan_motor_type = ? order by fan_var",
+  Exec(q,
+       "select fan_data_id, fan_data_name, fan_nr, fan_var, fan_count, k_faktor, motor_power, motor_amp, "
+       "motor_volt from fan_data where agg_serie = ? and agg_size = ? and fan_motor_type = ? order by fan_var",
        {aggregate.SeriesId(), aggregate.Size(), GetFanMotorType(*section.TechData())});
   while (q.next()) {
     TFanCalcItem item;
@@ -130,7 +131,8 @@ void CalculateZiehlCandidate(TFanCalcItem &c) {
   c.MRESKAP = Round((1 - SafeDivide(r.NMAX, r.N)) * 100);
 }
 
-TFanChoiceRow ChoiceRow(double requiredPower, double motorPower, int fanCount, int speed, int maxSpeed, double reserve) {
+TFanChoiceRow ChoiceRow(double requiredPower, double motorPower, int fanCount, int speed, int maxSpeed,
+                        double reserve) {
   QString motor = FormatFloat("0.0#", motorPower);
   if (fanCount >= 2) motor = QString::number(fanCount) + " x " + motor;
   return {FormatFloat("0.00", requiredPower), motor, FormatNumber(speed, 0), FormatNumber(maxSpeed, 0),
@@ -143,8 +145,8 @@ void TCalc::StoreFanPoints(TAggregatePart &section, const QString &library) {
   TDataList &calc = *section.CalcData();
   const TAirStream stream = section.AirStream;
   const TAggregatePart *exchanger = FAggregate.FindPart(ptExchanger);
-  const double wheelDrop = exchanger && exchanger->CalcData()
-                               ? exchanger->CalcData()->AsFloatDef(stream == AsIn ? "DPT" : "DPF", 0) : 0;
+  const double wheelDrop =
+      exchanger && exchanger->CalcData() ? exchanger->CalcData()->AsFloatDef(stream == AsIn ? "DPT" : "DPF", 0) : 0;
   const int ptotint = GetFilterStartPressure(stream) + Round(wheelDrop) +
                       FAggregate.CalcData().AsIntegerDef(stream == AsIn ? "SYS_DPT" : "SYS_DPF", 0);
   calc["PTOTINT"].SetAsInteger(ptotint);

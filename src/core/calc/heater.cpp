@@ -26,9 +26,9 @@ constexpr double LowestAirTemperature = -60, HighestAirTemperature = 60;
 
 void CheckAirTemperature(double value) {
   if (value < LowestAirTemperature || value > HighestAirTemperature)
-    throw ECalcError(Format(Tr("Luftvärmare: lufttemperaturen %s °C ligger utanför %s till %s °C."),
-                            {QString::number(value), QString::number(LowestAirTemperature),
-                             QString::number(HighestAirTemperature)}));
+    throw ECalcError(Format(
+        Tr("Luftvärmare: lufttemperaturen %s °C ligger utanför %s till %s °C."),
+        {QString::number(value), QString::number(LowestAirTemperature), QString::number(HighestAirTemperature)}));
 }
 
 } // namespace

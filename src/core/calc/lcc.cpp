@@ -11,18 +11,18 @@
 #include <vector>
 
 const QMap<QString, double> LccPanelDefaults = {
-    {"SA", 0},    {"P0EE", 0},  {"PEE", 0.4}, {"POEE", 2},  {"P0EV", 0},    {"PEV", 0.4},  {"POEV", 2},
-    {"RK", 7},    {"TB", 20},   {"KSV", 1},   {"TGUT", 18}, {"TM", 7},      {"TD", 8760},  {"T_KV", 0.65},
-    {"F_KV", 0.65}, {"T_RN", 0}, {"F_RN", 0},
+    {"SA", 0},    {"P0EE", 0},    {"PEE", 0.4},   {"POEE", 2}, {"P0EV", 0},  {"PEV", 0.4},
+    {"POEV", 2},  {"RK", 7},      {"TB", 20},     {"KSV", 1},  {"TGUT", 18}, {"TM", 7},
+    {"TD", 8760}, {"T_KV", 0.65}, {"F_KV", 0.65}, {"T_RN", 0}, {"F_RN", 0},
 };
 
 namespace {
 
 // The inputs the panel edits as numbers.
-const char *const NumberKeys[] = {"SA",    "P0EE",   "PEE",    "POEE",   "P0EV",   "PEV",    "POEV",   "RK",
-                                  "TB",    "KSV",    "TGUT",   "TM",     "TD",     "VVX_NT", "T_KV",   "F_KV",
-                                  "T_Q",   "F_Q",    "T_DPEXT", "F_DPEXT", "T_DPINT", "F_DPINT", "T_FN", "F_FN",
-                                  "T_MN",  "F_MN",   "T_RN",   "F_RN",   "T_TOTN", "F_TOTN"};
+const char *const NumberKeys[] = {"SA",   "P0EE", "PEE",     "POEE",    "P0EV",    "PEV",     "POEV", "RK",
+                                  "TB",   "KSV",  "TGUT",    "TM",      "TD",      "VVX_NT",  "T_KV", "F_KV",
+                                  "T_Q",  "F_Q",  "T_DPEXT", "F_DPEXT", "T_DPINT", "F_DPINT", "T_FN", "F_FN",
+                                  "T_MN", "F_MN", "T_RN",    "F_RN",    "T_TOTN",  "F_TOTN"};
 const char *const VvxTypes[4] = {"R", "P", "B", "V"};
 
 double ToDisplay(double flow) { return Config().FlowUnit() == fuPerHour ? flow * 3600 : flow; }
@@ -82,13 +82,22 @@ std::pair<int, int> TLccUtils::LccDegreeHours(const QString &key, int tguf, doub
   bool ntHiFound = false, tmHiFound = false;
   for (const TRow &r : rows) {
     if (r.NT <= eta) ntLo = r.NT;
-    if (!ntHiFound && r.NT > eta) { ntHi = r.NT; ntHiFound = true; }
+    if (!ntHiFound && r.NT > eta) {
+      ntHi = r.NT;
+      ntHiFound = true;
+    }
   }
   // The mean temperatures: the largest tabulated one not above tm, the smallest above it.
   bool tmLoFound = false;
   for (const TRow &r : rows) {
-    if (r.TM <= tm && (!tmLoFound || r.TM > tmLo)) { tmLo = r.TM; tmLoFound = true; }
-    if (r.TM > tm && (!tmHiFound || r.TM < tmHi)) { tmHi = r.TM; tmHiFound = true; }
+    if (r.TM <= tm && (!tmLoFound || r.TM > tmLo)) {
+      tmLo = r.TM;
+      tmLoFound = true;
+    }
+    if (r.TM > tm && (!tmHiFound || r.TM < tmHi)) {
+      tmHi = r.TM;
+      tmHiFound = true;
+    }
   }
   if (!tmLoFound) tmLo = 0;
 
@@ -118,13 +127,15 @@ std::pair<int, int> TLccUtils::LccDegreeHours(const QString &key, int tguf, doub
 
 void TLccUtils::CalcLcc() {
   TDataList &l = fAggregate.LccData();
-  if (l.Count() == 0 || l["DRIFT"].AsString().trimmed().isEmpty()) throw EError(Tr("Saknar data för beräkning av LCC."));
+  if (l.Count() == 0 || l["DRIFT"].AsString().trimmed().isEmpty())
+    throw EError(Tr("Saknar data för beräkning av LCC."));
   const bool variable = l["DRIFT"].AsString().trimmed() != "K";
 
   Set(l, "T_QV", Float(l, "T_Q") * Float(l, "T_KV"), false);
   Set(l, "F_QV", Float(l, "F_Q") * Float(l, "F_KV"), false);
   const double tb = Float(l, "TB"), rk = Float(l, "RK"), td = Float(l, "TD");
-  const double p0ee = Float(l, "P0EE") != 0 ? Float(l, "P0EE") : Float(l, "PEE") * PresentValueFactor(tb, rk - Float(l, "POEE"));
+  const double p0ee =
+      Float(l, "P0EE") != 0 ? Float(l, "P0EE") : Float(l, "PEE") * PresentValueFactor(tb, rk - Float(l, "POEE"));
   const double rP0ee = Set(l, "R_P0EE", p0ee);
 
   for (const char *side : {"T", "F"}) {
@@ -143,7 +154,8 @@ void TLccUtils::CalcLcc() {
     }
   }
 
-  const double p0ev = Float(l, "P0EV") != 0 ? Float(l, "P0EV") : Float(l, "PEV") * PresentValueFactor(tb, rk - Float(l, "POEV"));
+  const double p0ev =
+      Float(l, "P0EV") != 0 ? Float(l, "P0EV") : Float(l, "PEV") * PresentValueFactor(tb, rk - Float(l, "POEV"));
   const double rP0ev = Set(l, "R_P0EV", p0ev);
 
   const QString vvxTyp = l["VVX_TYP"].AsString().trimmed();
@@ -199,9 +211,13 @@ void TLccUtils::LccDataToGui(TLccPanel &panel) {
   const TAggregatePart *fanSa = fAggregate.FindPart(ptFan, AsIn);
   const TAggregatePart *fanEa = fAggregate.FindPart(ptFan, AsOut);
   const double leak = fanEa && fanEa->CalcData() ? fanEa->CalcData()->AsFloatDef("QLACK", 0) : 0;
-  const struct { const char *Side; const TAggregatePart *Fan; double Flow; int ExPress; } sides[] = {
-      {"T", fanSa, fAggregate.FlowSa(), fAggregate.ExPressSa()},
-      {"F", fanEa, fAggregate.FlowEa() + leak, fAggregate.ExPressEa()}};
+  const struct {
+    const char *Side;
+    const TAggregatePart *Fan;
+    double Flow;
+    int ExPress;
+  } sides[] = {{"T", fanSa, fAggregate.FlowSa(), fAggregate.ExPressSa()},
+               {"F", fanEa, fAggregate.FlowEa() + leak, fAggregate.ExPressEa()}};
   const TDataFieldDef *totnDef = l.FindFieldDef("T_TOTN");
   const int totnDecimals = totnDef && totnDef->DataDef() ? std::max(0, totnDef->DataDef()->Decimals) : 1;
   for (const auto &s : sides) {
@@ -253,8 +269,9 @@ void TLccUtils::PrepareLccReport() {
   temp.BeginTransaction();
   try {
     if (handle->TableExists("lcc_rep_data")) Exec(handle->Query(), "drop table lcc_rep_data");
-    Exec(handle->Query(), "CREATE TABLE LCC_REP_DATA (RUBRIK VARCHAR(50), RADTEXT VARCHAR(50), VARDE VARCHAR(10), "
-                          "ENHET VARCHAR(8), BLARAD VARCHAR(4), VARDE1 VARCHAR(20), VARDE2 VARCHAR(20), VARDE3 VARCHAR(20))");
+    Exec(handle->Query(),
+         "CREATE TABLE LCC_REP_DATA (RUBRIK VARCHAR(50), RADTEXT VARCHAR(50), VARDE VARCHAR(10), "
+         "ENHET VARCHAR(8), BLARAD VARCHAR(4), VARDE1 VARCHAR(20), VARDE2 VARCHAR(20), VARDE3 VARCHAR(20))");
     if (l.Count() == 0 || Float(l, "TOT_LCC") == 0) throw EError(Tr("Saknar beräkningsdata för LCC."));
 
     QSqlQuery &q = handle->QueryNewInstance();
@@ -349,9 +366,11 @@ void TLccUtils::PrepareLccReport() {
     summary("", variable ? Tr("korr. flöde") : QString(), Tr("kWh"), Tr("kr"), Tr("kr/kWh"));
     summary(Tr("Anbud"), "", "", text("SA"), "");
     if (Float(l, "T_LCC") != 0)
-      summary(Tr("LCC TF"), variable ? "(" + text("T_KV") + ")" : QString(), text("T_EFF"), text("T_LCC"), text("R_P0EE"));
+      summary(Tr("LCC TF"), variable ? "(" + text("T_KV") + ")" : QString(), text("T_EFF"), text("T_LCC"),
+              text("R_P0EE"));
     if (Float(l, "F_LCC") != 0)
-      summary(Tr("LCC FF"), variable ? "(" + text("F_KV") + ")" : QString(), text("F_EFF"), text("F_LCC"), text("R_P0EE"));
+      summary(Tr("LCC FF"), variable ? "(" + text("F_KV") + ")" : QString(), text("F_EFF"), text("F_LCC"),
+              text("R_P0EE"));
     if (Float(l, "VVX_LCC") != 0)
       summary(recovery ? Tr("LCC VVX") : Tr("LCC Värme"), variable ? "(" + text("T_KV") + ")" : QString(),
               text("VVX_EFF"), text("VVX_LCC"), text("R_P0EV"));
@@ -376,15 +395,18 @@ void TLccUtils::PrepareLccReport() {
   chart.Height = 200;
   chart.LegendOnTop = true;
   const bool recovery = Float(l, "VVX_NT") != 0;
-  const struct { QString Name; double Value; } parts[] = {
-      {Tr("Anbud"), Float(l, "SA")},
-      {Tr("LCC TF"), Float(l, "T_LCC")},
-      {Tr("LCC FF"), Float(l, "F_LCC")},
-      {recovery ? Tr("LCC VVX") : Tr("LCC Värme"), Float(l, "VVX_LCC")}};
+  const struct {
+    QString Name;
+    double Value;
+  } parts[] = {{Tr("Anbud"), Float(l, "SA")},
+               {Tr("LCC TF"), Float(l, "T_LCC")},
+               {Tr("LCC FF"), Float(l, "F_LCC")},
+               {recovery ? Tr("LCC VVX") : Tr("LCC Värme"), Float(l, "VVX_LCC")}};
   const double total = parts[0].Value + parts[1].Value + parts[2].Value + parts[3].Value;
   if (total > 0)
     for (const auto &p : parts)
-      if (p.Value > 0) chart.Series.push_back({p.Name, p.Value / total * 100, ChartSeriesColour(int(chart.Series.size()))});
+      if (p.Value > 0)
+        chart.Series.push_back({p.Name, p.Value / total * 100, ChartSeriesColour(int(chart.Series.size()))});
   const QString chartFile = GetTempFolder() + "LccChart.svg";
   ChartFileName = WriteChart(chart, chartFile) ? chartFile : QString();
 }

@@ -16,9 +16,10 @@ struct TPoint {
 // that flow; flow and value 0 when the table has none.
 TPoint Neighbour(const QString &column, int series, const QString &sizeKey, double flow, bool above) {
   QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, QString("select qFlow, max([%1]) from press_drop where serie = ? and agg_size = ? and qFlow %2 ? "
-                  "group by qFlow order by qFlow %3 limit 1")
-              .arg(column, above ? ">=" : "<=", above ? "asc" : "desc"),
+  Exec(q,
+       QString("select qFlow, max([%1]) from press_drop where serie = ? and agg_size = ? and qFlow %2 ? "
+               "group by qFlow order by qFlow %3 limit 1")
+           .arg(column, above ? ">=" : "<=", above ? "asc" : "desc"),
        {series, sizeKey, flow});
   if (!q.next()) return {};
   return {q.value(0).toDouble(), q.value(1).toDouble()};
@@ -53,8 +54,7 @@ void TCalc::CalculateFilter(TAggregatePart &section) {
   const int fklass = section.AirStream == AsIn ? FAggregate.FKlassSa() : FAggregate.FKlassEa();
   const QString name = GetFKlassName(fklass);
   if (name.compare("Inget", Qt::CaseInsensitive) == 0) return; // no filter in this stream
-  if (name.isEmpty())
-    throw ECalcError(Format(Tr("Filterklassen %s finns inte."), {QString::number(fklass)}));
+  if (name.isEmpty()) throw ECalcError(Format(Tr("Filterklassen %s finns inte."), {QString::number(fklass)}));
   QString sizeKey = FAggregate.Size();
   if (FilterFollowsDelivery(sizeKey) && FAggregate.GetDevCode() == "T") sizeKey = "110T";
   const double flow = GetFlow(section.AirStream);
@@ -79,7 +79,8 @@ void TCalc::CalculateFilter(TAggregatePart &section) {
 }
 
 void TCalc::CalculateDamper(TAggregatePart &section) {
-  const int dp = RoundPa(LookupPressDrop(FAggregate.SeriesId(), FAggregate.Size(), GetFlow(section.AirStream), "SPJALL"));
+  const int dp =
+      RoundPa(LookupPressDrop(FAggregate.SeriesId(), FAggregate.Size(), GetFlow(section.AirStream), "SPJALL"));
   (*section.CalcData())["DP"].SetAsInteger(dp);
   IncreaseDPInt(dp, section.AirStream);
 }

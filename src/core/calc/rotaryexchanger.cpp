@@ -16,8 +16,9 @@ TRotorExchangerInput TCalc::GetRotorExchangerInput() {
   in.TGF = FAggregate.TechData().AsFloatDef("VTGF", 0);
   in.RFF = 0;
   QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, "select ROTOR_TYPE, ROTOR_DIAM, WAVE_HEIGHT, WHEEL_DEPTH, WHEEL_CONSTR from VVX_DATA "
-          "where SERIE = ? and AGG_SIZE = ? and VVX_TYPE_ID = ?",
+  Exec(q,
+       "select ROTOR_TYPE, ROTOR_DIAM, WAVE_HEIGHT, WHEEL_DEPTH, WHEEL_CONSTR from VVX_DATA "
+       "where SERIE = ? and AGG_SIZE = ? and VVX_TYPE_ID = ?",
        {FAggregate.SeriesId(), FAggregate.Size(), FAggregate.VVXType()});
   if (!q.next())
     throw ECalcError(Tr("Kontrollera val av värmeväxlare.") + "\r\n\r\n" +

@@ -65,8 +65,8 @@ json Request(const TRotorExchangerInput &in) {
   r["AirflowCorr"] = 0;
   r["BMode"] = 0;
   r["BPres"] = 1013;
-  for (const char *m : {"BSea", "CableBush", "CableLength", "CasExec", "CasH", "CasPaint1", "CasW",
-                        "ClosedSide4", "CtrlDeliv", "CUnitPlace"})
+  for (const char *m : {"BSea", "CableBush", "CableLength", "CasExec", "CasH", "CasPaint1", "CasW", "ClosedSide4",
+                        "CtrlDeliv", "CUnitPlace"})
     r[m] = 0;
   r["DParts"] = Code(in.WheelConstr, {{"W", 1}, {"S", 2}});
   r["DriveTp"] = "WO";
@@ -199,10 +199,9 @@ void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerR
     throw ECalcError(Text(reply, "RState") + " " + Text(reply, "RInfo"));
   }
   Debug().Log("Code=" + Text(reply, "Code"));
-  Debug().Log(QString::asprintf("FDistCode=%s FDist=%.2f WDepthCode=%s WDepth=%.0f NSize=%.0f",
-                                qUtf8Printable(Text(reply, "FDistCode")), Value(reply, "FDist"),
-                                qUtf8Printable(Text(reply, "WDepthCode")), Value(reply, "WDepth"),
-                                Value(reply, "NSize")));
+  Debug().Log(QString::asprintf(
+      "FDistCode=%s FDist=%.2f WDepthCode=%s WDepth=%.0f NSize=%.0f", qUtf8Printable(Text(reply, "FDistCode")),
+      Value(reply, "FDist"), qUtf8Printable(Text(reply, "WDepthCode")), Value(reply, "WDepth"), Value(reply, "NSize")));
   // Nothing the wheel cannot do: drops not negative, the air leaving between the two
   // inlets, humidities and efficiencies within 0..100 %.
   const TReplyCheck check(LibraryFile, replyText);
@@ -228,8 +227,12 @@ void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerR
   const QString en308Text = wrapper.Call(request);
   result.NTEN308 = TReplyCheck(LibraryFile, en308Text).Percent("EtaD2w", Value(ParseReply(en308Text), "EtaD2w"));
 
-  for (const auto &[name, value] : {std::pair{"DPT=", result.DPT}, {"DPF=", result.DPF}, {"TGUT=", result.TGUT},
-                                    {"TGUF=", result.TGUF}, {"NT=", result.NT}, {"QLACK=", result.QLACK},
+  for (const auto &[name, value] : {std::pair{"DPT=", result.DPT},
+                                    {"DPF=", result.DPF},
+                                    {"TGUT=", result.TGUT},
+                                    {"TGUF=", result.TGUF},
+                                    {"NT=", result.NT},
+                                    {"QLACK=", result.QLACK},
                                     {"NTEN308=", result.NTEN308}})
     Debug().Log(name + QString::number(value));
 }

@@ -15,8 +15,11 @@ const char *const BandColumns = "F63, F125, F250, F500, F1000, F2000, F4000, F80
 TBands SumOfRows(const QString &where, const QVariantList &params) {
   TBands bands{};
   QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, "select sum(F63), sum(F125), sum(F250), sum(F500), sum(F1000), sum(F2000), sum(F4000), sum(F8000) "
-          "from sound_red where " + where, params);
+  Exec(q,
+       "select sum(F63), sum(F125), sum(F250), sum(F500), sum(F1000), sum(F2000), sum(F4000), sum(F8000) "
+       "from sound_red where " +
+           where,
+       params);
   if (q.next())
     for (int b = 0; b < 8; ++b) bands[b] = q.value(b).toDouble();
   return bands;

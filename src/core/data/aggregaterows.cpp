@@ -1,19 +1,16 @@
 #include "data/aggregaterows.h"
 #include "data/datamodule.h"
 
-const char *const AggregatePartTables[9] = {"calc_fan", "calc_filter", "calc_kspjall",
-                                            "calc_kyl", "calc_varm",   "calc_vvx",
-                                            "fan_type_data", "kyl_data", "varm_data"};
-const char *const AggregateTables[10] = {"acc_data", "AGG",      "AGG_INFO",      "AGG_PART",
-                                         "dim_data", "calc_agg", "energi_data",   "lcc_data",
-                                         "ECODESIGN_DATA", "FREEROWS"};
+const char *const AggregatePartTables[9] = {"calc_fan", "calc_filter",   "calc_kspjall", "calc_kyl", "calc_varm",
+                                            "calc_vvx", "fan_type_data", "kyl_data",     "varm_data"};
+const char *const AggregateTables[10] = {"acc_data", "AGG",         "AGG_INFO", "AGG_PART",       "dim_data",
+                                         "calc_agg", "energi_data", "lcc_data", "ECODESIGN_DATA", "FREEROWS"};
 
 namespace {
 void DeleteRows(const char *const *tables, int count, int aggId) {
   IDBQuery qHandle = dmData().GetProjQuery();
   QSqlQuery &q = qHandle->Query();
-  for (int i = 0; i < count; ++i)
-    Exec(q, QString("delete from %1 where AGG_ID=?").arg(tables[i]), {aggId});
+  for (int i = 0; i < count; ++i) Exec(q, QString("delete from %1 where AGG_ID=?").arg(tables[i]), {aggId});
 }
 } // namespace
 

@@ -7,4 +7,3 @@ void DeleteAggregateRows(int aggId);
 // The tables the two functions clear, in their order.
 extern const char *const AggregatePartTables[9];
 extern const char *const AggregateTables[10];
-

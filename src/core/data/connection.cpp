@@ -18,8 +18,8 @@ TFieldType FieldTypeFromDeclaration(const QString &declaredType) {
   if (t.contains("INT") || t == "COUNTER" || t == "LONG") return TFieldType::ftInteger;
   if (t == "BOOLEAN" || t == "BOOL" || t == "BIT" || t == "YESNO") return TFieldType::ftBoolean;
   if (t == "CURRENCY" || t == "MONEY") return TFieldType::ftCurrency;
-  if (t == "DOUBLE" || t == "FLOAT" || t == "REAL" || t.startsWith("NUMERIC") ||
-      t.startsWith("DECIMAL") || t == "SINGLE")
+  if (t == "DOUBLE" || t == "FLOAT" || t == "REAL" || t.startsWith("NUMERIC") || t.startsWith("DECIMAL") ||
+      t == "SINGLE")
     return TFieldType::ftFloat;
   if (t.contains("DATE") || t.contains("TIME")) return TFieldType::ftDateTime;
   return TFieldType::ftString;
@@ -29,8 +29,7 @@ bool IsIntegerType(TFieldType t) {
   return t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftWord;
 }
 
-TConnection::TConnection(const QString &connectionName, bool readOnly)
-    : FName(connectionName), FReadOnly(readOnly) {
+TConnection::TConnection(const QString &connectionName, bool readOnly) : FName(connectionName), FReadOnly(readOnly) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", FName);
   const QString busy = "QSQLITE_BUSY_TIMEOUT=" + QString::number(BusyTimeoutMs);
   db.setConnectOptions(readOnly ? "QSQLITE_OPEN_READONLY;" + busy : busy);
@@ -49,12 +48,10 @@ void TConnection::Open(const QString &fileName) {
   if (IsOpen()) Close();
   const QString file = fileName.isEmpty() ? FFileName : fileName;
   // SQLite would create a missing file: a database that is not there is an error here.
-  if (!QFileInfo(file).isFile())
-    throw EDatabaseError(Format(Tr("Databasen %s finns inte."), {file}));
+  if (!QFileInfo(file).isFile()) throw EDatabaseError(Format(Tr("Databasen %s finns inte."), {file}));
   QSqlDatabase db = Database();
   db.setDatabaseName(file);
-  if (!db.open())
-    throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, db.lastError().text()}));
+  if (!db.open()) throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, db.lastError().text()}));
   // Opening is lazy: read the schema once so that a file that is no database fails here.
   QSqlQuery probe(db);
   if (!probe.exec("select count(*) from sqlite_master")) {
@@ -128,8 +125,7 @@ const QList<TColumnInfo> &TConnection::Columns(const QString &table) {
   q.prepare("select sql from sqlite_master where type='table' and lower(name)=lower(?)");
   q.addBindValue(table);
   bool autoIncrement = false;
-  if (q.exec() && q.next())
-    autoIncrement = q.value(0).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive);
+  if (q.exec() && q.next()) autoIncrement = q.value(0).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive);
   // PRAGMA takes no parameters; the name is quoted as an identifier.
   QString quoted = table;
   quoted.replace('"', "\"\"");
@@ -139,8 +135,8 @@ const QList<TColumnInfo> &TConnection::Columns(const QString &table) {
       c.Name = q.value("name").toString();
       c.DeclaredType = q.value("type").toString();
       c.Type = FieldTypeFromDeclaration(c.DeclaredType);
-      c.AutoIncrement = autoIncrement && q.value("pk").toInt() == 1 &&
-                        c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
+      c.AutoIncrement =
+          autoIncrement && q.value("pk").toInt() == 1 && c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
       columns << c;
     }
   }

@@ -12,8 +12,16 @@
 
 // Field kinds, from the declared column types of the schema.
 enum class TFieldType {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
-  ftDateTime, ftMemo
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftDateTime,
+  ftMemo
 };
 TFieldType FieldTypeFromDeclaration(const QString &declaredType);
 bool IsIntegerType(TFieldType t);

@@ -13,9 +13,7 @@ namespace {
 
 bool IsNullOrEmpty(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-bool IsFloatVariant(const QVariant &v) {
-  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
+bool IsFloatVariant(const QVariant &v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 
 // A value's own text: floats with the current decimal separator.
 QString VariantText(const QVariant &v) {
@@ -42,17 +40,11 @@ double VariantFloat(const QVariant &v) {
 
 void TDataField::SetValue(const QVariant &value) {
   switch (FFieldDef->FieldType()) {
-  case TFieldType::ftString:
-    FValue = IsNullOrEmpty(value) ? QVariant(QString()) : value;
-    break;
+  case TFieldType::ftString: FValue = IsNullOrEmpty(value) ? QVariant(QString()) : value; break;
   case TFieldType::ftSmallint:
   case TFieldType::ftInteger:
-  case TFieldType::ftWord:
-    FValue = IsNullOrEmpty(value) ? QVariant(0) : value;
-    break;
-  case TFieldType::ftBoolean:
-    FValue = IsNullOrEmpty(value) ? QVariant(false) : value;
-    break;
+  case TFieldType::ftWord: FValue = IsNullOrEmpty(value) ? QVariant(0) : value; break;
+  case TFieldType::ftBoolean: FValue = IsNullOrEmpty(value) ? QVariant(false) : value; break;
   case TFieldType::ftFloat:
   case TFieldType::ftCurrency:
     if (IsNullOrEmpty(value))
@@ -62,14 +54,11 @@ void TDataField::SetValue(const QVariant &value) {
     else
       FValue = value;
     break;
-  default:
-    FValue = value;
+  default: FValue = value;
   }
 }
 
-QString TDataField::AsString() const {
-  return IsNullOrEmpty(FValue) ? QString() : VariantText(FValue);
-}
+QString TDataField::AsString() const { return IsNullOrEmpty(FValue) ? QString() : VariantText(FValue); }
 
 int TDataField::AsInteger() const {
   if (IsNullOrEmpty(FValue) || AsString().isEmpty()) return 0;
@@ -92,17 +81,11 @@ bool TDataField::AsBoolean() const {
   return FValue.toBool();
 }
 
-QString TDataField::Text() const {
-  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Text : QString();
-}
+QString TDataField::Text() const { return FFieldDef->DataDef() ? FFieldDef->DataDef()->Text : QString(); }
 
-QString TDataField::Units() const {
-  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Units : QString();
-}
+QString TDataField::Units() const { return FFieldDef->DataDef() ? FFieldDef->DataDef()->Units : QString(); }
 
-int TDataField::Decimals() const {
-  return FFieldDef->DataDef() ? FFieldDef->DataDef()->Decimals : 0;
-}
+int TDataField::Decimals() const { return FFieldDef->DataDef() ? FFieldDef->DataDef()->Decimals : 0; }
 
 double TDataField::RoundValue() const { return RoundHalfEven(AsFloat(), std::max(0, Decimals())); }
 
@@ -132,8 +115,7 @@ TDataField &TDataFieldList::GetItemByName(const QString &name) const {
 }
 
 void TDataFieldList::AssignValuesTo(TDataFieldList &dest) const {
-  for (int i = 0; i < dest.Count() && i < Count(); ++i)
-    dest.GetItemByIndex(i).SetValue(GetItemByIndex(i).Value());
+  for (int i = 0; i < dest.Count() && i < Count(); ++i) dest.GetItemByIndex(i).SetValue(GetItemByIndex(i).Value());
 }
 
 TDataField &TDataFieldList::Add(const TDataFieldDef *def) {
@@ -157,8 +139,7 @@ TDataFieldDef &TDataTable::AddField(const QString &name, TFieldType type, bool k
   return def;
 }
 
-TDataFieldDef &TDataTable::AddFieldDataDef(const QString &name, TFieldType type, int decimals,
-                                           bool keyField) {
+TDataFieldDef &TDataTable::AddFieldDataDef(const QString &name, TFieldType type, int decimals, bool keyField) {
   TDataFieldDef &def = AddField(name, type, keyField);
   auto dataDef = std::make_unique<TDataDef>();
   dataDef->Decimals = decimals;
@@ -188,16 +169,13 @@ TDataFieldDef &TDataTable::GetDataFieldDef(const QString &name) const {
 }
 
 TDataFieldList &TDataTable::DataFields() const {
-  if (!FCurrentDataRow)
-    throw EError(QString("Data table %1 has no current row.").arg(FSourceTable));
+  if (!FCurrentDataRow) throw EError(QString("Data table %1 has no current row.").arg(FSourceTable));
   return FCurrentDataRow->DataFields();
 }
 
 // ---- TDataList, TRefAccTable ------------------------------------------------------------
 
-bool TDataList::HasItem(const QString &name) const {
-  return CurrentRow() && DataFields().FindFieldByName(name);
-}
+bool TDataList::HasItem(const QString &name) const { return CurrentRow() && DataFields().FindFieldByName(name); }
 
 int TDataList::AsIntegerDef(const QString &name, int def) const {
   if (!CurrentRow()) return def;
@@ -227,8 +205,7 @@ bool TRefAccTable::LocateRow(int aggSerie, int accId) {
     SetCurrentRow(i);
     const TDataFieldList &f = DataFields();
     const int serie = f.GetItemByName("AGG_SERIE_ID").AsInteger();
-    if (f.GetItemByName("ACC_ID").AsInteger() == accId && (serie == aggSerie || serie == 0))
-      return true;
+    if (f.GetItemByName("ACC_ID").AsInteger() == accId && (serie == aggSerie || serie == 0)) return true;
   }
   return false;
 }
@@ -239,15 +216,11 @@ TValueKind VariantKindOf(TFieldType type) {
   switch (type) {
   case TFieldType::ftSmallint:
   case TFieldType::ftInteger:
-  case TFieldType::ftWord:
-    return TValueKind::Integer;
-  case TFieldType::ftBoolean:
-    return TValueKind::Boolean;
+  case TFieldType::ftWord: return TValueKind::Integer;
+  case TFieldType::ftBoolean: return TValueKind::Boolean;
   case TFieldType::ftFloat:
-  case TFieldType::ftCurrency:
-    return TValueKind::Float;
-  default:
-    return TValueKind::String;
+  case TFieldType::ftCurrency: return TValueKind::Float;
+  default: return TValueKind::String;
   }
 }
 
@@ -272,8 +245,7 @@ TDataManager::TDataManager() {
 
 const TDataDef *TDataManager::FindDataDef(const QString &table, const QString &name) const {
   for (const auto &def : FDataDefs)
-    if (def->Table.compare(table, Qt::CaseInsensitive) == 0 &&
-        def->Name.compare(name, Qt::CaseInsensitive) == 0)
+    if (def->Table.compare(table, Qt::CaseInsensitive) == 0 && def->Name.compare(name, Qt::CaseInsensitive) == 0)
       return def.get();
   return nullptr;
 }
@@ -290,8 +262,7 @@ QString TDataManager::BuildSelect(const QString &table, const QStringList &where
   return sql;
 }
 
-bool TDataManager::LoadData(TDataTable &dataTable, const IDBQuery &query, const QString &table,
-                            const TLoadOptions &o) {
+bool TDataManager::LoadData(TDataTable &dataTable, const IDBQuery &query, const QString &table, const TLoadOptions &o) {
   dataTable.Clear();
   dataTable.SetSourceTable(table);
   if (o.WhereFields.size() != o.WhereValues.size())
@@ -357,9 +328,8 @@ void TDataManager::LinkDataDefs(TDataTable &dataTable) const {
   }
 }
 
-void TDataManager::SaveData(const TDataTable &dataTable, const IDBQuery &query,
-                            const QString &table, const QStringList &whereFields,
-                            const QStringList &ignoreFields) {
+void TDataManager::SaveData(const TDataTable &dataTable, const IDBQuery &query, const QString &table,
+                            const QStringList &whereFields, const QStringList &ignoreFields) {
   const TDataFieldList &fields = dataTable.DataFields();
   QSqlQuery &q = query->Query();
   Prepare(q, BuildSelect(table, whereFields, {}));
@@ -401,8 +371,7 @@ void TDataManager::LoadDefaultData(TDataTable &dataTable) {
     TDataField &f = fields.GetItemByIndex(i);
     if (!f.IsEmpty()) continue;
     if (Config().ValueExists(dataTable.SourceTable(), f.Name()))
-      f.SetValue(Config().ReadDataType(dataTable.SourceTable(), f.Name(),
-                                       VariantKindOf(f.FieldDef()->FieldType())));
+      f.SetValue(Config().ReadDataType(dataTable.SourceTable(), f.Name(), VariantKindOf(f.FieldDef()->FieldType())));
   }
 }
 

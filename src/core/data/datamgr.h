@@ -15,9 +15,9 @@
 struct TDataDef {
   QString Table;
   QString Name;
-  QString Text;  // Swedish source text
+  QString Text; // Swedish source text
   QString Units;
-  int Decimals = 0; // -1: shown without number formatting
+  int Decimals = 0;  // -1: shown without number formatting
   QVariant Min, Max; // the range a person may enter; null: the column type's
   QString Ref;       // "table.column" of the system table the value is an id of; empty: none
 };
@@ -30,7 +30,10 @@ public:
   TFieldType FieldType() const { return FFieldType; }
   bool Writeable() const { return FWriteable; }
   const TDataDef *DataDef() const { return FDataDef; }
-  void SetDataDef(const TDataDef *def) { FDataDef = def; FOwnedDataDef.reset(); }
+  void SetDataDef(const TDataDef *def) {
+    FDataDef = def;
+    FOwnedDataDef.reset();
+  }
   void SetOwnedDataDef(std::unique_ptr<TDataDef> def) {
     FOwnedDataDef = std::move(def);
     FDataDef = FOwnedDataDef.get();
@@ -48,8 +51,7 @@ private:
 // invalid QVariant, which only an explicit SetValue(QVariant()) of a date or memo field leaves.
 class TDataField {
 public:
-  explicit TDataField(const TDataFieldDef *def)
-      : FValue(QVariant::fromValue(nullptr)), FFieldDef(def) {}
+  explicit TDataField(const TDataFieldDef *def) : FValue(QVariant::fromValue(nullptr)), FFieldDef(def) {}
   const QString &Name() const { return FFieldDef->Name(); }
   const TDataFieldDef *FieldDef() const { return FFieldDef; }
   const QVariant &Value() const { return FValue; }
@@ -115,8 +117,7 @@ public:
   void SetSourceTable(const QString &table) { FSourceTable = table; }
 
   TDataFieldDef &AddField(const QString &name, TFieldType type, bool keyField = false);
-  TDataFieldDef &AddFieldDataDef(const QString &name, TFieldType type, int decimals,
-                                 bool keyField = false);
+  TDataFieldDef &AddFieldDataDef(const QString &name, TFieldType type, int decimals, bool keyField = false);
   TDataRow &AddRow();
   bool FieldExists(const QString &name) const;
   TDataFieldDef &GetDataFieldDef(const QString &name) const;
@@ -172,8 +173,7 @@ struct TLoadOptions {
 class TDataManager {
 public:
   TDataManager(); // reads DATA_VAR_DEF once
-  bool LoadData(TDataTable &dataTable, const IDBQuery &query, const QString &table,
-                const TLoadOptions &options);
+  bool LoadData(TDataTable &dataTable, const IDBQuery &query, const QString &table, const TLoadOptions &options);
   void SaveData(const TDataTable &dataTable, const IDBQuery &query, const QString &table,
                 const QStringList &whereFields, const QStringList &ignoreFields);
   void LoadDefaultData(TDataTable &dataTable);
@@ -181,8 +181,7 @@ public:
   const TDataDef *FindDataDef(const QString &table, const QString &name) const;
   const std::vector<std::unique_ptr<TDataDef>> &DataDefs() const { return FDataDefs; }
 
-  static QString BuildSelect(const QString &table, const QStringList &whereFields,
-                             const QStringList &orderByFields);
+  static QString BuildSelect(const QString &table, const QStringList &whereFields, const QStringList &orderByFields);
 
 private:
   void LinkDataDefs(TDataTable &dataTable) const;

@@ -36,8 +36,8 @@ TdmData::TdmData() {
   const QString file = Paths::SysDataFile();
   try {
     FSys.Open(file);
-    for (TLookupList *list : {&qFKlassSA, &qFKlassEA, &qAGG_TYPE, &qDelivery, &qVVX_TYPE,
-                              &qHEATER_TYPE, &qCOOLER_TYPE, &qSpjallType, &qStyrType})
+    for (TLookupList *list : {&qFKlassSA, &qFKlassEA, &qAGG_TYPE, &qDelivery, &qVVX_TYPE, &qHEATER_TYPE, &qCOOLER_TYPE,
+                              &qSpjallType, &qStyrType})
       list->Open(FSys);
   } catch (const EError &e) {
     throw EError(Format(Tr("Kan inte läsa systemdatabasen %s."), {file}) + "\n" + e.Message());
@@ -55,9 +55,7 @@ TdmData::~TdmData() {
   FAdmSys.Close();
 }
 
-QString TdmData::GetSysDbPath() const {
-  return QFileInfo(FSys.FileName()).absolutePath() + "/";
-}
+QString TdmData::GetSysDbPath() const { return QFileInfo(FSys.FileName()).absolutePath() + "/"; }
 
 QString TdmData::GetProjDbPath() const { return Paths::ProjectFolder(); }
 
@@ -246,8 +244,7 @@ void TdmData::UpdateAppVersion() {
 }
 
 void TdmData::FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds) {
-  QString sql = "select dev_id, dev_name, dev_code from delivery where agg_serie_id=" +
-                QString::number(aggSerie);
+  QString sql = "select dev_id, dev_name, dev_code from delivery where agg_serie_id=" + QString::number(aggSerie);
   for (int id : hideTypeIds) sql += " and dev_id <> " + QString::number(id);
   sql += " order by dev_order";
   qDelivery.Open(FSys, sql);
@@ -256,21 +253,18 @@ void TdmData::FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds) {
 void TdmData::FilterHeaterType(const QList<int> &hideTypeIds) {
   QString sql = "select heater_type_id, heater_type, heater_code from heater_type";
   for (int i = 0; i < hideTypeIds.size(); ++i)
-    sql += (i == 0 ? " where heater_type_id <> " : " and heater_type_id <> ") +
-           QString::number(hideTypeIds[i]);
+    sql += (i == 0 ? " where heater_type_id <> " : " and heater_type_id <> ") + QString::number(hideTypeIds[i]);
   sql += " order by heater_type_id";
   qHEATER_TYPE.Open(FSys, sql);
 }
 
-QVariant TdmData::SysLookup(const QString &table, const QString &keyField, int keyValue,
-                            const QString &resultField) {
+QVariant TdmData::SysLookup(const QString &table, const QString &keyField, int keyValue, const QString &resultField) {
   const QString key = table + '\x1f' + keyField + '\x1f' + QString::number(keyValue) + '\x1f' + resultField;
   auto it = FLookupCache.constFind(key);
   if (it != FLookupCache.constEnd()) return *it;
   // Table and field names are program constants; the key value is bound.
   QSqlQuery q(FSys.Database());
-  Exec(q, QString("select [%1] from [%2] where [%3]=? limit 1").arg(resultField, table, keyField),
-       {keyValue});
+  Exec(q, QString("select [%1] from [%2] where [%3]=? limit 1").arg(resultField, table, keyField), {keyValue});
   ++FLookupQueries;
   const QVariant value = q.next() ? q.value(0) : QVariant();
   FLookupCache.insert(key, value);

@@ -30,7 +30,7 @@ using IDBQuery = std::shared_ptr<TDBQuery>;
 // A list of choices read from the system database; names are shown translated.
 struct TLookupItem {
   QVariant Id;
-  QString Name;     // translated
+  QString Name; // translated
   QSqlRecord Record;
 };
 
@@ -76,8 +76,7 @@ public:
   void FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds);
   void FilterHeaterType(const QList<int> &hideTypeIds);
   // A value of one row of a system table, read once per run; null when no row matches.
-  QVariant SysLookup(const QString &table, const QString &keyField, int keyValue,
-                     const QString &resultField);
+  QVariant SysLookup(const QString &table, const QString &keyField, int keyValue, const QString &resultField);
   int SysLookupQueries() const { return FLookupQueries; }
 
   QString TempFileName() const { return FTempFileName; }
@@ -85,15 +84,14 @@ public:
 
   TLookupList qFKlassSA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
   TLookupList qFKlassEA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
-  TLookupList qAGG_TYPE{"select AGG_TYPE_ID, AGG_TYPE_NAME from AGG_TYPE", "AGG_TYPE_ID",
-                        "AGG_TYPE_NAME"};
+  TLookupList qAGG_TYPE{"select AGG_TYPE_ID, AGG_TYPE_NAME from AGG_TYPE", "AGG_TYPE_ID", "AGG_TYPE_NAME"};
   TLookupList qDelivery{"select DEV_ID, DEV_NAME from delivery", "DEV_ID", "DEV_NAME"};
   TLookupList qVVX_TYPE{"select * from VVX_TYPE", "VVX_TYPE_ID", "VVX_NAME"};
   TLookupList qHEATER_TYPE{"select * from HEATER_TYPE", "HEATER_TYPE_ID", "HEATER_TYPE"};
   TLookupList qCOOLER_TYPE{"select * from COOLER_TYPE", "COOLER_TYPE_ID", "COOLER_TYPE_NAME"};
   TLookupList qSpjallType{"select * from spjall_type", "SPJALL_TYPE_ID", "SPJALL_TYPE_NAME"};
-  TLookupList qStyrType{"select styr_type_id, styr_type_name from styr_type order by styr_type_order",
-                        "styr_type_id", "styr_type_name"};
+  TLookupList qStyrType{"select styr_type_id, styr_type_name from styr_type order by styr_type_order", "styr_type_id",
+                        "styr_type_name"};
 
 private:
   void ConnectTemp();

@@ -17,8 +17,9 @@ QString NumberText(double v) {
 }
 
 [[noreturn]] void Refuse(const QString &field, const QString &text, const TNumberRange &range) {
-  const QString allowed = range.Integer ? Format(Tr("ett heltal från %s till %s"), {NumberText(range.Min), NumberText(range.Max)})
-                                        : Format(Tr("%s till %s"), {NumberText(range.Min), NumberText(range.Max)});
+  const QString allowed = range.Integer
+                              ? Format(Tr("ett heltal från %s till %s"), {NumberText(range.Min), NumberText(range.Max)})
+                              : Format(Tr("%s till %s"), {NumberText(range.Min), NumberText(range.Max)});
   throw EError(Format(Tr("Ogiltigt värde för %s: %s (tillåtet: %s)."), {field, text, allowed}));
 }
 
@@ -31,8 +32,7 @@ bool IsIdentifier(const QString &s) {
 } // namespace
 
 void CheckNumberInput(const QString &field, double value, const TNumberRange &range) {
-  if (!std::isfinite(value) || value < range.Min || value > range.Max ||
-      (range.Integer && value != std::trunc(value)))
+  if (!std::isfinite(value) || value < range.Min || value > range.Max || (range.Integer && value != std::trunc(value)))
     Refuse(field, NumberText(value), range);
 }
 
@@ -67,9 +67,7 @@ void SetFieldInput(TDataField &field, const QString &label, const QString &text)
   switch (field.FieldDef()->FieldType()) {
   case TFieldType::ftString:
   case TFieldType::ftMemo:
-  case TFieldType::ftUnknown:
-    field.SetValue(text);
-    return;
+  case TFieldType::ftUnknown: field.SetValue(text); return;
   default: break;
   }
   const TNumberRange range = FieldRange(field);
@@ -88,7 +86,10 @@ void SetFieldInput(TDataField &field, const QString &label, const QString &text)
       throw EError(Format(Tr("Ogiltigt värde för %s: %s (tillåtet: %s)."), {label, text, ids.join(", ")}));
     }
   }
-  if (field.FieldDef()->FieldType() == TFieldType::ftBoolean) field.SetValue(v != 0);
-  else if (range.Integer) field.SetValue(int(v));
-  else field.SetValue(v);
+  if (field.FieldDef()->FieldType() == TFieldType::ftBoolean)
+    field.SetValue(v != 0);
+  else if (range.Integer)
+    field.SetValue(int(v));
+  else
+    field.SetValue(v);
 }

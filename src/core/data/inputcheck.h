@@ -25,7 +25,7 @@ void SetFieldInput(TDataField &field, const QString &label, const QString &text)
 
 // Ranges of the aggregate's own values.
 namespace InputRanges {
-constexpr TNumberRange Flow{0, 100};                 // m³/s
+constexpr TNumberRange Flow{0, 100};                    // m³/s
 constexpr TNumberRange ExternalPressure{0, 2000, true}; // Pa
 constexpr TNumberRange DiscountPercent{0, 100, true};
 constexpr TNumberRange ShippingCost{0, 10000000, true};

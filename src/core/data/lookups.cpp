@@ -13,15 +13,15 @@ QString QueryText(const QString &sql, const QVariantList &params) {
 } // namespace
 
 QString GetFanTypeText(const TDataList &techData, const TDataList &calcData) {
-  const QString name = Tr(QueryText("select fan_type_name from fan_type where fan_type_id = ?",
-                                    {techData["FAN_TYPE_ID"].AsInteger()}));
+  const QString name =
+      Tr(QueryText("select fan_type_name from fan_type where fan_type_id = ?", {techData["FAN_TYPE_ID"].AsInteger()}));
   const int count = calcData["FAN_COUNT"].AsInteger();
   return count > 1 ? QString::number(count) + " x " + name : name;
 }
 
 QString GetFanMotorType(const TDataList &techData) {
-  const QVariant v = dmData().SysLookup("FAN_TYPE", "FAN_TYPE_ID", techData["FAN_TYPE_ID"].AsInteger(),
-                                        "FAN_MOTOR_TYPE");
+  const QVariant v =
+      dmData().SysLookup("FAN_TYPE", "FAN_TYPE_ID", techData["FAN_TYPE_ID"].AsInteger(), "FAN_MOTOR_TYPE");
   return v.isNull() ? QString("0") : v.toString();
 }
 
@@ -30,8 +30,7 @@ QString GetHeaterTypeName(int heaterTypeId) {
 }
 
 QString GetVVXName(int serieId, int vvxTypeId) {
-  return Tr(QueryText("select vvx_name from vvx_type where agg_serie_id=? and vvx_type_id=?",
-                      {serieId, vvxTypeId}));
+  return Tr(QueryText("select vvx_name from vvx_type where agg_serie_id=? and vvx_type_id=?", {serieId, vvxTypeId}));
 }
 
 QString GetFrostskyddName(int index) {

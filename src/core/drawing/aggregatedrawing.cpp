@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int Wall = 30;           // casing wall drawn as a frame
+constexpr int Wall = 30; // casing wall drawn as a frame
 constexpr int FlangeOverhang = 20;
 constexpr int FlangeThickness = 10;
 constexpr int LegLength = 110;
-constexpr int Chamfer = 57;        // the small sizes' chamfered end
+constexpr int Chamfer = 57; // the small sizes' chamfered end
 constexpr double Pen = 4;
 
 constexpr TRgb OutdoorAir{2, 127, 194};
@@ -25,8 +25,7 @@ constexpr TRgb ExtractAir{255, 210, 5};
 constexpr TRgb ExhaustAir{125, 53, 32};
 
 // Connection n of the system table and the air it carries.
-constexpr TAirStreamExt ConnectionAir[5] = {aseUnknown, aseSupply, aseExtract, aseExhaust,
-                                            aseOutdoor};
+constexpr TAirStreamExt ConnectionAir[5] = {aseUnknown, aseSupply, aseExtract, aseExhaust, aseOutdoor};
 
 TRgb AirColour(TAirStreamExt air) {
   switch (air) {
@@ -46,8 +45,7 @@ double AutoDrawingScale(int fitToWidth, double canvasWidth, double pixelsPerInch
 }
 
 QSize PictureSizeHmm(double canvasWidth, double canvasHeight, double scale) {
-  return QSize(int(std::lround(canvasWidth * 100 * scale)),
-               int(std::lround(canvasHeight * 100 * scale)));
+  return QSize(int(std::lround(canvasWidth * 100 * scale)), int(std::lround(canvasHeight * 100 * scale)));
 }
 
 TAggregateDrawing::TAggregateDrawing(const TAggregate &aggregate) : FAgg(aggregate) {}
@@ -69,8 +67,7 @@ double TAggregateDrawing::GetDrawingAutoScale(int FitToWidth, double pixelsPerIn
 
 bool TAggregateDrawing::Draw() {
   FLayout = LayoutAggregate(FAgg);
-  if (!FLayout.Valid)
-    return false;
+  if (!FLayout.Valid) return false;
   FMeasured.clear();
   const double width = FLayout.CanvasWidth, height = FLayout.CanvasHeight;
   if (FDrawingScale == 0 && FFitDrawingToWidth > 0)
@@ -84,15 +81,11 @@ bool TAggregateDrawing::Draw() {
   FPicture.FillRect(QRectF(0, 0, width, height), DrawingColours::White);
 
   for (const TSectionLayout &section : FLayout.Sections)
-    if (!section.Part->PART_IS_INKL)
-      DrawSection(section);
+    if (!section.Part->PART_IS_INKL) DrawSection(section);
   const bool body = FLayout.BodySection() != nullptr;
-  if (body)
-    DrawHeaterAndShafts();
-  if (FLayout.Series2 && body)
-    DrawBaseFrame();
-  if (FAgg.IsCompactUnit() && FAgg.IsSideConnected() && body)
-    DrawRoofBox();
+  if (body) DrawHeaterAndShafts();
+  if (FLayout.Series2 && body) DrawBaseFrame();
+  if (FAgg.IsCompactUnit() && FAgg.IsSideConnected() && body) DrawRoofBox();
   if (FLayout.Series2 && body) {
     DrawConnections();
     const QRectF r = FLayout.BodyRect();
@@ -116,12 +109,10 @@ void TAggregateDrawing::DrawSymbol(const QString &file, const QRectF &dest, bool
 void TAggregateDrawing::DrawTitle() {
   // Designation, size and scale, so that a print names what it shows.
   QStringList parts;
-  if (!FAgg.AggregateName.isEmpty())
-    parts << FAgg.AggregateName;
+  if (!FAgg.AggregateName.isEmpty()) parts << FAgg.AggregateName;
   parts << FAgg.GetAggregateCode().simplified();
   parts << Format(Tr("Storlek %s"), {FAgg.Size()});
-  if (FDrawingScale > 0)
-    parts << Format(Tr("Skala 1:%s"), {QString::number(std::lround(1 / FDrawingScale))});
+  if (FDrawingScale > 0) parts << Format(Tr("Skala 1:%s"), {QString::number(std::lround(1 / FDrawingScale))});
   FPicture.Text({FLayout.CanvasWidth / 2, FLayout.TitleY}, parts.join("   "), FLayout.Metrics.u);
 }
 
@@ -140,8 +131,7 @@ void TAggregateDrawing::DrawSection(const TSectionLayout &section) {
 
   if (ShowMeasure && ((FAgg.IsCompactUnit() && part.IsChanPart) || FLayout.Series2)) {
     const QRectF r(section.Rect);
-    Measure(msBelow, r.left(), r.right(),
-            r.bottom() + (&section == FLayout.BodySection() ? FLayout.BaseHeight : 0), 0);
+    Measure(msBelow, r.left(), r.right(), r.bottom() + (&section == FLayout.BodySection() ? FLayout.BaseHeight : 0), 0);
   }
 }
 
@@ -154,14 +144,12 @@ void TAggregateDrawing::DrawHeaterAndShafts() {
     FPicture.Line(shaft.topLeft(), shaft.bottomLeft());
     FPicture.Line(shaft.topRight(), shaft.bottomRight());
   }
-  for (const auto &[from, to] : FLayout.DeckDivider)
-    FPicture.Line(from, to);
+  for (const auto &[from, to] : FLayout.DeckDivider) FPicture.Line(from, to);
 }
 
 void TAggregateDrawing::DrawBaseFrame() {
   const int base = FLayout.BaseHeight;
-  if (base <= 0)
-    return;
+  if (base <= 0) return;
   const QRectF body = FLayout.BodyRect();
   const double bottom = body.bottom();
   if (ShowMeasure && FLayout.DevCode != "S") {
@@ -172,14 +160,13 @@ void TAggregateDrawing::DrawBaseFrame() {
   }
   const double cut = std::round(0.4 * base);
   for (const double x : FLayout.Legs)
-    FPicture.Polyline({{x, bottom + 1}, {x + cut, bottom + base}, {x + LegLength - cut, bottom + base},
-                       {x + LegLength, bottom + 1}});
+    FPicture.Polyline(
+        {{x, bottom + 1}, {x + cut, bottom + base}, {x + LegLength - cut, bottom + base}, {x + LegLength, bottom + 1}});
 }
 
 void TAggregateDrawing::DrawRoofBox() {
   const QRectF &box = FLayout.RoofBox.Rect;
-  if (box.isEmpty())
-    return;
+  if (box.isEmpty()) return;
   FPicture.Rectangle(box, &DrawingColours::White);
   if (FLayout.Small) {
     FPicture.Line({box.left(), box.top() + 15}, {box.right(), box.top() + 15});
@@ -195,11 +182,9 @@ void TAggregateDrawing::DrawRoofBox() {
 
 void TAggregateDrawing::DrawConnections() {
   const bool side = FLayout.DevCode == "S";
-  for (int n = 1; n <= 4; ++n)
-    side ? DrawSideConnection(n) : DrawTopConnection(n);
+  for (int n = 1; n <= 4; ++n) side ? DrawSideConnection(n) : DrawTopConnection(n);
 
-  if (!ShowMeasure || !FLayout.Small)
-    return;
+  if (!ShowMeasure || !FLayout.Small) return;
   const QRectF body = FLayout.BodyRect();
   if (side) { // the overall length with the stubs
     double left = body.left(), right = body.right();
@@ -213,8 +198,7 @@ void TAggregateDrawing::DrawConnections() {
     Measure(msBelow, left, right, FLayout.BaseBottom(), FLayout.Metrics.M);
   } else { // the overall height with the stubs
     double top = body.top();
-    for (int n = 1; n <= 4; ++n)
-      top = std::min(top, body.top() - FLayout.Conn[n].Depth);
+    for (int n = 1; n <= 4; ++n) top = std::min(top, body.top() - FLayout.Conn[n].Depth);
     Measure(msRight, top, FLayout.BaseBottom(), body.right(), FLayout.Metrics.M);
   }
 }
@@ -227,9 +211,9 @@ void TAggregateDrawing::DrawTopConnection(int n) {
     if (c.Round)
       FPicture.Line({stub.left(), stub.top() + c.Depth / 3.0}, {stub.right(), stub.top() + c.Depth / 3.0});
     else
-      FPicture.Rectangle(QRectF(stub.left() - FlangeOverhang, stub.top(), c.Width + 2 * FlangeOverhang,
-                                FlangeThickness),
-                         &DrawingColours::Grey);
+      FPicture.Rectangle(
+          QRectF(stub.left() - FlangeOverhang, stub.top(), c.Width + 2 * FlangeOverhang, FlangeThickness),
+          &DrawingColours::Grey);
   }
   const int S = FLayout.Metrics.S;
   const bool down = c.Air == aseOutdoor || c.Air == aseExtract;
@@ -261,12 +245,11 @@ void TAggregateDrawing::DrawSideConnection(int n) {
   const bool pointsRight = into != rightEnd;
   const double arrowX = rightEnd ? body.right() + S : stub.left() - S - S;
   AirArrow({arrowX, stub.center().y() - S / 2.0}, pointsRight ? adRight : adLeft, c.Air);
-  FPicture.Text({arrowX + S / 2.0, stub.center().y() - S / 2.0 - 0.8 * FLayout.Metrics.u},
-                AirStreamExtCode(c.Air), FLayout.Metrics.u);
+  FPicture.Text({arrowX + S / 2.0, stub.center().y() - S / 2.0 - 0.8 * FLayout.Metrics.u}, AirStreamExtCode(c.Air),
+                FLayout.Metrics.u);
   if (c.Damper) {
     FPicture.Rectangle(c.DamperRect, &DrawingColours::White);
-    DrawSymbol(SymbolPath(c.Damper->Symbol, false, FLayout.DevCode, FAgg.Size()), c.DamperRect, pointsRight,
-               false);
+    DrawSymbol(SymbolPath(c.Damper->Symbol, false, FLayout.DevCode, FAgg.Size()), c.DamperRect, pointsRight, false);
   }
 }
 
@@ -280,16 +263,14 @@ void TAggregateDrawing::DrawConnectionFace(const QRectF &r, bool round, TAirStre
     FPicture.Rectangle(r, nullptr);
   const QRectF d = r.adjusted(inset, inset, -inset, -inset);
   FPicture.Line(d.bottomLeft(), d.topRight());
-  if (air == aseOutdoor || air == aseSupply)
-    FPicture.Line(d.topLeft(), d.bottomRight());
+  if (air == aseOutdoor || air == aseSupply) FPicture.Line(d.topLeft(), d.bottomRight());
 }
 
 void TAggregateDrawing::DrawPlanView(double x, double y) {
   const bool sideLeft = FAgg.InspSide() == sLeft;
   const QRectF view(x, y, FLayout.BodySection()->Part->Width, FLayout.BodySection()->Part->Depth);
   DrawCasingFrame(view, FLayout.Small ? DrawingColours::Silver : DrawingColours::Grey, Wall);
-  if (ShowMeasure)
-    Measure(msRight, view.top(), view.bottom(), view.right(), FLayout.Metrics.M);
+  if (ShowMeasure) Measure(msRight, view.top(), view.bottom(), view.right(), FLayout.Metrics.M);
 
   QRectF r[5];
   bool allRound = true;
@@ -305,8 +286,7 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
                     FLayout.Metrics.u);
     }
   }
-  if (!ShowMeasure)
-    return;
+  if (!ShowMeasure) return;
 
   const int endConn = sideLeft ? 4 : 1;
   const int labelled = sideLeft ? 2 : 3;
@@ -316,8 +296,7 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
 
   std::vector<double> below{view.left()}, right{view.top()};
   if (allRound) {
-    for (int n = 1; n <= 4; ++n)
-      below.push_back(r[n].center().x());
+    for (int n = 1; n <= 4; ++n) below.push_back(r[n].center().x());
     right.push_back(r[endConn].center().y());
     right.push_back(r[sideLeft ? 3 : 2].center().y());
   } else {
@@ -331,11 +310,9 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
   below.push_back(view.right());
   right.push_back(view.bottom());
   if (FLayout.Estimated) { // no chains: only the connections' own measures
-    if (!FLayout.Conn[endConn].Round)
-      Measure(msRight, r[endConn].top(), r[endConn].bottom(), view.right(), 0);
+    if (!FLayout.Conn[endConn].Round) Measure(msRight, r[endConn].top(), r[endConn].bottom(), view.right(), 0);
     for (int n = 1; n <= 4; ++n)
-      if (!FLayout.Conn[n].Round)
-        Measure(msBelow, r[n].left(), r[n].right(), view.bottom(), 0);
+      if (!FLayout.Conn[n].Round) Measure(msBelow, r[n].left(), r[n].right(), view.bottom(), 0);
     return;
   }
   ChainMeasure(msBelow, below, view.bottom());
@@ -349,8 +326,14 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
   const double baseBottom = view.bottom() + FLayout.BaseHeight;
   if (FLayout.Small) {
     const double l = view.left(), r = view.right(), t = view.top(), b = view.bottom();
-    FPicture.Polygon({{l + Chamfer, t}, {r - Chamfer, t}, {r, t + Chamfer}, {r, b - Chamfer},
-                      {r - Chamfer, b}, {l + Chamfer, b}, {l, b - Chamfer}, {l, t + Chamfer}},
+    FPicture.Polygon({{l + Chamfer, t},
+                      {r - Chamfer, t},
+                      {r, t + Chamfer},
+                      {r, b - Chamfer},
+                      {r - Chamfer, b},
+                      {l + Chamfer, b},
+                      {l, b - Chamfer},
+                      {l, t + Chamfer}},
                      &DrawingColours::White, 6);
     FPicture.Line({l + Chamfer, t}, {l + Chamfer, b}, 6);
     FPicture.Line({r - Chamfer, t}, {r - Chamfer, b}, 6);
@@ -368,8 +351,7 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
     if (b.L > 0) {
       const QRectF box(view.left() + b.Z, view.top() - 1 - b.H, b.D, b.H);
       FPicture.Rectangle(box, &DrawingColours::White);
-      if (FLayout.Small)
-        FPicture.Line({box.left(), box.top() + 15}, {box.right(), box.top() + 15});
+      if (FLayout.Small) FPicture.Line({box.left(), box.top() + 15}, {box.right(), box.top() + 15});
       if (ShowMeasure) { // small sizes: the overall height, beyond the view's own
         if (FLayout.Small)
           Measure(msRight, box.top(), baseBottom, view.right(), 2 * M);
@@ -408,14 +390,12 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
     const TConnectionLayout &c = FLayout.Conn[shown[i]];
     const double top = supplyTop ? view.bottom() - c.Y - c.Height : view.top() + c.Y;
     r[i] = QRectF(view.left() + c.X, top, c.Width, c.Height);
-    if (c.Width <= 0)
-      continue;
+    if (c.Width <= 0) continue;
     ++count;
     DrawConnectionFace(r[i], c.Round, ConnectionAir[shown[i]]);
     FPicture.Text({r[i].left() - 1.2 * FLayout.Metrics.u, r[i].center().y()}, AirStreamExtCode(ConnectionAir[shown[i]]),
                   FLayout.Metrics.u);
-    if (!ShowMeasure)
-      continue;
+    if (!ShowMeasure) continue;
     if (c.Round) {
       FPicture.Text({r[i].center().x(), r[i].top() - 0.8 * FLayout.Metrics.u}, "Ø" + Mm(c.Width), FLayout.Metrics.u);
     } else {
@@ -423,8 +403,7 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
       Measure(msRight, r[i].top(), r[i].bottom(), view.right(), 0);
     }
   }
-  if (!ShowMeasure || count < 2 || FLayout.Estimated)
-    return;
+  if (!ShowMeasure || count < 2 || FLayout.Estimated) return;
 
   // The lower one is extract or exhaust air when the supply leaves at the top.
   const TAirStreamExt air0 = ConnectionAir[shown[0]];
@@ -440,14 +419,12 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
   if (bothRound) {
     ChainMeasure(msRight, {view.top(), upper.center().y(), lower.center().y(), baseBottom}, view.right());
     Measure(msBelow, viewLeft, minLeft + lower.width() / 2, baseBottom, 0);
-    if (rightsDiffer)
-      Measure(msBelow, maxRight - lower.width() / 2, viewRight, baseBottom, 0);
+    if (rightsDiffer) Measure(msBelow, maxRight - lower.width() / 2, viewRight, baseBottom, 0);
   } else {
     ChainMeasure(msRight, {view.top(), upper.top(), upper.bottom(), lower.top(), lower.bottom(), baseBottom},
                  view.right());
     Measure(msBelow, view.left(), minLeft, baseBottom, 0);
-    if (rightsDiffer)
-      Measure(msBelow, maxRight, view.right(), baseBottom, 0);
+    if (rightsDiffer) Measure(msBelow, maxRight, view.right(), baseBottom, 0);
   }
 }
 
@@ -457,8 +434,7 @@ void TAggregateDrawing::ArrowHead(QPointF tip, QPointF from) {
   // Length 0.36 T, sides at 20 degrees to the line.
   const double length = 0.36 * FLayout.Metrics.T;
   const QLineF line(tip, from);
-  if (line.length() <= 0)
-    return;
+  if (line.length() <= 0) return;
   const QPointF along = (from - tip) / line.length();
   const QPointF across(-along.y(), along.x());
   const double half = length * std::tan(20 * M_PI / 180);
@@ -466,12 +442,10 @@ void TAggregateDrawing::ArrowHead(QPointF tip, QPointF from) {
   FPicture.Polygon({tip, base + across * half, base - across * half}, &DrawingColours::Black, 1);
 }
 
-void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, double edge,
-                                double extra, const QString &text) {
-  if (from > to)
-    std::swap(from, to);
-  if (to - from < 0.5 && text.isEmpty())
-    return;
+void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, double edge, double extra,
+                                const QString &text) {
+  if (from > to) std::swap(from, to);
+  if (to - from < 0.5 && text.isEmpty()) return;
   const bool horizontal = side == msAbove || side == msBelow;
   const double offset = FLayout.Metrics.M + extra;
   const double at = side == msLeft || side == msAbove ? edge - offset : edge + offset;
@@ -481,8 +455,7 @@ void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, doubl
   const QLineF key(point(from, at), point(to, at));
   const QString value = text.isEmpty() ? Mm(to - from) : text;
   for (const auto &drawn : FMeasured)
-    if (drawn.first == key)
-      return;
+    if (drawn.first == key) return;
   FMeasured.emplace_back(key, value);
 
   const double mid = (from + to) / 2, tick = FLayout.Metrics.T / 2.0;
@@ -502,18 +475,15 @@ void TAggregateDrawing::Measure(TMeasureSide side, double from, double to, doubl
 void TAggregateDrawing::ChainMeasure(TMeasureSide side, std::vector<double> stops, double edge) {
   std::sort(stops.begin(), stops.end());
   std::vector<double> lengths;
-  for (size_t i = 0; i + 1 < stops.size(); ++i)
-    lengths.push_back(stops[i + 1] - stops[i]);
+  for (size_t i = 0; i + 1 < stops.size(); ++i) lengths.push_back(stops[i + 1] - stops[i]);
   // Rounded together, so that the values read along the line add up to the whole.
   const std::vector<long> values = RoundChain(lengths);
   for (size_t i = 0; i < values.size(); ++i)
-    if (values[i] > 0)
-      Measure(side, stops[i], stops[i + 1], edge, 0, QString::number(values[i]));
+    if (values[i] > 0) Measure(side, stops[i], stops[i + 1], edge, 0, QString::number(values[i]));
 }
 
 // A short vertical dimension on the right: the arrowheads point inward from outside.
-void TAggregateDrawing::LeaderMeasure(double from, double to, double edge, double extra,
-                                      const QString &text) {
+void TAggregateDrawing::LeaderMeasure(double from, double to, double edge, double extra, const QString &text) {
   const double x = edge + FLayout.Metrics.M + extra, tick = FLayout.Metrics.T / 2.0;
   const double reach = 0.36 * FLayout.Metrics.T * 2.5;
   FPicture.Line({x, from - reach}, {x, to + reach});
@@ -530,27 +500,21 @@ void TAggregateDrawing::AirArrow(QPointF topLeft, TArrowDir dir, TAirStreamExt a
   const QPointF c = topLeft + QPointF(h, h);
   // The arrow pointing right, as offsets from the centre.
   std::vector<QPointF> shape = {{-h, -h / 4}, {0.2 * h, -h / 4}, {0.2 * h, -h}, {h, 0},
-                                {0.2 * h, h},  {0.2 * h, h / 4},  {-h, h / 4}};
+                                {0.2 * h, h}, {0.2 * h, h / 4},  {-h, h / 4}};
   const double v = -0.4 * h; // the middle of the shaft
-  std::vector<QPointF> zigzag = {{v - h / 3, -h / 4}, {v - h / 6, -0.7 * h}, {v + h / 6, 0.7 * h},
-                                 {v + h / 3, h / 4}};
+  std::vector<QPointF> zigzag = {{v - h / 3, -h / 4}, {v - h / 6, -0.7 * h}, {v + h / 6, 0.7 * h}, {v + h / 3, h / 4}};
   auto turn = [dir](std::vector<QPointF> &points) {
     for (QPointF &p : points) {
-      if (dir == adLeft || dir == adUp)
-        p.setX(-p.x());
-      if (dir == adUp || dir == adDown)
-        p = QPointF(p.y(), p.x());
+      if (dir == adLeft || dir == adUp) p.setX(-p.x());
+      if (dir == adUp || dir == adDown) p = QPointF(p.y(), p.x());
       p = QPointF(std::round(p.x()), std::round(p.y()));
     }
   };
   turn(shape);
   turn(zigzag);
-  for (QPointF &p : shape)
-    p += c;
-  for (QPointF &p : zigzag)
-    p += c;
+  for (QPointF &p : shape) p += c;
+  for (QPointF &p : zigzag) p += c;
   const TRgb colour = AirColour(air);
   FPicture.Polygon(shape, &colour, Pen);
-  if (air == aseExtract || air == aseExhaust)
-    FPicture.Polyline(zigzag, 4 * Pen);
+  if (air == aseExtract || air == aseExhaust) FPicture.Polyline(zigzag, 4 * Pen);
 }

@@ -62,8 +62,7 @@ private:
   void DrawConnectionFace(const QRectF &r, bool round, TAirStreamExt air);
   void DrawCasingFrame(const QRectF &r, TRgb colour, double wall);
 
-  void Measure(TMeasureSide side, double from, double to, double edge, double extra,
-               const QString &text = QString());
+  void Measure(TMeasureSide side, double from, double to, double edge, double extra, const QString &text = QString());
   // Consecutive measures between the given coordinates, leaving out empty ones.
   void ChainMeasure(TMeasureSide side, std::vector<double> stops, double edge);
   void LeaderMeasure(double from, double to, double edge, double extra, const QString &text);

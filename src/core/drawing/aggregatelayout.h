@@ -29,14 +29,13 @@ struct TDrawingMetrics {
 
 // The symbol file of a section: the catalogue's name in the graphics folder, the unit body
 // of a compact unit with "_<delivery>_vb" (and "_110_200" on small sizes) added, as SVG.
-QString SymbolPath(const QString &symbol, bool compactUnitBody, const QString &devCode,
-                   const QString &size);
+QString SymbolPath(const QString &symbol, bool compactUnitBody, const QString &devCode, const QString &size);
 
 struct TSectionLayout {
   TAggregatePart *Part = nullptr;
-  int Number = -1;   // position in the list; -1 for an included component (not drawn)
-  QRect Rect;        // front view
-  QRect CasingRect;  // inside the casing frame; empty without casing
+  int Number = -1;  // position in the list; -1 for an included component (not drawn)
+  QRect Rect;       // front view
+  QRect CasingRect; // inside the casing frame; empty without casing
   bool DrawOnTop = false;
   QString SymbolFile; // full path; empty when the part has no symbol
   bool SymbolFound = false;
@@ -55,7 +54,7 @@ struct TConnectionLayout {
   double Z = 0;            // the stub's front in depth (3D model)
   double ModelDepth = 0;   // the stub's extent in depth (3D model)
   TAggregatePart *Damper = nullptr;
-  QRectF DamperRect;       // front view
+  QRectF DamperRect; // front view
 };
 
 struct TRoofBoxLayout {
@@ -82,12 +81,12 @@ struct TAggregateLayout {
   TConnectionLayout Conn[5];            // 1 supply, 2 extract, 3 exhaust, 4 outdoor air
   bool Estimated = false;
   TRoofBoxLayout RoofBox;
-  std::vector<double> Legs;             // left edges of the legs under the body
+  std::vector<double> Legs; // left edges of the legs under the body
 
   THeaterKind Heater = THeaterKind::None;
   TAggregatePart *HeaterPart = nullptr;
-  QString HeaterSymbol;                 // full path
-  QRectF HeaterRect;                    // inside the body's symbol; empty without heater
+  QString HeaterSymbol; // full path
+  QRectF HeaterRect;    // inside the body's symbol; empty without heater
   bool HeaterHFlip = false, HeaterVFlip = false;
   // Top-connected units: the shafts from the lower deck up to the stubs that feed it, and
   // the deck divider with the openings the shafts leave.

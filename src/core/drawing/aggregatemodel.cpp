@@ -25,36 +25,27 @@ void TModelPart::Move(double X, double Y, double Z) {
 }
 
 double TModelPart::GetPosition(int axis) const {
-  if (FSize)
-    return FPosition ? (*FPosition)[axis] : 0;
-  if (FVertices.empty())
-    return 0;
+  if (FSize) return FPosition ? (*FPosition)[axis] : 0;
+  if (FVertices.empty()) return 0;
   double least = FVertices.front()[axis];
-  for (const TVertex &v : FVertices)
-    least = std::min(least, v[axis]);
+  for (const TVertex &v : FVertices) least = std::min(least, v[axis]);
   return least;
 }
 
 double TModelPart::GetSize(int axis) const {
-  if (FSize)
-    return (*FSize)[axis];
-  if (FVertices.empty())
-    return 0;
+  if (FSize) return (*FSize)[axis];
+  if (FVertices.empty()) return 0;
   double most = FVertices.front()[axis];
-  for (const TVertex &v : FVertices)
-    most = std::max(most, v[axis]);
+  for (const TVertex &v : FVertices) most = std::max(most, v[axis]);
   return most - GetPosition(axis);
 }
 
-void TModelPart::AddVertex(double X, double Y, double Z, double U, double V) {
-  FVertices.emplace_back(X, Y, Z, U, V);
-}
+void TModelPart::AddVertex(double X, double Y, double Z, double U, double V) { FVertices.emplace_back(X, Y, Z, U, V); }
 
 void TModelPart::AddFace(const std::vector<int> &indices, bool reversed) {
   TFace face;
   face.FVertexIndices = indices;
-  if (reversed)
-    std::reverse(face.FVertexIndices.begin(), face.FVertexIndices.end());
+  if (reversed) std::reverse(face.FVertexIndices.begin(), face.FVertexIndices.end());
   FFaces.push_back(std::move(face));
 }
 
@@ -82,8 +73,8 @@ TCubicPart::TCubicPart(double X, double Y, double Z, double L, double H, double 
   }
 }
 
-TCylinderPart::TCylinderPart(double AtopX, double AtopY, double AtopZ, double AbottomX,
-                             double AbottomY, double AbottomZ, double ARadius, bool Caped)
+TCylinderPart::TCylinderPart(double AtopX, double AtopY, double AtopZ, double AbottomX, double AbottomY,
+                             double AbottomZ, double ARadius, bool Caped)
     : FRadius(ARadius) {
   const int N = Segments;
   const CPoint top(AtopX, AtopY, AtopZ), bottom(AbottomX, AbottomY, AbottomZ);
@@ -119,8 +110,7 @@ TCylinderPart::TCylinderPart(double AtopX, double AtopY, double AtopZ, double Ab
       FFaces.back().FTag = -1;
     }
   }
-  for (int i = 0; i <= 2 * N - 2; i += 2)
-    AddFace({i, i + 1, i + 3, i + 2});
+  for (int i = 0; i <= 2 * N - 2; i += 2) AddFace({i, i + 1, i + 3, i + 2});
   AddFace({2 * N, 2 * N + 1, 1, 0});
 }
 
@@ -128,23 +118,18 @@ TCylinderPart::TCylinderPart(double AtopX, double AtopY, double AtopZ, double Ab
 
 namespace {
 // The casing rectangle when it has width, else the drawing rectangle.
-QRect FunctionRect(const TAggregatePart &part) {
-  return part.CasingRect.width() != 0 ? part.CasingRect : part.Rect;
-}
+QRect FunctionRect(const TAggregatePart &part) { return part.CasingRect.width() != 0 ? part.CasingRect : part.Rect; }
 } // namespace
 
 // The component sits inside the casing walls (30 mm) front and back.
-TFunctionPart::TFunctionPart(const TAggregatePart &AggPart, const QString &SymbolFile,
-                             bool FlipHori, bool FlipVert)
-    : TCubicPart(FunctionRect(AggPart).left(), FunctionRect(AggPart).top(), 30,
-                 std::abs(FunctionRect(AggPart).width()), std::abs(FunctionRect(AggPart).height()),
-                 AggPart.Depth - 60, true),
+TFunctionPart::TFunctionPart(const TAggregatePart &AggPart, const QString &SymbolFile, bool FlipHori, bool FlipVert)
+    : TCubicPart(FunctionRect(AggPart).left(), FunctionRect(AggPart).top(), 30, std::abs(FunctionRect(AggPart).width()),
+                 std::abs(FunctionRect(AggPart).height()), AggPart.Depth - 60, true),
       FSymbol(SymbolFile), FHFlip(FlipHori), FVFlip(FlipVert), FDisplayName(AggPart.Agg_Part_Name) {}
 
-TFunctionPart::TFunctionPart(double X, double Y, double Z, double L, double H, double D,
-                             const QString &SymbolFile, bool FlipHori, bool FlipVert)
-    : TCubicPart(X, Y, Z, L, H, D, true), FSymbol(SymbolFile), FHFlip(FlipHori),
-      FVFlip(FlipVert) {}
+TFunctionPart::TFunctionPart(double X, double Y, double Z, double L, double H, double D, const QString &SymbolFile,
+                             bool FlipHori, bool FlipVert)
+    : TCubicPart(X, Y, Z, L, H, D, true), FSymbol(SymbolFile), FHFlip(FlipHori), FVFlip(FlipVert) {}
 
 QString TFunctionPart::DisplayName() const {
   return FDisplayName.isEmpty() ? QFileInfo(FSymbol).completeBaseName() : FDisplayName;
@@ -154,29 +139,26 @@ TCasingPart::TCasingPart(const TAggregatePart &AggPart)
     : TCubicPart(AggPart.Rect.left(), AggPart.Rect.top(), 0, std::abs(AggPart.Rect.width()),
                  std::abs(AggPart.Rect.height()), AggPart.Depth, true) {}
 
-TConnectionPart::TConnectionPart(double X, double Y, double Z, double L, double H, double D,
-                                 bool IsRectGeom, TSide PlacedOnSide, TAirStreamExt Air)
-    : TCubicPart(X, Y, Z, L, H, D, true), FGeometry(IsRectGeom ? cgRect : cgCircle),
-      FPlacement(PlacedOnSide), FAir(Air) {
-  if (IsRectGeom)
-    return;
+TConnectionPart::TConnectionPart(double X, double Y, double Z, double L, double H, double D, bool IsRectGeom,
+                                 TSide PlacedOnSide, TAirStreamExt Air)
+    : TCubicPart(X, Y, Z, L, H, D, true), FGeometry(IsRectGeom ? cgRect : cgCircle), FPlacement(PlacedOnSide),
+      FAir(Air) {
+  if (IsRectGeom) return;
   // A round spigot keeps its box but takes the surfaces of a cylinder along its length.
-  const TCylinderPart cylinder =
-      H < L ? TCylinderPart(X + L / 2, Y, Z + L / 2, X + L / 2, Y + H, Z + L / 2, L / 2, true)
-            : TCylinderPart(X, Y + H / 2, Z + H / 2, X + L, Y + H / 2, Z + H / 2, H / 2, true);
+  const TCylinderPart cylinder = H < L
+                                     ? TCylinderPart(X + L / 2, Y, Z + L / 2, X + L / 2, Y + H, Z + L / 2, L / 2, true)
+                                     : TCylinderPart(X, Y + H / 2, Z + H / 2, X + L, Y + H / 2, Z + H / 2, H / 2, true);
   FVertices = cylinder.FVertices;
   FFaces = cylinder.FFaces;
 }
 
 int TConnectionPart::LineCount() const {
-  if (FPlacement == sNone)
-    return 0;
+  if (FPlacement == sNone) return 0;
   return FAir == aseOutdoor || FAir == aseSupply ? 2 : 1;
 }
 
 bool TConnectionPart::GetLine(int i, TVertex &from, TVertex &to) const {
-  if (i < 0 || i >= LineCount())
-    return false;
+  if (i < 0 || i >= LineCount()) return false;
   const double px = GetPosition(0), py = GetPosition(1), pz = GetPosition(2);
   const double sx = GetSize(0), sy = GetSize(1), sz = GetSize(2);
   const bool onEnd = FPlacement == sLeft || FPlacement == sRight;
@@ -203,8 +185,7 @@ bool TConnectionPart::GetLine(int i, TVertex &from, TVertex &to) const {
   return true;
 }
 
-TSpecPart::TSpecPart(double X, double Y, double Z, double L, double H, double D,
-                     const QString &SymbolFile)
+TSpecPart::TSpecPart(double X, double Y, double Z, double L, double H, double D, const QString &SymbolFile)
     : TCubicPart(X, Y, Z, L, H, D, true), FSymbol(SymbolFile) {}
 
 // ---- the model ----------------------------------------------------------------------
@@ -216,8 +197,8 @@ TModelPart &TAggregateModel::AddPart(std::unique_ptr<TModelPart> ModelPart) {
   return *FParts.back();
 }
 
-void TAggregateModel::AddSupport(TSupportType SupportType, int XPos, int YPos, int ZPos,
-                                 int Length, int Height, int Depth) {
+void TAggregateModel::AddSupport(TSupportType SupportType, int XPos, int YPos, int ZPos, int Length, int Height,
+                                 int Depth) {
   constexpr int W = 140; // profile width
   switch (SupportType) {
   case stFrame:
@@ -247,10 +228,8 @@ void TAggregateModel::AddSupport(TSupportType SupportType, int XPos, int YPos, i
   }
 }
 
-void TAggregateModel::AddElectricalCasing(bool IsBox, int XPos, int YPos, int ZPos, int Length,
-                                          int Height, int Depth) {
-  TModelPart &cabinet =
-      AddPart(std::make_unique<TElectricalCasing>(XPos, YPos, ZPos, Length, Height, Depth));
+void TAggregateModel::AddElectricalCasing(bool IsBox, int XPos, int YPos, int ZPos, int Length, int Height, int Depth) {
+  TModelPart &cabinet = AddPart(std::make_unique<TElectricalCasing>(XPos, YPos, ZPos, Length, Height, Depth));
   if (!IsBox) { // a sloping front: the lower front edge comes forward
     cabinet.GetVertex(2)[2] -= 30;
     cabinet.GetVertex(3)[2] -= 30;
@@ -269,8 +248,8 @@ void TAggregateModel::EndModel() {
   if (anyCasing) {
     const double depth = std::round(back - front);
     for (const auto &part : FParts) {
-      const bool inCasing = dynamic_cast<const TCasingPart *>(part.get()) ||
-                            dynamic_cast<const TFunctionPart *>(part.get());
+      const bool inCasing =
+          dynamic_cast<const TCasingPart *>(part.get()) || dynamic_cast<const TFunctionPart *>(part.get());
       if (inCasing && part->GetSize(2) < depth)
         part->Move(0, 0, depth / 2 + front - part->GetPosition(2) - part->GetSize(2) / 2);
     }
@@ -280,23 +259,18 @@ void TAggregateModel::EndModel() {
   });
 }
 
-TModelPart *TAggregateModel::GetParts(int i) const {
-  return i >= 0 && i < PartCount() ? FParts[i].get() : nullptr;
-}
+TModelPart *TAggregateModel::GetParts(int i) const { return i >= 0 && i < PartCount() ? FParts[i].get() : nullptr; }
 
 double TAggregateModel::MinPosition(int axis) const {
   double least = std::numeric_limits<double>::max();
-  for (const auto &part : FParts)
-    least = std::min(least, part->GetPosition(axis));
+  for (const auto &part : FParts) least = std::min(least, part->GetPosition(axis));
   return FParts.empty() ? 0 : least;
 }
 
 int TAggregateModel::TotalExtent(int axis) const {
-  if (FParts.empty())
-    return 0;
+  if (FParts.empty()) return 0;
   double most = std::numeric_limits<double>::lowest();
-  for (const auto &part : FParts)
-    most = std::max(most, part->GetPosition(axis) + part->GetSize(axis));
+  for (const auto &part : FParts) most = std::max(most, part->GetPosition(axis) + part->GetSize(axis));
   return int(std::lround(most - MinPosition(axis)));
 }
 
@@ -304,38 +278,30 @@ void TAggregateModel::CenterModel() {
   const double dx = -MinPosition(0) - GetTotalWidth() / 2.0;
   const double dy = -MinPosition(1) - GetTotalHeight() / 2.0;
   const double dz = -MinPosition(2) - GetTotalDepth() / 2.0;
-  for (const auto &part : FParts)
-    part->Move(dx, dy, dz);
+  for (const auto &part : FParts) part->Move(dx, dy, dz);
 }
 
 void TAggregateModel::NormalizeModel() {
   const double dx = MinPosition(0), dy = MinPosition(1), dz = MinPosition(2);
-  if (dx == 0 && dy == 0 && dz == 0)
-    return;
-  for (const auto &part : FParts)
-    part->Move(-dx, -dy, -dz);
+  if (dx == 0 && dy == 0 && dz == 0) return;
+  for (const auto &part : FParts) part->Move(-dx, -dy, -dz);
 }
 
 // ---- the unit's model from its layout -----------------------------------------------
 
 TCasingPart::TCasingPart(const QRect &Rect, int Depth)
-    : TCubicPart(Rect.left(), Rect.top(), 0, std::abs(Rect.width()), std::abs(Rect.height()), Depth,
-                 true) {}
+    : TCubicPart(Rect.left(), Rect.top(), 0, std::abs(Rect.width()), std::abs(Rect.height()), Depth, true) {}
 
 void BuildAggregateModel(const TAggregateLayout &layout, TAggregateModel &model) {
   model.BeginModel();
-  if (!layout.Valid)
-    return;
+  if (!layout.Valid) return;
   for (const TSectionLayout &s : layout.Sections) {
-    if (s.Part->PART_IS_INKL)
-      continue;
-    if (!s.CasingRect.isEmpty())
-      model.AddPart(std::make_unique<TCasingPart>(s.Rect, s.Part->Depth));
+    if (s.Part->PART_IS_INKL) continue;
+    if (!s.CasingRect.isEmpty()) model.AddPart(std::make_unique<TCasingPart>(s.Rect, s.Part->Depth));
     if (s.SymbolFound) {
       const QRect r = s.SymbolRect();
-      auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 30, std::abs(r.width()),
-                                                  std::abs(r.height()), s.Part->Depth - 60,
-                                                  s.SymbolFile, s.HFlip, s.VFlip);
+      auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 30, std::abs(r.width()), std::abs(r.height()),
+                                                  s.Part->Depth - 60, s.SymbolFile, s.HFlip, s.VFlip);
       part->FDisplayName = s.Part->Agg_Part_Name;
       model.AddPart(std::move(part));
     }
@@ -344,9 +310,8 @@ void BuildAggregateModel(const TAggregateLayout &layout, TAggregateModel &model)
   if (body && !layout.HeaterRect.isEmpty() && QFileInfo::exists(layout.HeaterSymbol)) {
     // Just in front of the body's own symbol, so the two faces do not coincide.
     const QRectF &r = layout.HeaterRect;
-    auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 29, r.width(), r.height(),
-                                                body->Part->Depth - 58, layout.HeaterSymbol,
-                                                layout.HeaterHFlip, layout.HeaterVFlip);
+    auto part = std::make_unique<TFunctionPart>(r.left(), r.top(), 29, r.width(), r.height(), body->Part->Depth - 58,
+                                                layout.HeaterSymbol, layout.HeaterHFlip, layout.HeaterVFlip);
     part->FDisplayName = layout.HeaterPart->Agg_Part_Name;
     model.AddPart(std::move(part));
   }
@@ -355,14 +320,13 @@ void BuildAggregateModel(const TAggregateLayout &layout, TAggregateModel &model)
     for (const double x : layout.Legs)
       model.AddSupport(stBalkFrontToBack, int(x), int(bottom), 0, 110, layout.BaseHeight, layout.Depth);
     const TRoofBoxLayout &b = layout.RoofBox;
-    if (!b.Rect.isEmpty())
-      model.AddElectricalCasing(true, int(b.Rect.left()), int(b.Rect.top()), b.Z, b.L, b.H, b.D);
+    if (!b.Rect.isEmpty()) model.AddElectricalCasing(true, int(b.Rect.left()), int(b.Rect.top()), b.Z, b.L, b.H, b.D);
     for (int n = 1; n <= 4; ++n) {
       const TConnectionLayout &c = layout.Conn[n];
       const double length = c.Placement == sTop ? c.Width : c.Depth;
       const double height = c.Placement == sTop ? c.Depth : c.Height;
-      model.AddPart(std::make_unique<TConnectionPart>(c.Stub.left(), c.Stub.top(), c.Z, length, height,
-                                                      c.ModelDepth, !c.Round, c.Placement, c.Air));
+      model.AddPart(std::make_unique<TConnectionPart>(c.Stub.left(), c.Stub.top(), c.Z, length, height, c.ModelDepth,
+                                                      !c.Round, c.Placement, c.Air));
     }
   }
   model.EndModel();

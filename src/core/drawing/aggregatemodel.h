@@ -16,7 +16,7 @@
 class TAggregatePart;
 
 struct TVertex {
-  std::array<double, 3> FVertex{};  // x, y, z
+  std::array<double, 3> FVertex{};   // x, y, z
   std::array<double, 2> FUVCoords{}; // texture coordinates u, v
 
   TVertex() = default;
@@ -70,18 +70,17 @@ public:
 class TCylinderPart : public TModelPart {
 public:
   static constexpr int Segments = 12;
-  TCylinderPart(double AtopX, double AtopY, double AtopZ, double AbottomX, double AbottomY,
-                double AbottomZ, double ARadius, bool Caped);
+  TCylinderPart(double AtopX, double AtopY, double AtopZ, double AbottomX, double AbottomY, double AbottomZ,
+                double ARadius, bool Caped);
   double FRadius;
 };
 
 // A component inside its section, showing its symbol on the front.
 class TFunctionPart : public TCubicPart {
 public:
-  TFunctionPart(const TAggregatePart &AggPart, const QString &SymbolFile, bool FlipHori,
+  TFunctionPart(const TAggregatePart &AggPart, const QString &SymbolFile, bool FlipHori, bool FlipVert);
+  TFunctionPart(double X, double Y, double Z, double L, double H, double D, const QString &SymbolFile, bool FlipHori,
                 bool FlipVert);
-  TFunctionPart(double X, double Y, double Z, double L, double H, double D,
-                const QString &SymbolFile, bool FlipHori, bool FlipVert);
   // The part's name, or the symbol file's base name when the part has none.
   QString DisplayName() const;
 
@@ -102,8 +101,8 @@ enum TConnectorGeometry { cgRect, cgCircle };
 
 class TConnectionPart : public TCubicPart {
 public:
-  TConnectionPart(double X, double Y, double Z, double L, double H, double D, bool IsRectGeom,
-                  TSide PlacedOnSide, TAirStreamExt Air);
+  TConnectionPart(double X, double Y, double Z, double L, double H, double D, bool IsRectGeom, TSide PlacedOnSide,
+                  TAirStreamExt Air);
   // The marker lines on the face the connection sits on: a cross on the supply side
   // (outdoor and supply air), one diagonal on the extract side, none when not placed.
   int LineCount() const;
@@ -128,8 +127,7 @@ public:
 
 class TElectricalCasing : public TSpecPart {
 public:
-  TElectricalCasing(int X, int Y, int Z, int L, int H, int D)
-      : TSpecPart(X, Y, Z, L, H, D, QString()) {}
+  TElectricalCasing(int X, int Y, int Z, int L, int H, int D) : TSpecPart(X, Y, Z, L, H, D, QString()) {}
 };
 
 enum TSupportType { stFrame, stBalkFrontToBack, stBalkSideToSide };
@@ -139,10 +137,8 @@ public:
   // Removes every part.
   void BeginModel();
   TModelPart &AddPart(std::unique_ptr<TModelPart> ModelPart);
-  void AddSupport(TSupportType SupportType, int XPos, int YPos, int ZPos, int Length, int Height,
-                  int Depth);
-  void AddElectricalCasing(bool IsBox, int XPos, int YPos, int ZPos, int Length, int Height,
-                           int Depth);
+  void AddSupport(TSupportType SupportType, int XPos, int YPos, int ZPos, int Length, int Height, int Depth);
+  void AddElectricalCasing(bool IsBox, int XPos, int YPos, int ZPos, int Length, int Height, int Depth);
   // Centres the casings' contents in depth and orders the parts by their right edge.
   void EndModel();
 

@@ -16,8 +16,7 @@ TDrawItem &TDrawingPicture::Polyline(std::vector<QPointF> points, double penWidt
   return Items.back();
 }
 
-TDrawItem &TDrawingPicture::Polygon(std::vector<QPointF> points, const TRgb *fill,
-                                    double penWidth, TRgb pen) {
+TDrawItem &TDrawingPicture::Polygon(std::vector<QPointF> points, const TRgb *fill, double penWidth, TRgb pen) {
   TDrawItem &item = Polyline(std::move(points), penWidth, pen);
   item.Kind = TDrawItemKind::Polygon;
   if (fill) {
@@ -27,8 +26,7 @@ TDrawItem &TDrawingPicture::Polygon(std::vector<QPointF> points, const TRgb *fil
   return item;
 }
 
-TDrawItem &TDrawingPicture::Rectangle(const QRectF &r, const TRgb *fill, double penWidth,
-                                      TRgb pen) {
+TDrawItem &TDrawingPicture::Rectangle(const QRectF &r, const TRgb *fill, double penWidth, TRgb pen) {
   return Polygon({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}, fill, penWidth, pen);
 }
 
@@ -59,8 +57,7 @@ TDrawItem &TDrawingPicture::Text(QPointF centre, const QString &text, double fon
   return Items.back();
 }
 
-TDrawItem &TDrawingPicture::Symbol(const QString &file, const QRectF &dest, bool hflip,
-                                   bool vflip) {
+TDrawItem &TDrawingPicture::Symbol(const QString &file, const QRectF &dest, bool hflip, bool vflip) {
   TDrawItem item;
   item.Kind = TDrawItemKind::Symbol;
   item.File = file;
@@ -74,7 +71,6 @@ TDrawItem &TDrawingPicture::Symbol(const QString &file, const QRectF &dest, bool
 QStringList TDrawingPicture::Texts() const {
   QStringList texts;
   for (const TDrawItem &item : Items)
-    if (item.Kind == TDrawItemKind::Text)
-      texts << item.Text;
+    if (item.Kind == TDrawItemKind::Text) texts << item.Text;
   return texts;
 }

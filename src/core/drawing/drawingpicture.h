@@ -55,13 +55,11 @@ public:
 
   void Clear() { *this = TDrawingPicture(); }
   TDrawItem &Line(QPointF from, QPointF to, double penWidth = 4, TRgb pen = DrawingColours::Black);
-  TDrawItem &Polyline(std::vector<QPointF> points, double penWidth = 4,
-                      TRgb pen = DrawingColours::Black);
+  TDrawItem &Polyline(std::vector<QPointF> points, double penWidth = 4, TRgb pen = DrawingColours::Black);
   // A closed outline, filled when fill is given.
   TDrawItem &Polygon(std::vector<QPointF> points, const TRgb *fill, double penWidth = 4,
                      TRgb pen = DrawingColours::Black);
-  TDrawItem &Rectangle(const QRectF &r, const TRgb *fill, double penWidth = 4,
-                       TRgb pen = DrawingColours::Black);
+  TDrawItem &Rectangle(const QRectF &r, const TRgb *fill, double penWidth = 4, TRgb pen = DrawingColours::Black);
   TDrawItem &FillRect(const QRectF &r, TRgb fill); // no outline
   TDrawItem &Ellipse(const QRectF &r, double penWidth = 4, TRgb pen = DrawingColours::Black);
   TDrawItem &Text(QPointF centre, const QString &text, double fontSize, int angle = 0);

@@ -4,8 +4,7 @@
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
-TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName,
-                                   const QString &aggregateName) {
+TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName, const QString &aggregateName) {
   // One view of the file for the whole load: no other program's save can land half-way.
   TProjectTransaction view(false);
   FSizes.Load(seriesId);
@@ -47,8 +46,10 @@ void TAggregateEditor::MarkSizes() {
 
 TFlowCheck TAggregateEditor::LeaveFlowField(TAirStream field, double flow) {
   TAggregate &a = *FAggregate;
-  if (field == AsIn) a.SetFlowSa(flow);
-  else a.SetFlowEa(flow);
+  if (field == AsIn)
+    a.SetFlowSa(flow);
+  else
+    a.SetFlowEa(flow);
   const double checked = a.IsSupplyOnly() ? a.FlowSa() : flow;
   TFlowCheck check;
   if (checked < FSizes.MinimumFlow() - 1e-10) {
@@ -64,8 +65,10 @@ TFlowCheck TAggregateEditor::LeaveFlowField(TAirStream field, double flow) {
   }
   if (check.Result != TFlowCheck::Ok) {
     // The field takes the bound; nothing else happens.
-    if (field == AsIn || a.IsSupplyOnly()) a.SetFlowSa(check.Bound);
-    else a.SetFlowEa(check.Bound);
+    if (field == AsIn || a.IsSupplyOnly())
+      a.SetFlowSa(check.Bound);
+    else
+      a.SetFlowEa(check.Bound);
     return check;
   }
   return SelectSizeForFlows();
@@ -227,8 +230,10 @@ void TAggregateEditor::UpdateDeliveryChoices() {
 void TAggregateEditor::UpdateHeaterChoices() {
   TAggregate &a = *FAggregate;
   if (a.IsCompactUnit()) {
-    if (a.IsSmallSize()) dmData().FilterHeaterType({2});
-    else dmData().FilterHeaterType({});
+    if (a.IsSmallSize())
+      dmData().FilterHeaterType({2});
+    else
+      dmData().FilterHeaterType({});
   }
   const int first = FirstWhenMissing(dmData().qHEATER_TYPE, a.HeaterType(), "Byter värmartyp (från %s till %s)");
   if (first >= 0) a.ChangeHeaterType(first);

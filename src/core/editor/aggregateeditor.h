@@ -10,7 +10,7 @@
 // Outcome of leaving a flow field.
 struct TFlowCheck {
   enum TResult { Ok, BelowMinimum, AboveMaximum, NoSize } Result = Ok;
-  QString Message; // translated, with the bound or the reason; empty when Ok
+  QString Message;  // translated, with the bound or the reason; empty when Ok
   double Bound = 0; // m³/s: the flow the field was set to
 };
 

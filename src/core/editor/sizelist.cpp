@@ -12,8 +12,7 @@ void TSizeList::Load(int seriesId) {
   QSqlQuery q(dmData().SysConnection().Database());
   Exec(q, "select AGG_SIZE, QMIN, QMAX from agg_size where AGG_SERIE_ID = ? order by AGG_SIZE_ID", {seriesId});
   while (q.next())
-    FItems.push_back({q.value(0).toString(), DisplayValue(q.value(1).toDouble()),
-                      DisplayValue(q.value(2).toDouble())});
+    FItems.push_back({q.value(0).toString(), DisplayValue(q.value(1).toDouble()), DisplayValue(q.value(2).toDouble())});
   Exec(q, "select min(qmin) as MinVal, max(qMax) as MaxVal from agg_size where AGG_SERIE_ID = ?", {seriesId});
   if (q.next()) {
     FMinimumFlow = q.value(0).toDouble();

@@ -9,8 +9,7 @@ TDxfModel DxfModelOf(const TAggregateModel &model) {
   for (int i = 0; i < model.PartCount(); ++i) {
     const TModelPart &part = *model.GetParts(i);
     TDxfPart out;
-    for (int v = 0; v < part.VertexCount(); ++v)
-      out.Vertices.push_back(Point(part.GetVertex(v)));
+    for (int v = 0; v < part.VertexCount(); ++v) out.Vertices.push_back(Point(part.GetVertex(v)));
     for (int f = 0; f < part.FaceCount(); ++f)
       out.Faces.push_back({part.GetFace(f).FVertexIndices, part.GetFace(f).FTag});
     out.Position = {part.GetPosition(0), part.GetPosition(1), part.GetPosition(2)};
@@ -27,8 +26,7 @@ TDxfModel DxfModelOf(const TAggregateModel &model) {
       out.Kind = TDxfPartKind::Connection;
       for (int l = 0; l < connection->LineCount(); ++l) {
         TVertex from, to;
-        if (connection->GetLine(l, from, to))
-          out.Lines.push_back({Point(from), Point(to)});
+        if (connection->GetLine(l, from, to)) out.Lines.push_back({Point(from), Point(to)});
       }
     } else if (const auto *special = dynamic_cast<const TSpecPart *>(&part)) {
       out.Kind = TDxfPartKind::Special;

@@ -47,10 +47,10 @@ struct TDxfPart {
   TDxfPartKind Kind = TDxfPartKind::Other;
   std::vector<TDxfPoint> Vertices;
   std::vector<TDxfFace> Faces;
-  TDxfPoint Position, Size; // the part's box; the symbol covers its front
-  QString Symbol;           // SVG file of a function or special part; empty for none
-  bool HFlip = false;       // function parts: symbol mirrored left-right
-  bool VFlip = false;       // function parts: symbol mirrored top-bottom
+  TDxfPoint Position, Size;    // the part's box; the symbol covers its front
+  QString Symbol;              // SVG file of a function or special part; empty for none
+  bool HFlip = false;          // function parts: symbol mirrored left-right
+  bool VFlip = false;          // function parts: symbol mirrored top-bottom
   std::vector<TDxfLine> Lines; // connection parts: the marker lines
 };
 
@@ -88,8 +88,8 @@ private:
   const TSvgPicture &Symbol(const QString &fileName);
   // The symbol on a part's front: X and Y its centre and Z its front, already signed; the
   // part's width and height unsigned.
-  void PlaceSymbol(QStringList &lines, const TSvgPicture &picture, double X, double Y, double Z,
-                   double SizeX, double SizeY, bool VFlip, bool HFlip, double frontNormal);
+  void PlaceSymbol(QStringList &lines, const TSvgPicture &picture, double X, double Y, double Z, double SizeX,
+                   double SizeY, bool VFlip, bool HFlip, double frontNormal);
 
   const TDxfModel &FAggModel;
   QDateTime FTimeStamp;

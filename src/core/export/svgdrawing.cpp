@@ -19,8 +19,7 @@ QString Colour(TRgb c) { return QString::asprintf("#%02x%02x%02x", c.R, c.G, c.B
 
 QString Points(const std::vector<QPointF> &points) {
   QStringList list;
-  for (const QPointF &p : points)
-    list << N(p.x()) + "," + N(p.y());
+  for (const QPointF &p : points) list << N(p.x()) + "," + N(p.y());
   return list.join(' ');
 }
 
@@ -54,23 +53,24 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
     r.readNext();
     if (r.isStartElement()) {
       if (++depth == 1) {
-        QStringList box = r.attributes().value("viewBox").toString().split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts);
+        QStringList box =
+            r.attributes().value("viewBox").toString().split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts);
         if (box.size() != 4)
-          box = QStringList{"0", "0", r.attributes().value("width").toString(), r.attributes().value("height").toString()};
+          box = QStringList{"0", "0", r.attributes().value("width").toString(),
+                            r.attributes().value("height").toString()};
         const double bx = box[0].toDouble(), by = box[1].toDouble();
         const double bw = box[2].toDouble(), bh = box[3].toDouble();
         if (!(bw > 0) || !(bh > 0) || !std::isfinite(bw) || !std::isfinite(bh))
           throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, "viewBox"}));
         w.writeStartElement("g");
-        w.writeAttribute("transform", QString("translate(%1 %2) scale(%3 %4) translate(%5 %6)")
-                                          .arg(N(d.left()), N(d.top()), N(d.width() / bw), N(d.height() / bh),
-                                               N(-bx), N(-by)));
+        w.writeAttribute("transform",
+                         QString("translate(%1 %2) scale(%3 %4) translate(%5 %6)")
+                             .arg(N(d.left()), N(d.top()), N(d.width() / bw), N(d.height() / bh), N(-bx), N(-by)));
         continue;
       }
       w.writeStartElement(r.name().toString());
       for (const QXmlStreamAttribute &a : r.attributes())
-        if (a.namespaceUri().isEmpty())
-          w.writeAttribute(a.name().toString(), a.value().toString());
+        if (a.namespaceUri().isEmpty()) w.writeAttribute(a.name().toString(), a.value().toString());
     } else if (r.isEndElement()) {
       --depth;
       w.writeEndElement();
@@ -78,8 +78,7 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
       w.writeCharacters(r.text().toString());
     }
   }
-  if (r.hasError())
-    throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, r.errorString()}));
+  if (r.hasError()) throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, r.errorString()}));
   w.writeEndElement(); // g
 }
 
@@ -140,9 +139,7 @@ void WriteDrawingSvg(const TDrawingPicture &picture, double scale, QIODevice &ou
       w.writeEndElement();
       break;
     }
-    case TDrawItemKind::Symbol:
-      WriteSymbol(w, item);
-      break;
+    case TDrawItemKind::Symbol: WriteSymbol(w, item); break;
     }
   }
   w.writeEndElement(); // g
@@ -154,8 +151,7 @@ void SaveDrawingSvg(const TDrawingPicture &picture, double scale, const QString 
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly)) {
     WriteDrawingSvg(picture, scale, file);
-    if (file.commit())
-      return;
+    if (file.commit()) return;
   }
   throw EError(Format(Tr("Kan inte skriva filen %s: %s"), {path, file.errorString()}));
 }

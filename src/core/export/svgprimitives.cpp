@@ -16,22 +16,18 @@ namespace {
 struct TAffine {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
-  QPointF Map(const QPointF &p) const {
-    return {a * p.x() + c * p.y() + e, b * p.x() + d * p.y() + f};
-  }
+  QPointF Map(const QPointF &p) const { return {a * p.x() + c * p.y() + e, b * p.x() + d * p.y() + f}; }
   // Maps axis-parallel rectangles onto axis-parallel rectangles.
   bool KeepsAxes() const {
-    return (std::abs(b) < 1e-12 && std::abs(c) < 1e-12) ||
-           (std::abs(a) < 1e-12 && std::abs(d) < 1e-12);
+    return (std::abs(b) < 1e-12 && std::abs(c) < 1e-12) || (std::abs(a) < 1e-12 && std::abs(d) < 1e-12);
   }
 };
 
 // `inner` acts first, then `outer`.
 TAffine Then(const TAffine &inner, const TAffine &outer) {
-  return {outer.a * inner.a + outer.c * inner.b, outer.b * inner.a + outer.d * inner.b,
-          outer.a * inner.c + outer.c * inner.d, outer.b * inner.c + outer.d * inner.d,
-          outer.a * inner.e + outer.c * inner.f + outer.e,
-          outer.b * inner.e + outer.d * inner.f + outer.f};
+  return {outer.a * inner.a + outer.c * inner.b,           outer.b * inner.a + outer.d * inner.b,
+          outer.a * inner.c + outer.c * inner.d,           outer.b * inner.c + outer.d * inner.d,
+          outer.a * inner.e + outer.c * inner.f + outer.e, outer.b * inner.e + outer.d * inner.f + outer.f};
 }
 
 const QRegularExpression &NumberPattern() {
@@ -42,8 +38,7 @@ const QRegularExpression &NumberPattern() {
 std::vector<double> Numbers(QStringView text) {
   std::vector<double> result;
   auto it = NumberPattern().globalMatch(text);
-  while (it.hasNext())
-    result.push_back(it.next().captured().toDouble());
+  while (it.hasNext()) result.push_back(it.next().captured().toDouble());
   return result;
 }
 
@@ -88,8 +83,7 @@ TAffine ParseTransform(QStringView text) {
 
 // The root's viewBox onto its width and height, as preserveAspectRatio says.
 TAffine ViewBoxTransform(const std::vector<double> &box, QSizeF size, QStringView aspect) {
-  if (box.size() != 4 || box[2] <= 0 || box[3] <= 0)
-    return {};
+  if (box.size() != 4 || box[2] <= 0 || box[3] <= 0) return {};
   double sx = size.width() / box[2], sy = size.height() / box[3];
   double tx = -box[0] * sx, ty = -box[1] * sy;
   if (!aspect.trimmed().startsWith(u"none")) {
@@ -113,8 +107,7 @@ bool IsHidden(const QXmlStreamAttributes &attributes) {
 std::vector<QPointF> PointList(QStringView text) {
   const std::vector<double> v = Numbers(text);
   std::vector<QPointF> points;
-  for (size_t i = 0; i + 1 < v.size(); i += 2)
-    points.emplace_back(v[i], v[i + 1]);
+  for (size_t i = 0; i + 1 < v.size(); i += 2) points.emplace_back(v[i], v[i + 1]);
   return points;
 }
 
@@ -123,14 +116,10 @@ public:
   explicit TReader(QIODevice &device) : FXml(&device) {}
 
   TSvgPicture Read() {
-    while (!FXml.atEnd() && !FXml.isStartElement())
-      FXml.readNext();
-    if (FXml.name() != u"svg" && !FXml.hasError())
-      FXml.raiseError(QStringLiteral("no <svg> root element"));
-    if (!FXml.hasError())
-      ReadRoot();
-    if (FXml.hasError())
-      throw EError(QStringLiteral("%1 (line %2)").arg(FXml.errorString()).arg(FXml.lineNumber()));
+    while (!FXml.atEnd() && !FXml.isStartElement()) FXml.readNext();
+    if (FXml.name() != u"svg" && !FXml.hasError()) FXml.raiseError(QStringLiteral("no <svg> root element"));
+    if (!FXml.hasError()) ReadRoot();
+    if (FXml.hasError()) throw EError(QStringLiteral("%1 (line %2)").arg(FXml.errorString()).arg(FXml.lineNumber()));
     return std::move(FPicture);
   }
 
@@ -139,10 +128,9 @@ private:
     const QXmlStreamAttributes attributes = FXml.attributes();
     const std::vector<double> box = Numbers(attributes.value(QLatin1String("viewBox")));
     const bool hasBox = box.size() == 4;
-    FPicture.Size = QSizeF(Length(attributes, "width", hasBox ? box[2] : 0),
-                           Length(attributes, "height", hasBox ? box[3] : 0));
-    TAffine root = ViewBoxTransform(box, FPicture.Size,
-                                    attributes.value(QLatin1String("preserveAspectRatio")));
+    FPicture.Size =
+        QSizeF(Length(attributes, "width", hasBox ? box[2] : 0), Length(attributes, "height", hasBox ? box[3] : 0));
+    TAffine root = ViewBoxTransform(box, FPicture.Size, attributes.value(QLatin1String("preserveAspectRatio")));
     root = Then(ParseTransform(attributes.value(QLatin1String("transform"))), root);
     ReadChildren(root);
   }
@@ -155,14 +143,12 @@ private:
         FXml.skipCurrentElement();
         continue;
       }
-      const TAffine local =
-          Then(ParseTransform(attributes.value(QLatin1String("transform"))), ctm);
+      const TAffine local = Then(ParseTransform(attributes.value(QLatin1String("transform"))), ctm);
       const QStringView name = FXml.name();
       if (name == u"g" || name == u"a" || name == u"switch") {
         ReadChildren(local);
       } else if (name == u"svg") { // nested picture: only its position is honoured
-        ReadChildren(Then(TAffine{1, 0, 0, 1, Length(attributes, "x"), Length(attributes, "y")},
-                          local));
+        ReadChildren(Then(TAffine{1, 0, 0, 1, Length(attributes, "x"), Length(attributes, "y")}, local));
       } else if (name == u"text") {
         ReadText(attributes, local); // reads to its end element
       } else {
@@ -173,15 +159,13 @@ private:
   }
 
   void Add(TSvgRecordKind kind, std::vector<QPointF> points, const TAffine &ctm) {
-    for (QPointF &p : points)
-      p = ctm.Map(p);
+    for (QPointF &p : points) p = ctm.Map(p);
     FPicture.Records.push_back({kind, std::move(points), {}});
   }
 
   void AddBox(TSvgRecordKind kind, const QRectF &box, const TAffine &ctm) {
     if (!ctm.KeepsAxes()) {
-      Add(TSvgRecordKind::Polygon,
-          {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}, ctm);
+      Add(TSvgRecordKind::Polygon, {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}, ctm);
       return;
     }
     const QRectF mapped = QRectF(ctm.Map(box.topLeft()), ctm.Map(box.bottomRight())).normalized();
@@ -201,13 +185,11 @@ private:
       const bool circle = name == u"circle";
       const double rx = length(circle ? "r" : "rx"), ry = length(circle ? "r" : "ry");
       const QPointF c(length("cx"), length("cy"));
-      if (rx > 0 && ry > 0)
-        Add(TSvgRecordKind::Ellipse, {c, c + QPointF(rx, 0), c + QPointF(0, ry)}, ctm);
+      if (rx > 0 && ry > 0) Add(TSvgRecordKind::Ellipse, {c, c + QPointF(rx, 0), c + QPointF(0, ry)}, ctm);
     } else if (name == u"polyline" || name == u"polygon") {
       std::vector<QPointF> points = PointList(at.value(QLatin1String("points")));
       if (points.size() >= 2)
-        Add(name == u"polygon" ? TSvgRecordKind::Polygon : TSvgRecordKind::Polyline,
-            std::move(points), ctm);
+        Add(name == u"polygon" ? TSvgRecordKind::Polygon : TSvgRecordKind::Polyline, std::move(points), ctm);
     } else if (name == u"path") {
       ReadPath(at.value(QLatin1String("d")), ctm);
     }
@@ -218,45 +200,37 @@ private:
     const std::vector<double> x = Numbers(at.value(QLatin1String("x")));
     const std::vector<double> y = Numbers(at.value(QLatin1String("y")));
     const QPointF anchor(x.empty() ? 0 : x[0], y.empty() ? 0 : y[0]);
-    const QString text =
-        FXml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
-    if (!text.isEmpty())
-      FPicture.Records.push_back({TSvgRecordKind::Text, {ctm.Map(anchor)}, text});
+    const QString text = FXml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+    if (!text.isEmpty()) FPicture.Records.push_back({TSvgRecordKind::Text, {ctm.Map(anchor)}, text});
   }
 
   // Path data: each subpath becomes a polyline, or a polygon when it is closed.
   void ReadPath(QStringView data, const TAffine &ctm) {
-    static const QRegularExpression token(
-        R"([MmLlHhVvZzCcSsQqTtAa]|[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)");
+    static const QRegularExpression token(R"([MmLlHhVvZzCcSsQqTtAa]|[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)");
     std::vector<QString> tokens;
     auto it = token.globalMatch(data);
-    while (it.hasNext())
-      tokens.push_back(it.next().captured());
+    while (it.hasNext()) tokens.push_back(it.next().captured());
 
     std::vector<QPointF> sub;
     QPointF current, start, lastControl;
     QChar command, previous;
     size_t i = 0;
     auto flush = [&](bool closed) {
-      if (sub.size() >= 2)
-        Add(closed ? TSvgRecordKind::Polygon : TSvgRecordKind::Polyline, sub, ctm);
+      if (sub.size() >= 2) Add(closed ? TSvgRecordKind::Polygon : TSvgRecordKind::Polyline, sub, ctm);
       sub.clear();
     };
     auto number = [&]() -> std::optional<double> {
-      if (i < tokens.size() && !tokens[i][0].isLetter())
-        return tokens[i++].toDouble();
+      if (i < tokens.size() && !tokens[i][0].isLetter()) return tokens[i++].toDouble();
       return std::nullopt;
     };
     auto point = [&](bool relative) -> std::optional<QPointF> {
       const auto x = number();
       const auto y = number();
-      if (!x || !y)
-        return std::nullopt;
+      if (!x || !y) return std::nullopt;
       return relative ? current + QPointF(*x, *y) : QPointF(*x, *y);
     };
     auto lineTo = [&](QPointF p) {
-      if (sub.empty())
-        sub.push_back(current);
+      if (sub.empty()) sub.push_back(current);
       sub.push_back(p);
       current = p;
     };
@@ -295,8 +269,7 @@ private:
       }
       if (c == 'M') {
         const auto p = point(rel);
-        if (!p)
-          break;
+        if (!p) break;
         flush(false);
         current = start = *p;
         command = rel ? 'l' : 'L'; // further pairs are line-tos
@@ -305,8 +278,7 @@ private:
       std::optional<QPointF> end;
       if (c == 'L') {
         end = point(rel);
-        if (end)
-          lineTo(*end);
+        if (end) lineTo(*end);
       } else if (c == 'H' || c == 'V') {
         const auto v = number();
         if (v) {
@@ -320,33 +292,26 @@ private:
       } else if (c == 'C') {
         const auto c1 = point(rel), c2 = point(rel);
         end = point(rel);
-        if (c1 && c2 && end)
-          curveTo(*c1, *c2, *end);
+        if (c1 && c2 && end) curveTo(*c1, *c2, *end);
       } else if (c == 'S') {
         const QPointF c1 = smoothAfterCubic ? 2 * current - lastControl : current;
         const auto c2 = point(rel);
         end = point(rel);
-        if (c2 && end)
-          curveTo(c1, *c2, *end);
+        if (c2 && end) curveTo(c1, *c2, *end);
       } else if (c == 'Q') {
         const auto c1 = point(rel);
         end = point(rel);
-        if (c1 && end)
-          quadTo(*c1, *end);
+        if (c1 && end) quadTo(*c1, *end);
       } else if (c == 'T') {
         const QPointF c1 = smoothAfterQuad ? 2 * current - lastControl : current;
         end = point(rel);
-        if (end)
-          quadTo(c1, *end);
+        if (end) quadTo(c1, *end);
       } else if (c == 'A') { // rx ry rotation large-arc sweep x y: drawn as its chord
-        for (int k = 0; k < 5; ++k)
-          number();
+        for (int k = 0; k < 5; ++k) number();
         end = point(rel);
-        if (end)
-          lineTo(*end);
+        if (end) lineTo(*end);
       }
-      if (!end)
-        break;
+      if (!end) break;
     }
     flush(false);
   }

@@ -4,21 +4,18 @@ CMatrix::CMatrix() { Identity(); }
 
 void CMatrix::Zero() {
   for (auto &row : mat)
-    for (double &e : row)
-      e = 0;
+    for (double &e : row) e = 0;
 }
 
 void CMatrix::Identity() {
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      mat[i][j] = i == j ? 1 : 0;
+    for (int j = 0; j < 4; ++j) mat[i][j] = i == j ? 1 : 0;
 }
 
 bool CMatrix::IsIdentity() const {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      if (mat[i][j] != (i == j ? 1.0 : 0.0))
-        return false;
+      if (mat[i][j] != (i == j ? 1.0 : 0.0)) return false;
   return true;
 }
 
@@ -26,22 +23,18 @@ void CMatrix::Assign(const CMatrix &other) { *this = other; }
 
 void CMatrix::Add(const CMatrix &matrix2) {
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      mat[i][j] += matrix2.mat[i][j];
+    for (int j = 0; j < 4; ++j) mat[i][j] += matrix2.mat[i][j];
 }
 
 void CMatrix::Sub(const CMatrix &matrix2) {
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      mat[i][j] -= matrix2.mat[i][j];
+    for (int j = 0; j < 4; ++j) mat[i][j] -= matrix2.mat[i][j];
 }
 
 void CMatrix::Scale(double amount) {
-  if (amount == 1)
-    return;
+  if (amount == 1) return;
   for (auto &row : mat)
-    for (double &e : row)
-      e *= amount;
+    for (double &e : row) e *= amount;
 }
 
 void CMatrix::Times(const CMatrix &matrix1) {
@@ -50,8 +43,7 @@ void CMatrix::Times(const CMatrix &matrix1) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       double sum = 0;
-      for (int k = 0; k < 4; ++k)
-        sum += a.mat[i][k] * b.mat[k][j];
+      for (int k = 0; k < 4; ++k) sum += a.mat[i][k] * b.mat[k][j];
       mat[i][j] = sum;
     }
 }
@@ -59,14 +51,12 @@ void CMatrix::Times(const CMatrix &matrix1) {
 void CMatrix::Transpose() {
   const CMatrix a(*this);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      mat[i][j] = a.mat[j][i];
+    for (int j = 0; j < 4; ++j) mat[i][j] = a.mat[j][i];
 }
 
 const double *CMatrix::GLMatrix() const {
   static double buffer[16];
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      buffer[4 * i + j] = mat[i][j];
+    for (int j = 0; j < 4; ++j) buffer[4 * i + j] = mat[i][j];
   return buffer;
 }

@@ -35,45 +35,37 @@ void TTransform::TransNormal(CPoint &vector) const { TimesColumn(vector, inverse
 void TTransform::InvTransNormal(CPoint &vector) const { TimesColumn(vector, matrix); }
 
 void TTransform::ApplyPoint(CPoint &vector) const {
-  if (!isempty)
-    TransPoint(vector);
+  if (!isempty) TransPoint(vector);
 }
 
 void TTransform::ApplyDirection(CPoint &vector) const {
-  if (!isempty)
-    TransDirection(vector);
+  if (!isempty) TransDirection(vector);
 }
 
 void TTransform::ApplyNormal(CPoint &vector) const {
-  if (!isempty)
-    TransNormal(vector);
+  if (!isempty) TransNormal(vector);
 }
 
 void TTransform::ApplyRay(CVector &ray) const {
-  if (isempty)
-    return;
+  if (isempty) return;
   TransPoint(ray.pos);
   TransDirection(ray.dir);
 }
 
 void TTransform::RemovePoint(CPoint &vector) const {
-  if (!isempty)
-    InvTransPoint(vector);
+  if (!isempty) InvTransPoint(vector);
 }
 
 void TTransform::RemoveDirection(CPoint &vector) const {
-  if (!isempty)
-    InvTransDirection(vector);
+  if (!isempty) InvTransDirection(vector);
 }
 
 void TTransform::RemoveNormal(CPoint &vector) const {
-  if (!isempty)
-    InvTransNormal(vector);
+  if (!isempty) InvTransNormal(vector);
 }
 
 void TTransform::RemoveRay(CVector &ray) const {
-  if (isempty)
-    return;
+  if (isempty) return;
   InvTransPoint(ray.pos);
   InvTransDirection(ray.dir);
 }
@@ -153,8 +145,7 @@ void TTransform::Compute_Axis_Rotation_Transform(const CPoint &iV, double angle)
   UpdateEmpty();
 }
 
-void TTransform::Compute_Coordinate_Transform(const CPoint &origin, const CPoint &up,
-                                              double radius, double length) {
+void TTransform::Compute_Coordinate_Transform(const CPoint &origin, const CPoint &up, double radius, double length) {
   Compute_Scaling_Transform(CPoint(radius, radius, length));
 
   // The angle between z and up; atan2 equals arctan(sqrt(1 - z^2) / z) for z > 0 and also
@@ -179,24 +170,21 @@ void TTransform::Compose_Transforms(const TTransform &New_Transform) {
 }
 
 void TTransform::Offset(const CPoint &p) {
-  if (IsOrigin(p))
-    return;
+  if (IsOrigin(p)) return;
   TTransform t;
   t.Compute_Translation_Transform(p);
   Compose_Transforms(t);
 }
 
 void TTransform::Rotate(const CPoint &p) {
-  if (IsOrigin(p))
-    return;
+  if (IsOrigin(p)) return;
   TTransform t;
   t.Compute_Rotation_Transform(p);
   Compose_Transforms(t);
 }
 
 void TTransform::Scale(const CPoint &p) {
-  if (IsOrigin(p))
-    return;
+  if (IsOrigin(p)) return;
   TTransform t;
   t.Compute_Scaling_Transform(p);
   Compose_Transforms(t);

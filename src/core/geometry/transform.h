@@ -38,8 +38,7 @@ public:
   void Compute_Axis_Rotation_Transform(const CPoint &iV, double angle);
   // Scaling by (radius, radius, length), then the rotation that takes the z axis to the unit
   // vector up, then the translation to origin: a unit cylinder along z becomes the cylinder.
-  void Compute_Coordinate_Transform(const CPoint &origin, const CPoint &up, double radius,
-                                    double length);
+  void Compute_Coordinate_Transform(const CPoint &origin, const CPoint &up, double radius, double length);
   // New_Transform acts after this transform.
   void Compose_Transforms(const TTransform &New_Transform);
 

@@ -67,8 +67,7 @@ double CPoint::Len() const { return std::sqrt(x * x + y * y + z * z); }
 
 void CPoint::Norm() {
   const double len = Len();
-  if (len != 0)
-    DivideF(len);
+  if (len != 0) DivideF(len);
 }
 
 double CPoint::Dot(const CPoint &d) const { return x * d.x + y * d.y + z * d.z; }

@@ -15,8 +15,7 @@ TAggregate::TAggregate(int usrAggId, int seriesId)
     : FSeriesId(seriesId), FUsrAggId(usrAggId), FTechData(std::make_unique<TDataList>()),
       FCalcData(std::make_unique<TDataList>()), FAccData(std::make_unique<TDataList>()),
       FLccData(std::make_unique<TDataList>()), FEnergyData(std::make_unique<TDataList>()),
-      FEcodesignData(std::make_unique<TDataList>()),
-      FRefAccessories(std::make_unique<TRefAccTable>()) {}
+      FEcodesignData(std::make_unique<TDataList>()), FRefAccessories(std::make_unique<TRefAccTable>()) {}
 
 TAggregate::~TAggregate() = default;
 
@@ -41,8 +40,7 @@ void TAggregate::SetDefaults() {
   FStyrType = 1;
 }
 
-void TAggregate::LoadList(TDataList &list, const QString &table, const QString &keyColumn,
-                          bool defaults) {
+void TAggregate::LoadList(TDataList &list, const QString &table, const QString &keyColumn, bool defaults) {
   TLoadOptions o;
   o.WhereFields = {"AGG_ID"};
   o.WhereValues = {FUsrAggId};
@@ -117,8 +115,8 @@ void TAggregate::LoadParts() {
     QSqlQuery &q = handle->Query();
     Exec(q, "SELECT * FROM AGG_PART WHERE AGG_ID=?", {FUsrAggId});
     while (q.next())
-      rows.push_back({q.value("AGG_PART_ID").toInt(), q.value("INTERNAL_ID").toInt(),
-                      q.value("AIRSTREAM").toInt(), q.value("AIRSTREAM_EXT").toInt()});
+      rows.push_back({q.value("AGG_PART_ID").toInt(), q.value("INTERNAL_ID").toInt(), q.value("AIRSTREAM").toInt(),
+                      q.value("AIRSTREAM_EXT").toInt()});
   }
   for (const TRow &r : rows) {
     auto part = std::make_unique<TAggregatePart>(this);
@@ -160,20 +158,19 @@ void TAggregate::SaveAll() {
     // until the commit.
     if (dmData().ProjConnection().ColumnExists("AGG", "AGG_CHANGE")) {
       Exec(q, "SELECT AGG_CHANGE FROM AGG WHERE AGG_ID=?", {FUsrAggId});
-      if (!q.next())
-        throw EError(Tr("Aggregatet har tagits bort av någon annan och kan inte sparas."));
+      if (!q.next()) throw EError(Tr("Aggregatet har tagits bort av någon annan och kan inte sparas."));
       const qint64 stored = q.value(0).toLongLong();
       if (FChangeCount >= 0 && stored != FChangeCount)
-        throw EError(Tr("Aggregatet har ändrats av någon annan sedan det öppnades. Öppna det igen och gör om ändringen."));
+        throw EError(
+            Tr("Aggregatet har ändrats av någon annan sedan det öppnades. Öppna det igen och gör om ändringen."));
       Exec(q, "UPDATE AGG SET AGG_CHANGE = ? WHERE AGG_ID=?", {stored + 1, FUsrAggId});
       FSavedChangeCount = stored + 1;
     }
     Exec(q, "SELECT count(*) FROM AGG_INFO WHERE AGG_ID=?", {FUsrAggId});
     const bool exists = q.next() && q.value(0).toInt() > 0;
-    const QString columns =
-        "AGG_SIZE, INSP_SIDE, DEV_ID, FLOW_SA, FLOW_EA, EXT_PRESS_SA, EXT_PRESS_EA, AGG_TYPE, "
-        "SA_PLACEMENT, STYR, FKLASS_ID_SA, FKLASS_ID_EA, HEATER_TYPE_ID, COOLER_TYPE_ID, "
-        "VVX_TYPE, CRE_DATE, MOD_DATE, USE_DATE";
+    const QString columns = "AGG_SIZE, INSP_SIDE, DEV_ID, FLOW_SA, FLOW_EA, EXT_PRESS_SA, EXT_PRESS_EA, AGG_TYPE, "
+                            "SA_PLACEMENT, STYR, FKLASS_ID_SA, FKLASS_ID_EA, HEATER_TYPE_ID, COOLER_TYPE_ID, "
+                            "VVX_TYPE, CRE_DATE, MOD_DATE, USE_DATE";
     QStringList names = columns.split(", ");
     QStringList params, assignments;
     for (const QString &n : names) {
@@ -226,10 +223,10 @@ void TAggregate::SaveParts() {
   QSqlQuery &q = handle->Query();
   Exec(q, "DELETE FROM AGG_PART WHERE AGG_ID=?", {FUsrAggId});
   for (const auto &part : FAggregateParts) {
-    Exec(q, "INSERT INTO AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID, AIRSTREAM, AIRSTREAM_EXT) "
-            "VALUES (?, ?, ?, ?, ?)",
-         {FUsrAggId, part->Agg_Part_Id, part->Internal_Id, int(part->AirStream),
-          int(part->GetAirStreamExt())});
+    Exec(q,
+         "INSERT INTO AGG_PART (AGG_ID, AGG_PART_ID, INTERNAL_ID, AIRSTREAM, AIRSTREAM_EXT) "
+         "VALUES (?, ?, ?, ?, ?)",
+         {FUsrAggId, part->Agg_Part_Id, part->Internal_Id, int(part->AirStream), int(part->GetAirStreamExt())});
     part->SaveAll();
   }
 }
@@ -246,8 +243,10 @@ void TAggregate::SaveFreeRows() {
 QString TAggregate::GetProjectUser() const {
   IDBQuery handle = dmData().GetProjQuery();
   QSqlQuery &q = handle->Query();
-  Exec(q, "select PROJ.PROJ_USER from PROJ inner join AGG on PROJ.PROJ_ID = AGG.PROJ_ID "
-          "where AGG.AGG_ID = ?", {FUsrAggId});
+  Exec(q,
+       "select PROJ.PROJ_USER from PROJ inner join AGG on PROJ.PROJ_ID = AGG.PROJ_ID "
+       "where AGG.AGG_ID = ?",
+       {FUsrAggId});
   return q.next() ? q.value(0).toString() : QString();
 }
 

@@ -99,8 +99,8 @@ QString TAggregatePart::KeyCode() {
   return Agg_Part_Id == idDuctDamper ? AirStreamExtCode(GetAirStreamExt()) : AirStreamCode(AirStream);
 }
 
-bool TAggregatePart::LoadData(std::unique_ptr<TDataList> &list, const QString &table,
-                              bool definitionsOnly, bool lookForDefaults) {
+bool TAggregatePart::LoadData(std::unique_ptr<TDataList> &list, const QString &table, bool definitionsOnly,
+                              bool lookForDefaults) {
   if (!list) list = std::make_unique<TDataList>();
   if (table.isEmpty()) return false;
   TLoadOptions o;

@@ -13,13 +13,24 @@
 class TAggregate;
 
 enum TPartType {
-  ptElectHeater, ptExchanger, ptFan, ptFilter, ptHeater, ptRotateExchanger, ptWaterHeater,
+  ptElectHeater,
+  ptExchanger,
+  ptFan,
+  ptFilter,
+  ptHeater,
+  ptRotateExchanger,
+  ptWaterHeater,
   ptDuctDamper
 };
 
 // Catalogue ids the program itself tests.
 enum TAggPartId {
-  idFan = 1, idHeater = 2, idFilter = 16, idUnitBody = 17, idExchanger = 30, idDuctDamper = 36,
+  idFan = 1,
+  idHeater = 2,
+  idFilter = 16,
+  idUnitBody = 17,
+  idExchanger = 30,
+  idDuctDamper = 36,
   idDuctDamper2 = 136
 };
 
@@ -80,8 +91,7 @@ public:
   bool DrawOnTop = false;
 
 private:
-  bool LoadData(std::unique_ptr<TDataList> &list, const QString &table, bool definitionsOnly,
-                bool lookForDefaults);
+  bool LoadData(std::unique_ptr<TDataList> &list, const QString &table, bool definitionsOnly, bool lookForDefaults);
   void SaveData(const TDataList *list, const QString &table);
   QString KeyCode();
 

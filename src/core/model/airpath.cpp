@@ -48,7 +48,8 @@ TAggregatePart *TAggregate::FindPart(TPartType partType, TAirStreamExt airStream
 TAggregatePart *TAggregate::FindPart(TAirStream airStream, std::initializer_list<int> aggPartIds) const {
   TAggregatePart *found = nullptr;
   for (const auto &p : FAggregateParts)
-    if (p->AirStream == airStream && std::find(aggPartIds.begin(), aggPartIds.end(), p->Agg_Part_Id) != aggPartIds.end())
+    if (p->AirStream == airStream &&
+        std::find(aggPartIds.begin(), aggPartIds.end(), p->Agg_Part_Id) != aggPartIds.end())
       found = p.get();
   return found;
 }

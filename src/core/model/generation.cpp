@@ -30,8 +30,9 @@ std::unique_ptr<TAggregatePart> TAggregate::CreateCatalogPart(int aggPartId) {
 void TAggregate::LoadPartSize(const QString &size, TAggregatePart &part) {
   IDBQuery handle = dmData().GetSysQuery();
   QSqlQuery &q = handle->Query();
-  Exec(q, "select X, Y, Z, WEIGTH from AGG_PART_SIZE where AGG_PART_ID = ? and AGG_SIZE = ? "
-          "and (DEV_ID = ? or DEV_ID = 0) and (AGG_TYPE_ID = ? or AGG_TYPE_ID = 0)",
+  Exec(q,
+       "select X, Y, Z, WEIGTH from AGG_PART_SIZE where AGG_PART_ID = ? and AGG_SIZE = ? "
+       "and (DEV_ID = ? or DEV_ID = 0) and (AGG_TYPE_ID = ? or AGG_TYPE_ID = 0)",
        {part.Agg_Part_Id, size, FDevId, FAggType});
   const bool found = q.next();
   part.Width = found ? q.value(0).toInt() : 0;
@@ -71,14 +72,11 @@ void TAggregate::RenumberParts() {
   for (size_t i = 0; i < FAggregateParts.size(); ++i) {
     TAggregatePart &p = *FAggregateParts[i];
     p.Internal_Id = -1;
-    if (!p.PART_IS_INKL || p.Agg_Part_Id == idDuctDamper || p.Agg_Part_Id == idDuctDamper2)
-      p.Internal_Id = int(i);
+    if (!p.PART_IS_INKL || p.Agg_Part_Id == idDuctDamper || p.Agg_Part_Id == idDuctDamper2) p.Internal_Id = int(i);
   }
 }
 
-TAggregatePart *TAggregate::GetUnitBody() const {
-  return IsCompactUnit() ? GetAggregatePartByID(idUnitBody) : nullptr;
-}
+TAggregatePart *TAggregate::GetUnitBody() const { return IsCompactUnit() ? GetAggregatePartByID(idUnitBody) : nullptr; }
 
 void TAggregate::ChangeSize(const QString &size) {
   if (FAggregateParts.empty()) return;
@@ -217,8 +215,7 @@ void TAggregate::GenerateAggregate() {
   };
   for (const auto &copy : setAside) {
     for (const auto &part : FAggregateParts) {
-      if (!sameTable(copy->TechData(), part->TechData()) || !sameTable(copy->CalcData(), part->CalcData()))
-        continue;
+      if (!sameTable(copy->TechData(), part->TechData()) || !sameTable(copy->CalcData(), part->CalcData())) continue;
       const bool positional = (copy->IsPartType(ptFilter) || copy->IsPartType(ptDuctDamper)) && copy->Is2H == 0;
       if (positional && copy->GetAirStreamExt() != part->GetAirStreamExt()) continue;
       copy->AssignDataTo(*part);
@@ -235,8 +232,8 @@ void TAggregate::TraceCurrentList() {
   for (const auto &p : FAggregateParts)
     log.Log(QString::asprintf("Id=%d Int=%d Air=%s Ext=%s  (%s) incl=%s", p->Agg_Part_Id, p->Internal_Id,
                               qUtf8Printable(AirStreamCode(p->AirStream)),
-                              qUtf8Printable(AirStreamExtCode(p->GetAirStreamExt())),
-                              qUtf8Printable(p->Agg_Part_Name), p->PART_IS_INKL ? "-1" : "0"));
+                              qUtf8Printable(AirStreamExtCode(p->GetAirStreamExt())), qUtf8Printable(p->Agg_Part_Name),
+                              p->PART_IS_INKL ? "-1" : "0"));
   log.Log("");
   for (TAirStream stream : {AsIn, AsOut}) {
     log.Log(stream == AsIn ? "AsIn:" : "AsOut:");

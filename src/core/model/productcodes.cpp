@@ -40,7 +40,8 @@ std::vector<TProductRow> TAggregatePart::GetProductCodes() {
   const QString size = FOwner->Size();
   switch (Agg_Part_Id) {
   case idFan: {
-    const QString var = FCalcData && FCalcData->HasItem("FAN_VAR") ? (*FCalcData)["FAN_VAR"].AsString().trimmed() : QString();
+    const QString var =
+        FCalcData && FCalcData->HasItem("FAN_VAR") ? (*FCalcData)["FAN_VAR"].AsString().trimmed() : QString();
     bool ok = false;
     const int variant = var.toInt(&ok);
     if (!ok || variant < 1)
@@ -75,8 +76,7 @@ std::vector<TProductRow> TAggregatePart::GetProductCodes() {
     rows.push_back(Row("QVA-SP-" + size + "-" + digit, Tr(Agg_Part_Name)));
     break;
   }
-  default:
-    break;
+  default: break;
   }
   std::erase_if(rows, [](const TProductRow &r) { return r.Code.isEmpty(); });
   return rows;
@@ -98,8 +98,10 @@ std::vector<TProductRow> TAggregate::GetAccessoryCodes(int accGroupId) {
     for (int n = 1; n <= 4; ++n) {
       QString piece = row[QString("CODE%1").arg(n)].AsString().trimmed();
       if (piece.isEmpty()) continue;
-      if (piece == "<CODE>") piece = row["ACC_CODE"].AsString();
-      else if (piece == "<SIZE>") piece = FSize;
+      if (piece == "<CODE>")
+        piece = row["ACC_CODE"].AsString();
+      else if (piece == "<SIZE>")
+        piece = FSize;
       pieces << piece;
     }
     if (pieces.isEmpty()) continue;

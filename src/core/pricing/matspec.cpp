@@ -32,12 +32,17 @@ void TMatSpecData::CreateMatTable() {
 void TMatSpecData::AddMatRow(const QString &benamning, const QString &code, const QString &ctrlStr,
                              const QString &utokadText, bool showQuantity, int price, int quantity) {
   QVariant prodkod = NullText(), antal = NullText(), apris = NullText(), pris = NullText();
-  if (price == PRICE_NOT_FOUND) prodkod = "[" + code + "] [" + Tr("hittas inte") + "]";
-  else if (price == PRICE_INVALID) prodkod = "[" + code + "] [" + Tr("ogiltigt") + "]";
-  else if (Debug().IsDebugMode() && !code.isEmpty()) prodkod = "[" + code + "]";
+  if (price == PRICE_NOT_FOUND)
+    prodkod = "[" + code + "] [" + Tr("hittas inte") + "]";
+  else if (price == PRICE_INVALID)
+    prodkod = "[" + code + "] [" + Tr("ogiltigt") + "]";
+  else if (Debug().IsDebugMode() && !code.isEmpty())
+    prodkod = "[" + code + "]";
   if (quantity != NO_PRICE && showQuantity) antal = QString::number(quantity);
-  if (IsMissing(price)) apris = "?";
-  else if (price != NO_PRICE) apris = QString::number(price);
+  if (IsMissing(price))
+    apris = "?";
+  else if (price != NO_PRICE)
+    apris = QString::number(price);
   if (quantity != NO_PRICE && price != NO_PRICE)
     pris = IsMissing(price) ? QVariant("?") : QVariant(FormatNumber(double(price) * double(quantity), 0));
 
@@ -51,18 +56,23 @@ void TMatSpecData::AddMatRow(const QString &benamning, const QString &code, cons
   q.bindValue(":CtrlStr", ctrlStr);
   Exec(q);
 
-  if (IsMissing(price)) FSumPriceComplete = false;
-  else if (IsReal(price) && IsReal(quantity)) FSumPrice += double(price) * double(quantity);
+  if (IsMissing(price))
+    FSumPriceComplete = false;
+  else if (IsReal(price) && IsReal(quantity))
+    FSumPrice += double(price) * double(quantity);
 }
 
-void TMatSpecData::AddHeadingRow(const QString &text) { AddMatRow(text, QString(), "B", QString(), false, NO_PRICE, NO_PRICE); }
+void TMatSpecData::AddHeadingRow(const QString &text) {
+  AddMatRow(text, QString(), "B", QString(), false, NO_PRICE, NO_PRICE);
+}
 
 void TMatSpecData::AddBlankRow() { AddMatRow(QString(), QString(), QString(), QString(), false, NO_PRICE, NO_PRICE); }
 
 void TMatSpecData::AddProductRow(const TProductRow &row, bool showQuantity, bool priced, bool withAdditional) {
   QString text = row.Text;
   const QString additional = withAdditional ? row.AdditionalPriceCode : QString();
-  int price = row.AllowTextFromPriceList ? LookupPrice(row.Code, &text, additional) : LookupPrice(row.Code, nullptr, additional);
+  int price = row.AllowTextFromPriceList ? LookupPrice(row.Code, &text, additional)
+                                         : LookupPrice(row.Code, nullptr, additional);
   if (!priced) price = NO_PRICE;
   Debug().Log(" " + row.Code, llDebug);
   const QString code = additional.isEmpty() ? row.Code : row.Code + "+" + additional;
@@ -78,7 +88,8 @@ void TMatSpecData::AddAggregateRows() {
       painted ? Tr("QVA-serien är tillverkad i galvaniserad stålplåt och utvändigt pulverlackade i vitt (RAL9003).")
               : Tr("QVA-serien är tillverkad i AluZink-plåt.");
   AddMatRow(QString(), QString(), QString(),
-            material + " " + Tr("Höljet är isolerat med 50 mm mineralull och aggregaten kan därför placeras i kallt utrymme."),
+            material + " " +
+                Tr("Höljet är isolerat med 50 mm mineralull och aggregaten kan därför placeras i kallt utrymme."),
             false, NO_PRICE, NO_PRICE);
 }
 
@@ -146,9 +157,8 @@ void TMatSpecData::CreateMatSpecData(TAggregate &aggregate, bool includePrice) {
   temp.BeginTransaction();
   try {
     CreateMatTable();
-    Prepare(FInsert->QueryNewInstance(),
-            "insert into rep_mat (Benamning,Prodkod,Antal,Apris,Pris,UtokadText,CtrlStr) "
-            "values(:Benamning,:Prodkod,:Antal,:Apris,:Pris,:UtokadText,:CtrlStr)");
+    Prepare(FInsert->QueryNewInstance(), "insert into rep_mat (Benamning,Prodkod,Antal,Apris,Pris,UtokadText,CtrlStr) "
+                                         "values(:Benamning,:Prodkod,:Antal,:Apris,:Pris,:UtokadText,:CtrlStr)");
     AddAggregateRows();
     AddComponentRows(AsIn);
     AddComponentRows(AsOut);

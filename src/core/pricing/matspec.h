@@ -29,8 +29,8 @@ public:
 
 private:
   void CreateMatTable();
-  void AddMatRow(const QString &benamning, const QString &code, const QString &ctrlStr,
-                 const QString &utokadText, bool showQuantity, int price, int quantity);
+  void AddMatRow(const QString &benamning, const QString &code, const QString &ctrlStr, const QString &utokadText,
+                 bool showQuantity, int price, int quantity);
   void AddHeadingRow(const QString &text);
   void AddBlankRow();
   void AddProductRow(const TProductRow &row, bool showQuantity, bool priced, bool withAdditional);

@@ -74,8 +74,7 @@ TClearResult ClearPriceList(bool silent, IFeedback &feedback) {
     if (!silent) feedback.Information(Tr("Prislistan är redan tom."));
     return TClearResult::AlreadyEmpty;
   }
-  if (!silent && !feedback.Confirm(Tr("Alla priser kommer att tas bort ur prislistan.")))
-    return TClearResult::Declined;
+  if (!silent && !feedback.Confirm(Tr("Alla priser kommer att tas bort ur prislistan."))) return TClearResult::Declined;
   {
     IDBQuery admin = dmData().GetAdminSysQuery();
     ClearPrices(*admin);
@@ -113,16 +112,20 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
         QString problem;
         if (priceCell.typeId() == QMetaType::Double) {
           int value = 0;
-          if (RoundPrice(priceCell.toDouble(), value)) price = value;
-          else problem = Format(Tr("priset %s kan inte lagras"), {CellText(priceCell)});
+          if (RoundPrice(priceCell.toDouble(), value))
+            price = value;
+          else
+            problem = Format(Tr("priset %s kan inte lagras"), {CellText(priceCell)});
         }
         if (problem.isEmpty()) {
           q.bindValue(":ptext", Cut(text));
           q.bindValue(":ppris", price);
           q.bindValue(":pnoter", Cut(note));
           q.bindValue(":pkod", code);
-          if (!q.exec()) problem = q.lastError().text();
-          else if (q.numRowsAffected() < 1) problem = Tr("koden finns inte?");
+          if (!q.exec())
+            problem = q.lastError().text();
+          else if (q.numRowsAffected() < 1)
+            problem = Tr("koden finns inte?");
         }
         if (problem.isEmpty()) {
           ++result.Updated;
@@ -148,7 +151,8 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
 
   result.Message = Format(Tr("%d prisposter har uppdaterats."), {QString::number(result.Updated)});
   if (result.Failed > 0) {
-    result.Message += "\r\n" + Format(Tr("%d kunde inte uppdateras, se loggfönster."), {QString::number(result.Failed)});
+    result.Message +=
+        "\r\n" + Format(Tr("%d kunde inte uppdateras, se loggfönster."), {QString::number(result.Failed)});
     Debug().ShowTraceWindow();
   }
   feedback.Information(result.Message);

@@ -65,8 +65,7 @@ public:
     const zip_int64_t n = zip_fread(f, data.data(), st.size);
     const QString error = n < 0 ? QString::fromUtf8(zip_file_strerror(f)) : QString();
     zip_fclose(f);
-    if (n < 0 || zip_uint64_t(n) != st.size)
-      Fail(FFile, Format(Tr("delen %s kan inte läsas: %s"), {name, error}));
+    if (n < 0 || zip_uint64_t(n) != st.size) Fail(FFile, Format(Tr("delen %s kan inte läsas: %s"), {name, error}));
     return data;
   }
 
@@ -77,8 +76,7 @@ private:
 
 void CheckXml(const QString &file, const QString &part, const QXmlStreamReader &xml) {
   if (xml.hasError())
-    Fail(file, Format(Tr("fel i %s, rad %d: %s"),
-                      {part, QString::number(xml.lineNumber()), xml.errorString()}));
+    Fail(file, Format(Tr("fel i %s, rad %d: %s"), {part, QString::number(xml.lineNumber()), xml.errorString()}));
 }
 
 // The value of a relationship attribute ("r:id" in any of the namespaces in use).
@@ -94,13 +92,11 @@ struct TRelationship {
 };
 
 // Relationships of one part, targets resolved against the part's folder.
-QHash<QString, TRelationship> ReadRelationships(const QString &file, const TZipArchive &zip,
-                                                const QString &partPath) {
+QHash<QString, TRelationship> ReadRelationships(const QString &file, const TZipArchive &zip, const QString &partPath) {
   QHash<QString, TRelationship> result;
   const qsizetype slash = partPath.lastIndexOf('/');
   const QString folder = slash < 0 ? QString() : partPath.left(slash);
-  const QString relsPath = (folder.isEmpty() ? QString() : folder + "/") + "_rels/" +
-                           partPath.mid(slash + 1) + ".rels";
+  const QString relsPath = (folder.isEmpty() ? QString() : folder + "/") + "_rels/" + partPath.mid(slash + 1) + ".rels";
   if (!zip.Contains(relsPath)) return result;
   QXmlStreamReader xml(zip.Read(relsPath));
   while (!xml.atEnd()) {
@@ -132,11 +128,15 @@ QString ReadRichText(QXmlStreamReader &xml) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement()) {
-      if (xml.name() == u"rPh") ++phonetic;
-      else if (xml.name() == u"t" && phonetic == 0) text += xml.readElementText();
+      if (xml.name() == u"rPh")
+        ++phonetic;
+      else if (xml.name() == u"t" && phonetic == 0)
+        text += xml.readElementText();
     } else if (xml.isEndElement()) {
-      if (xml.name() == u"rPh") --phonetic;
-      else if (xml.name() == outer) break;
+      if (xml.name() == u"rPh")
+        --phonetic;
+      else if (xml.name() == outer)
+        break;
     }
   }
   return text;
@@ -287,8 +287,7 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
   // The workbook part, from the package relationships (xl/workbook.xml as a rule).
   QString workbookPath = TargetOfType(ReadRelationships(fileName, zip, QString()), "/officeDocument");
   if (workbookPath.isEmpty()) workbookPath = "xl/workbook.xml";
-  if (!zip.Contains(workbookPath))
-    Fail(fileName, Tr("filen är ingen xlsx-arbetsbok (arbetsboksdelen saknas)"));
+  if (!zip.Contains(workbookPath)) Fail(fileName, Tr("filen är ingen xlsx-arbetsbok (arbetsboksdelen saknas)"));
 
   bool date1904 = false;
   int activeTab = 0;
@@ -315,8 +314,7 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
 
   const QHash<QString, TRelationship> rels = ReadRelationships(fileName, zip, workbookPath);
   const QString sheetPath = rels.value(sheetIds.at(activeTab)).Target;
-  if (sheetPath.isEmpty())
-    Fail(fileName, Tr("arbetsbokens aktiva blad saknas"));
+  if (sheetPath.isEmpty()) Fail(fileName, Tr("arbetsbokens aktiva blad saknas"));
   const QStringList shared = ReadSharedStrings(fileName, zip, TargetOfType(rels, "/sharedStrings"));
   const std::vector<bool> dateStyles = ReadDateStyles(fileName, zip, TargetOfType(rels, "/styles"));
 
@@ -342,9 +340,9 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
       const QXmlStreamAttributes a = xml.attributes();
       int cellRow = row, column = lastColumn + 1;
       if (a.hasAttribute("r") && !ParseCellReference(a.value("r"), cellRow, column))
-        Fail(fileName, Format(Tr("fel i %s, rad %d: %s"),
-                              {sheetPath, QString::number(xml.lineNumber()),
-                               Format(Tr("ogiltig celladress %s"), {a.value("r").toString()})}));
+        Fail(fileName,
+             Format(Tr("fel i %s, rad %d: %s"), {sheetPath, QString::number(xml.lineNumber()),
+                                                 Format(Tr("ogiltig celladress %s"), {a.value("r").toString()})}));
       if (cellRow < 1 || column > MaxColumns)
         Fail(fileName, Format(Tr("fel i %s, rad %d: %s"),
                               {sheetPath, QString::number(xml.lineNumber()), Tr("cell utanför bladet")}));
@@ -385,8 +383,10 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
           value = shared.at(index);
         }
       } else if (type == "inlineStr") {
-        if (hasInline) value = inlineText;
-        else if (hasValue) value = v;
+        if (hasInline)
+          value = inlineText;
+        else if (hasValue)
+          value = v;
       } else if (type == "str" || type == "e") {
         if (hasValue) value = v;
       } else if (type == "b") {
@@ -394,9 +394,12 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
       } else if (type == "d") {
         if (hasValue) {
           const QDateTime dt = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
-          if (dt.isValid()) value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
-          else if (QDate::fromString(v.trimmed(), Qt::ISODate).isValid()) value = QDate::fromString(v.trimmed(), Qt::ISODate);
-          else value = v;
+          if (dt.isValid())
+            value = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+          else if (QDate::fromString(v.trimmed(), Qt::ISODate).isValid())
+            value = QDate::fromString(v.trimmed(), Qt::ISODate);
+          else
+            value = v;
         }
       } else if (hasValue) { // a number
         bool ok = false;

@@ -19,20 +19,17 @@
 
 namespace Projects {
 
-const char *const CopiedTables[11] = {"ACC_DATA",    "AGG_INFO",    "AGG_PART", "DIM_DATA",
-                                      "ENERGI_DATA", "FAN_TYPE_DATA", "FREEROWS", "KYL_DATA",
-                                      "LCC_DATA",    "VARM_DATA",   "ECODESIGN_DATA"};
+const char *const CopiedTables[11] = {"ACC_DATA", "AGG_INFO", "AGG_PART", "DIM_DATA",  "ENERGI_DATA",   "FAN_TYPE_DATA",
+                                      "FREEROWS", "KYL_DATA", "LCC_DATA", "VARM_DATA", "ECODESIGN_DATA"};
 
 namespace {
 
 // Characters refused in project names: those not allowed in file names, and ';'.
-bool IsRefusedChar(QChar c) {
-  return c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|;").contains(c);
-}
+bool IsRefusedChar(QChar c) { return c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|;").contains(c); }
 
 bool IsControlChar(QChar c) {
-  return c.unicode() < 32 || c.unicode() == 0x7f || c.category() == QChar::Other_Control ||
-         c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+  return c.unicode() < 32 || c.unicode() == 0x7f || c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+         c == QChar::ParagraphSeparator;
 }
 
 QString ProjectFile(const QString &name) { return Paths::ProjectFolder() + name + ".fdb"; }
@@ -74,7 +71,8 @@ void CopyProject(const QString &source, const QString &target, const QString &ne
   QString error;
   if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     error = QString::fromUtf8(sqlite3_errmsg(from));
-  else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr) != SQLITE_OK)
     error = QString::fromUtf8(sqlite3_errmsg(to));
   if (error.isEmpty()) {
     sqlite3_busy_timeout(from, BusyTimeoutMs);
@@ -110,8 +108,7 @@ QString ValidateProjectName(const QString &name) {
   if (name.size() > MaxNameLength)
     return Format(Tr("Namnet får vara högst %d tecken långt."), {QString::number(MaxNameLength)});
   // A name may not leave the project folder nor hide its file.
-  if (std::any_of(name.begin(), name.end(), IsRefusedChar) || name.startsWith('.') ||
-      name.trimmed() != name)
+  if (std::any_of(name.begin(), name.end(), IsRefusedChar) || name.startsWith('.') || name.trimmed() != name)
     return Tr("Namnet innehåller otillåtna tecken.");
   return QString();
 }
@@ -271,8 +268,7 @@ std::vector<TAggregateRec> ListAggregates(int projId) {
     rec.AGG_DESC = q.value("AGG_DESC").toString();
     rec.PROJ_ID = q.value("PROJ_ID").toInt();
     rec.AGG_SERIE_ID = q.value("AGG_SERIE_ID").toInt();
-    rec.AGG_SERIE =
-        dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", rec.AGG_SERIE_ID, "AGG_SERIE_NAME").toString();
+    rec.AGG_SERIE = dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", rec.AGG_SERIE_ID, "AGG_SERIE_NAME").toString();
     list.push_back(rec);
   }
   return list;
@@ -299,8 +295,7 @@ const TAggregateRec &AggregateByName(const std::vector<TAggregateRec> &list, con
     }
   }
   if (!found) throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
-  if (anyCase > 1)
-    throw EError(Format(Tr("Projektet %s har flera aggregat med namnet %s."), {project, name}));
+  if (anyCase > 1) throw EError(Format(Tr("Projektet %s har flera aggregat med namnet %s."), {project, name}));
   return *found;
 }
 
@@ -314,8 +309,7 @@ TAggregateRec FindAggregateByName(int projId, const QString &name, const QString
       rec.AGG_DESC = q.value("AGG_DESC").toString();
       rec.PROJ_ID = q.value("PROJ_ID").toInt();
       rec.AGG_SERIE_ID = q.value("AGG_SERIE_ID").toInt();
-      rec.AGG_SERIE =
-          dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", rec.AGG_SERIE_ID, "AGG_SERIE_NAME").toString();
+      rec.AGG_SERIE = dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", rec.AGG_SERIE_ID, "AGG_SERIE_NAME").toString();
       found.push_back(rec);
     }
   };
@@ -361,8 +355,7 @@ int NewAggregate(const QString &name, int projId) {
   if (!refused.isEmpty()) throw EError(refused);
   TProjectTransaction transaction;
   if (AggregateNameExists(projId, name))
-    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" +
-                 Tr("Ange ett nytt namn."));
+    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" + Tr("Ange ett nytt namn."));
   const int id = InsertAggregate(name, QString(), 2, projId);
   transaction.Commit();
   return id;
@@ -378,8 +371,7 @@ void RenameAggregate(int aggId, const QString &name, const QString &desc) {
   if (!q.next()) throw EError(Tr("Aggregatet finns inte längre i projektet."));
   const int projId = q.value(0).toInt();
   if (AggregateNameExists(projId, name, aggId))
-    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" +
-                 Tr("Ange ett nytt namn."));
+    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" + Tr("Ange ett nytt namn."));
   Exec(q, "update AGG set AGG_NAME = ? where AGG_ID = ?", {name, aggId});
   if (!desc.isEmpty()) Exec(q, "update AGG set AGG_DESC = ? where AGG_ID = ?", {desc, aggId});
   transaction.Commit();
@@ -402,8 +394,7 @@ void CopyTableRows(int oldId, int newId, const QString &table) {
   while (read.next()) {
     for (const QString &column : columns) {
       const QString name = column.mid(1, column.size() - 2);
-      write.addBindValue(name.compare("AGG_ID", Qt::CaseInsensitive) == 0 ? QVariant(newId)
-                                                                           : read.value(name));
+      write.addBindValue(name.compare("AGG_ID", Qt::CaseInsensitive) == 0 ? QVariant(newId) : read.value(name));
     }
     Exec(write);
   }

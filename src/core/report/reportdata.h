@@ -28,8 +28,8 @@ struct TReportData {
   QString FanCurveFileSA;
   QString FanCurveFileEA;
   // Filled by the report data module before the run.
-  QString FanSA, FanEA;          // fan chart titles
-  double SumGross = 0;           // cost calculation
+  QString FanSA, FanEA; // fan chart titles
+  double SumGross = 0;  // cost calculation
   bool SumComplete = true;
   double ShippingCost = 0;
   double SumTotal = 0;

@@ -29,13 +29,15 @@ bool OneOf(int id, std::initializer_list<int> ids) {
 
 const TDataList &Calc(const TAggregatePart &part) {
   if (!part.CalcData() || !part.CalcData()->CurrentRow())
-    throw EError(Format(Tr("Hittar inte fält %s"), {part.CalcTable().isEmpty() ? part.Agg_Part_Name : part.CalcTable()}));
+    throw EError(
+        Format(Tr("Hittar inte fält %s"), {part.CalcTable().isEmpty() ? part.Agg_Part_Name : part.CalcTable()}));
   return *part.CalcData();
 }
 
 const TDataList &Tech(const TAggregatePart &part) {
   if (!part.TechData() || !part.TechData()->CurrentRow())
-    throw EError(Format(Tr("Hittar inte fält %s"), {part.TechTable().isEmpty() ? part.Agg_Part_Name : part.TechTable()}));
+    throw EError(
+        Format(Tr("Hittar inte fält %s"), {part.TechTable().isEmpty() ? part.Agg_Part_Name : part.TechTable()}));
   return *part.TechData();
 }
 
@@ -360,7 +362,8 @@ void TTechReport::AddSoundData(TAggregatePart &part) {
   const TDataField &lwtot = calc.Items(s + "LWTOT");
   insert(Tr("Total ljudnivå"), {}, QString(), lwtot.FormatOutput(), Tr(lwtot.Units()));
   insert(Tr("Till omgivning"), bands("OLW"), "dB", calc.Items(s + "DBATOTO").FormatOutput(), "dB(A)");
-  insert(supply ? Tr("Uteluft") : Tr("Frånluft"), bands("ILW"), "dB", calc.Items(s + "DBATOTI").FormatOutput(), "dB(A)");
+  insert(supply ? Tr("Uteluft") : Tr("Frånluft"), bands("ILW"), "dB", calc.Items(s + "DBATOTI").FormatOutput(),
+         "dB(A)");
   insert(supply ? Tr("Tilluft") : Tr("Avluft"), bands("ULW"), "dB", calc.Items(s + "DBATOTU").FormatOutput(), "dB(A)");
 }
 
@@ -371,12 +374,18 @@ void CreateTechData(TAggregate &aggregate) {
   auto add = [&](TAggregatePart &part, bool extractPass) {
     const int id = part.Agg_Part_Id;
     if (extractPass && OneOf(id, {12, 13, 37, 38})) return;
-    if (IsTechFanId(id)) report.AddFanInfo(part);
-    else if (OneOf(id, {2, 102})) report.AddHeaterInfo(part);
-    else if (OneOf(id, {3, 12, 36, 136})) report.AddSpjallInfo(part);
-    else if (OneOf(id, {4, 104})) report.AddCoolerCoilInfo(part);
-    else if (OneOf(id, {13, 16, 116})) report.AddFilterInfo(part);
-    else if ((id >= 20 && id <= 25) || OneOf(id, {30, 37, 38, 46, 47, 48, 121})) report.AddVVXInfo(part);
+    if (IsTechFanId(id))
+      report.AddFanInfo(part);
+    else if (OneOf(id, {2, 102}))
+      report.AddHeaterInfo(part);
+    else if (OneOf(id, {3, 12, 36, 136}))
+      report.AddSpjallInfo(part);
+    else if (OneOf(id, {4, 104}))
+      report.AddCoolerCoilInfo(part);
+    else if (OneOf(id, {13, 16, 116}))
+      report.AddFilterInfo(part);
+    else if ((id >= 20 && id <= 25) || OneOf(id, {30, 37, 38, 46, 47, 48, 121}))
+      report.AddVVXInfo(part);
   };
   report.AddAirStreamLabel(AsIn);
   const IPartList supply = aggregate.GetParts(AsIn);

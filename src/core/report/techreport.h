@@ -11,8 +11,7 @@
 // already open it leaves that one to its owner.
 class TTempTransaction {
 public:
-  explicit TTempTransaction(TConnection &connection)
-      : FConnection(connection), FOwn(!connection.InTransaction()) {
+  explicit TTempTransaction(TConnection &connection) : FConnection(connection), FOwn(!connection.InTransaction()) {
     if (FOwn) FConnection.BeginTransaction();
   }
   ~TTempTransaction() {

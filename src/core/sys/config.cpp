@@ -12,22 +12,17 @@ TValueKind ValueKindOf(const QVariant &value) {
   case QMetaType::Char:
   case QMetaType::SChar:
   case QMetaType::UChar:
-  case QMetaType::UShort:
-    return TValueKind::Integer;
+  case QMetaType::UShort: return TValueKind::Integer;
   case QMetaType::Double:
   case QMetaType::Float:
-  case QMetaType::UInt:
-    return TValueKind::Float;
-  case QMetaType::Bool:
-    return TValueKind::Boolean;
-  default:
-    return TValueKind::String;
+  case QMetaType::UInt: return TValueKind::Float;
+  case QMetaType::Bool: return TValueKind::Boolean;
+  default: return TValueKind::String;
   }
 }
 
 TConfig::TConfig()
-    : FRegIniFile(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                              "Solvo", "Solvo Designer")) {
+    : FRegIniFile(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Solvo", "Solvo Designer")) {
   FFlowUnit = Read("CONFIG", "FLOWUNIT", 0).toInt() == 1 ? fuPerHour : fuPerSecond;
   ReadFeatureSwitches();
 }
@@ -76,8 +71,7 @@ QVariant TConfig::Read(const QString &section, const QString &key, const QVarian
     const int v = text.trimmed().toInt(&ok);
     return ok ? QVariant(v != 0) : def;
   }
-  case TValueKind::String:
-    return text;
+  case TValueKind::String: return text;
   }
   return def;
 }
@@ -168,9 +162,12 @@ int TConfig::SeedFactoryDefaults(const QString &fileName) {
       bool isInt = false, isFloat = false;
       const int i = text.toInt(&isInt);
       const double d = text.toDouble(&isFloat);
-      if (isInt) Write(section, key, i);
-      else if (isFloat) WriteFloatValue(section, key, d);
-      else Write(section, key, text);
+      if (isInt)
+        Write(section, key, i);
+      else if (isFloat)
+        WriteFloatValue(section, key, d);
+      else
+        Write(section, key, text);
       ++written;
     }
   }

@@ -15,9 +15,7 @@ public:
 };
 } // namespace
 
-QString TDebug::LogFileName() const {
-  return FLogFileName.isEmpty() ? Paths::LogFile() : FLogFileName;
-}
+QString TDebug::LogFileName() const { return FLogFileName.isEmpty() ? Paths::LogFile() : FLogFileName; }
 
 void TDebug::SetIsDebugMode(bool value) {
   FIsDebugMode = value;

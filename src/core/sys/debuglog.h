@@ -32,8 +32,7 @@ public:
   void SetLogFileName(const QString &fileName) { FLogFileName = fileName; }
 
   void Log(const QString &msg, TLogLevel level = llDebug);
-  template <typename... Args>
-  void LogFmt(TLogLevel level, const char *fmt, Args... args) {
+  template <typename... Args> void LogFmt(TLogLevel level, const char *fmt, Args... args) {
     Log(QString::asprintf(fmt, args...), level);
   }
   void ShowTraceWindow();

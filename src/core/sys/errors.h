@@ -5,8 +5,7 @@
 
 class EError : public std::runtime_error {
 public:
-  explicit EError(const QString &message)
-      : std::runtime_error(message.toStdString()), FMessage(message) {}
+  explicit EError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
   const QString &Message() const { return FMessage; }
 
 private:

@@ -22,7 +22,10 @@ public:
   virtual void SetStatus(const QString &text) { (void)text; }
   virtual void Information(const QString &text) { (void)text; }
   // A determinate progress display of its own (e.g. the coil selection's).
-  virtual void BeginProgress(const QString &caption, int steps) { (void)caption; (void)steps; }
+  virtual void BeginProgress(const QString &caption, int steps) {
+    (void)caption;
+    (void)steps;
+  }
   virtual void StepProgress() {}
   virtual void EndProgress() {}
   // The fan choice for one air stream (supply when `supply`): the candidate rows, the row
@@ -30,11 +33,16 @@ public:
   // already chosen (or null). Returns the chosen row, or -1 for no choice.
   virtual int ChooseFan(bool supply, const std::vector<TFanChoiceRow> &rows, int preselected,
                         const TFanChoiceRow *supplyReference) {
-    (void)supply; (void)rows; (void)supplyReference;
+    (void)supply;
+    (void)rows;
+    (void)supplyReference;
     return preselected;
   }
   // A yes/no question (e.g. before clearing the price list); unattended work answers no.
-  virtual bool Confirm(const QString &question) { (void)question; return false; }
+  virtual bool Confirm(const QString &question) {
+    (void)question;
+    return false;
+  }
   // True once the person asked to stop; long work checks it between steps and ends with
   // ECanceled, leaving nothing half-saved.
   virtual bool IsCanceled() const { return false; }

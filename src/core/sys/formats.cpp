@@ -80,21 +80,16 @@ QString FormatNumber(double value, int decimals) {
   qsizetype intEnd = s.indexOf(sep);
   if (intEnd < 0) intEnd = s.size();
   const qsizetype intStart = s.startsWith('-') ? 1 : 0;
-  for (qsizetype i = intEnd - 3; i > intStart; i -= 3)
-    s.insert(i, FormatSettings().ThousandSeparator);
+  for (qsizetype i = intEnd - 3; i > intStart; i -= 3) s.insert(i, FormatSettings().ThousandSeparator);
   return s;
 }
 
-QString FormatShortDate(const QDateTime &when) {
-  return when.toString(FormatSettings().ShortDateFormat);
-}
+QString FormatShortDate(const QDateTime &when) { return when.toString(FormatSettings().ShortDateFormat); }
 
 namespace {
 // value * 10^decimals cut to 15 significant digits, so that 2.675 (really 2.67499…) counts
 // as the half it was typed as.
-double Scaled(double value, double scale) {
-  return QString::number(value * scale, 'g', 15).toDouble();
-}
+double Scaled(double value, double scale) { return QString::number(value * scale, 'g', 15).toDouble(); }
 } // namespace
 
 double RoundHalfEven(double value, int decimals) {

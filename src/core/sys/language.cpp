@@ -54,8 +54,11 @@ void ApplyLanguageFormats(const QString &code) {
   }
   // Not in the table: the system's own formats.
   const QLocale system = QLocale::system();
-  TLocaleFormats f{0, system.decimalPoint().at(0), system.groupSeparator(),
-                   system.dateFormat(QLocale::ShortFormat), system.language(),
+  TLocaleFormats f{0,
+                   system.decimalPoint().at(0),
+                   system.groupSeparator(),
+                   system.dateFormat(QLocale::ShortFormat),
+                   system.language(),
                    system.territory()};
   ApplyFormats(f);
 }

@@ -4,12 +4,16 @@
 #include <QFileInfo>
 
 namespace {
-QString &ProgramFolderOverride() { static QString f; return f; }
-QString &HomeFolderOverride() { static QString f; return f; }
-
-QString RunningExecutable() {
-  return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+QString &ProgramFolderOverride() {
+  static QString f;
+  return f;
 }
+QString &HomeFolderOverride() {
+  static QString f;
+  return f;
+}
+
+QString RunningExecutable() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
 } // namespace
 
 namespace Paths {
@@ -19,9 +23,7 @@ QString ProgramFolder() {
   return QFileInfo(RunningExecutable()).absolutePath();
 }
 
-void SetProgramFolder(const QString &folder) {
-  ProgramFolderOverride() = QDir(folder).absolutePath();
-}
+void SetProgramFolder(const QString &folder) { ProgramFolderOverride() = QDir(folder).absolutePath(); }
 
 QString HomeFolder() {
   if (!HomeFolderOverride().isEmpty()) return HomeFolderOverride();

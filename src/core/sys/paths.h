@@ -5,15 +5,15 @@
 #include <QString>
 
 namespace Paths {
-QString ProgramFolder();               // no trailing slash
+QString ProgramFolder(); // no trailing slash
 void SetProgramFolder(const QString &folder);
 QString HomeFolder();
 void SetHomeFolder(const QString &folder);
-QString ExecutableName();              // base name of the running executable
-QString SysDataFile();                 // <program>/Data/SysData.fdb
-QString ProjectFolder();               // <home>/Data/User/ (trailing slash)
-QString LogFile();                     // <home>/<executable>.log
-QString LocaleFolder();                // <program>/locale
-QString CalcFolder();                  // <program>/Calc
-QString ResourcesFolder();             // <program>/Resources
+QString ExecutableName();  // base name of the running executable
+QString SysDataFile();     // <program>/Data/SysData.fdb
+QString ProjectFolder();   // <home>/Data/User/ (trailing slash)
+QString LogFile();         // <home>/<executable>.log
+QString LocaleFolder();    // <program>/locale
+QString CalcFolder();      // <program>/Calc
+QString ResourcesFolder(); // <program>/Resources
 } // namespace Paths

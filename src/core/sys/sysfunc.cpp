@@ -83,8 +83,7 @@ bool ShellOpen(const QString &operation, const QString &file, const QString &par
   // "open" is the only verb the program uses; xdg-open picks the user's default program.
   Q_UNUSED(operation);
   Q_UNUSED(parameters);
-  const QUrl url = QFileInfo::exists(file) ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())
-                                           : QUrl(file);
+  const QUrl url = QFileInfo::exists(file) ? QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()) : QUrl(file);
   return QProcess::startDetached("xdg-open", {url.toString()});
 }
 

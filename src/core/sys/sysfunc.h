@@ -15,7 +15,6 @@ int InspSideToDb(TSide side);
 TSide SaPlacementFromDb(int value);
 int SaPlacementToDb(TSide side);
 
-
 double FlowToDisplay(double flow);
 double FlowFromDisplay(const QString &text);
 QString FormatFlow(double flow);

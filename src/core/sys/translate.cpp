@@ -10,7 +10,10 @@ struct TCatalogue {
   std::locale Locale = std::locale::classic();
   bool Loaded = false;
 };
-TCatalogue &Catalogue() { static TCatalogue c; return c; }
+TCatalogue &Catalogue() {
+  static TCatalogue c;
+  return c;
+}
 } // namespace
 
 QString Tr(const char *source) {
