@@ -3,6 +3,7 @@
 #include "calc/calclibrary.h"
 #include "calc/replycheck.h"
 #include "data/datamodule.h"
+#include "sys/units.h"
 #include "sys/debuglog.h"
 #include "sys/translate.h"
 
@@ -79,7 +80,7 @@ struct TRoenEst {
     headerValue2 = g.HeaderValue2;
     notUsedTubes = g.NotUsedTubes;
     circuitsType = 3;
-    safetyFactor = g.Safety / 100.0;
+    safetyFactor = Units::PercentToFraction(g.Safety);
     // Frost protection: the library's fluid k + 1; no concentration means plain water.
     fluid = in.FSKYDD + 1;
     fluidSpecification = in.FHALT;
@@ -87,12 +88,12 @@ struct TRoenEst {
     if (fluidSpecification == 0 && fluid != 1) fluid = 1;
     airFlowRate = in.QFlow;
     airInletTemperature = in.TGI;
-    airInletHumidity = in.RFI / 100;
+    airInletHumidity = Units::PercentToFraction(in.RFI);
     fluidInletTemperature = in.TVI;
     if (in.TVU != 0)
       fluidOutletTemperature = in.TVU;
     else
-      fluidFlowRate = in.QV / 1000;
+      fluidFlowRate = Units::LitresToCubicMetres(in.QV);
     length_ = g.Length;
     height_ = g.Height;
     nRows = g.Rows;
@@ -137,7 +138,8 @@ struct TRoenEst {
     if (mode == 1 || mode == 2)
       Debug().Log(QString::asprintf("Result AirOut=%.f FluidOut=%.1f", _airOutletTemperature, _fluidOutletTemperature));
     else
-      Debug().Log(QString::asprintf("Result AirOut=%.f Effe=%.1f", _airOutletTemperature, _nominalCapacity / 1000));
+      Debug().Log(QString::asprintf("Result AirOut=%.f Effe=%.1f", _airOutletTemperature,
+                                    Units::WattsToKilowatts(_nominalCapacity)));
     Status = status;
     if (status != 0) {
       Debug().Log(QString::asprintf("%s returned error code=%s warnings=%d", LibraryPath,
@@ -175,14 +177,14 @@ std::vector<TAircoilData> Geometries(int type, const TCoilInput &in) {
 void FillOutput(const TRoenEst &r, const TAircoilData &g, TCoilOutput &out) {
   Debug().Log(QString("Using aircoil code: %1").arg(QString::fromLatin1(r._code)));
   out.TGUE = r._airOutletTemperature;
-  out.RFU = r._airOutletHumidity * 100;
+  out.RFU = Units::FractionToPercent(r._airOutletHumidity);
   out.VMSL = r._airVelocity;
   out.DPL = RoundToInt(r._airPressureDrop);
   out.TVUE = r._fluidOutletTemperature;
-  out.QVE = r._fluidFlowRate * 1000;
+  out.QVE = Units::CubicMetresToLitres(r._fluidFlowRate);
   out.VMSV = r._fluidVelocity;
-  out.DPV = r._fluidPressureDrop / 1000;
-  out.EFFE = r._nominalCapacity / 1000;
+  out.DPV = Units::PascalsToKilopascals(r._fluidPressureDrop);
+  out.EFFE = Units::WattsToKilowatts(r._nominalCapacity);
   out.ROWS = g.Rows;
   out.BattCode = QString::fromLatin1(r._code);
 }
@@ -203,7 +205,7 @@ constexpr int MaxTuningSteps = 200;
 // How far the coil's result lies beyond its target: K of air temperature, or kW of capacity.
 double Margin(const TCoilKind &kind, const TCoilInput &in, const TRoenEst &r) {
   if (in.TGU != 0) return kind.Direction * (r._airOutletTemperature - in.TGU);
-  return r._nominalCapacity / 1000 - in.EFF;
+  return Units::WattsToKilowatts(r._nominalCapacity) - in.EFF;
 }
 // How far below its target a result may lie and still count as meeting it.
 double Tolerance(const TCoilInput &in) { return in.TGU != 0 ? 0.2 : 0.5; }
@@ -261,7 +263,7 @@ const TAircoilData &SelectGeometry(const TCoilKind &kind, const std::vector<TAir
     bool accepted = false;
     if (RunGeometry(kind, g, in, 0, r, lastStatus))
       accepted = in.TGU != 0 ? kind.Direction * (r._airOutletTemperature - in.TGU) >= 0
-                             : std::nearbyint(r._nominalCapacity / 1000) >= in.EFF;
+                             : std::nearbyint(Units::WattsToKilowatts(r._nominalCapacity)) >= in.EFF;
     progress.Step();
     if (accepted) return g;
   }
@@ -309,14 +311,14 @@ void SelectCoil(const TCoilKind &kind, const TCoilInput &in, TCoilOutput &out, I
   TRoenEst r;
   const std::vector<TAircoilData> geometries = Geometries(kind.Mode, in);
   const TAircoilData &chosen = SelectGeometry(kind, geometries, in, r, progress);
-  const double selectedMaxCapacity = r._maxCapacity / 1000;
+  const double selectedMaxCapacity = Units::WattsToKilowatts(r._maxCapacity);
   if (in.TVU != 0) TuneWaterTemperature(kind, chosen, in, r, progress);
   // What the tuning may not break: the air at most the tolerance short of its target.
   if (Margin(kind, in, r) < -Tolerance(in) - 1e-9) throw ECalcError(kind.NotFound);
   FillOutput(r, chosen, out);
   // The heating coil reports the maximum capacity of the selection run, the cooling coil
   // that of the final run.
-  out.EFFEM = kind.Direction > 0 ? (in.TGU != 0 ? selectedMaxCapacity : 0) : r._maxCapacity / 1000;
+  out.EFFEM = kind.Direction > 0 ? (in.TGU != 0 ? selectedMaxCapacity : 0) : Units::WattsToKilowatts(r._maxCapacity);
 }
 
 void CalcHeatingCoil(const TCoilInput &in, TCoilOutput &out, IFeedback &feedback) {

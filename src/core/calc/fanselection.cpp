@@ -7,6 +7,7 @@
 #include "calc/fanlibraries.h"
 #include "calc/replycheck.h"
 #include "data/datamodule.h"
+#include "sys/units.h"
 #include "sys/debuglog.h"
 #include "sys/formats.h"
 #include "sys/sysfunc.h"
@@ -98,7 +99,7 @@ void CalculateEbmCandidate(TFanCalcItem &c) {
   c.Motor.VOLTSTYR = out.ControlVoltage;
   c.Motor.VERKGRAD = out.MotorEfficiency;
   c.FVARV = Round(out.FanSpeed);
-  c.FPNTO = out.ShaftPower / 1000 * c.FanCount;
+  c.FPNTO = Units::WattsToKilowatts(out.ShaftPower) * c.FanCount;
   c.TOTN = out.TotalEfficiency;
   c.LDTOT = Round(out.SoundPower);
   for (int b = 0; b < 8; ++b) {
@@ -110,7 +111,7 @@ void CalculateEbmCandidate(TFanCalcItem &c) {
 // One Ziehl-Abegg calculation; a library that cannot be bound ends the run.
 void CalculateZiehlCandidate(TFanCalcItem &c) {
   TZAInput in;
-  in.AirFlow = Round(c.Q * 3600);
+  in.AirFlow = Round(Units::PerSecondToPerHour(c.Q));
   in.StaticPressure = c.PTOT;
   in.ArticleNo = c.FanNr;
   in.FanNo = c.FanCount;
@@ -118,7 +119,7 @@ void CalculateZiehlCandidate(TFanCalcItem &c) {
   ZiehlSelectFan(in, r);
   c.FVARV = Round(r.N);
   c.TOTN = r.ETAF_SYS;
-  c.FPNTO = r.PSYS / 1000;
+  c.FPNTO = Units::WattsToKilowatts(r.PSYS);
   c.LDTOT = Round(r.LW5);
   for (int b = 0; b < 8; ++b) {
     c.ILW[b] = Round(r.LwIn[b]);
@@ -327,7 +328,7 @@ void TCalc::CalculateSFPv() {
 void TCalc::CalculateSFPint() {
   auto part = [](const TAggregatePart *fan, double &ptotint, double &eta) {
     ptotint = fan && fan->CalcData() ? fan->CalcData()->AsFloatDef("PTOTINT", 0) : 0;
-    eta = fan && fan->CalcData() ? fan->CalcData()->AsFloatDef("TOTN", 0) / 100 : 0;
+    eta = fan && fan->CalcData() ? Units::PercentToFraction(fan->CalcData()->AsFloatDef("TOTN", 0)) : 0;
     return SafeDivide(eta, ptotint);
   };
   double p1, e1, p2, e2;

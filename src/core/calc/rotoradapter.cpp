@@ -4,6 +4,7 @@
 #include "calc/calc.h"
 #include "calc/calclibrary.h"
 #include "calc/replycheck.h"
+#include "sys/units.h"
 #include "sys/translate.h"
 #include "sys/debuglog.h"
 #include "sys/paths.h"
@@ -108,9 +109,9 @@ json Request(const TRotorExchangerInput &in) {
   r["T21w"] = Number(in.TGT);
   r["TInspect"] = 0;
   r["V1s"] = 0;
-  r["V1w"] = Number(in.QF * 3600);
+  r["V1w"] = Number(Units::PerSecondToPerHour(in.QF));
   r["V2s"] = 0;
-  r["V2w"] = Number(in.QT * 3600);
+  r["V2w"] = Number(Units::PerSecondToPerHour(in.QT));
   for (const char *m : {"W11s", "W11w", "W21s", "W21w"}) r[m] = nullptr;
   r["WDepth"] = Code(in.WheelDepth, {{"L", 2}, {"N", 3}});
   for (const char *m : {"X11s", "X11w", "X12s", "X12w"}) r[m] = nullptr;
@@ -221,7 +222,7 @@ void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerR
   request["F11w"] = 27;
   request["T21w"] = 5;
   request["F21w"] = 0;
-  const double balanced = (input.QT + input.QF) / 2 * 3600;
+  const double balanced = Units::PerSecondToPerHour((input.QT + input.QF) / 2);
   request["V1w"] = Number(balanced);
   request["V2w"] = Number(balanced);
   const QString en308Text = wrapper.Call(request);
