@@ -89,7 +89,7 @@ TEST(DataManager, DefinitionsOnlyAndAllRows) {
   all.OrderByFields = {"DP"};
   DataManager().LoadData(t, dmData().GetProjQuery(), "CALC_KSPJALL", all);
   ASSERT_EQ(t.RowCount(), 3);
-  EXPECT_EQ(t.Row(2).DataFields().FieldByName("DP").AsInteger(), 30);
+  EXPECT_EQ(t.Row(2).DataFields()["DP"].AsInteger(), 30);
   EXPECT_EQ(t.CurrentRow(), &t.Row(0));
   TLoadOptions bad;
   bad.WhereFields = {"AGG_ID"};

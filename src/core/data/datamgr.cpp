@@ -109,7 +109,7 @@ TDataField *TDataFieldList::FindFieldByName(const QString &name) const {
   return nullptr;
 }
 
-TDataField &TDataFieldList::GetItemByName(const QString &name) const {
+TDataField &TDataFieldList::operator[](const QString &name) const {
   if (TDataField *f = FindFieldByName(name)) return *f;
   throw EError(Format(Tr("Hittar inte fält %s"), {name}));
 }
@@ -193,9 +193,9 @@ int TRefAccTable::GetAccId(int aggSerie, const QString &accCode) {
   for (int i = 0; i < RowCount(); ++i) {
     SetCurrentRow(i);
     const TDataFieldList &f = DataFields();
-    const int serie = f.GetItemByName("AGG_SERIE_ID").AsInteger();
-    if (f.GetItemByName("ACC_CODE").AsString() == accCode && (serie == aggSerie || serie == 0))
-      return f.GetItemByName("ACC_ID").AsInteger();
+    const int serie = f["AGG_SERIE_ID"].AsInteger();
+    if (f["ACC_CODE"].AsString() == accCode && (serie == aggSerie || serie == 0))
+      return f["ACC_ID"].AsInteger();
   }
   return 0;
 }
@@ -204,8 +204,8 @@ bool TRefAccTable::LocateRow(int aggSerie, int accId) {
   for (int i = 0; i < RowCount(); ++i) {
     SetCurrentRow(i);
     const TDataFieldList &f = DataFields();
-    const int serie = f.GetItemByName("AGG_SERIE_ID").AsInteger();
-    if (f.GetItemByName("ACC_ID").AsInteger() == accId && (serie == aggSerie || serie == 0)) return true;
+    const int serie = f["AGG_SERIE_ID"].AsInteger();
+    if (f["ACC_ID"].AsInteger() == accId && (serie == aggSerie || serie == 0)) return true;
   }
   return false;
 }
@@ -333,7 +333,7 @@ void TDataManager::SaveData(const TDataTable &dataTable, const IDBQuery &query, 
   const TDataFieldList &fields = dataTable.DataFields();
   QSqlQuery &q = query->Query();
   Prepare(q, BuildSelect(table, whereFields, {}));
-  for (const QString &w : whereFields) q.bindValue(":" + w, fields.GetItemByName(w).Value());
+  for (const QString &w : whereFields) q.bindValue(":" + w, fields[w].Value());
   Exec(q);
   const bool exists = q.next();
   const QSqlRecord record = q.record();

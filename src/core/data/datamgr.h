@@ -85,9 +85,8 @@ class TDataFieldList {
 public:
   int Count() const { return int(FItems.size()); }
   TDataField &GetItemByIndex(int index) const { return *FItems.at(index); }
-  TDataField &GetItemByName(const QString &name) const;
-  TDataField &FieldByName(const QString &name) const { return GetItemByName(name); }
-  TDataField &operator[](const QString &name) const { return GetItemByName(name); }
+  // The field of that name (without regard to case); throws when there is none.
+  TDataField &operator[](const QString &name) const;
   TDataField *FindFieldByName(const QString &name) const;
   void AssignValuesTo(TDataFieldList &dest) const;
   TDataField &Add(const TDataFieldDef *def);
@@ -142,7 +141,7 @@ private:
 // A data table used as one row of named values: the common case.
 class TDataList : public TDataTable {
 public:
-  TDataField &Items(const QString &name) const { return DataFields().GetItemByName(name); }
+  TDataField &Items(const QString &name) const { return DataFields()[name]; }
   TDataField &Items(int index) const { return DataFields().GetItemByIndex(index); }
   TDataField &operator[](const QString &name) const { return Items(name); }
   int Count() const { return CurrentRow() ? DataFields().Count() : 0; }

@@ -51,7 +51,7 @@ void TAggregate::LoadList(TDataList &list, const QString &table, const QString &
 
 void TAggregate::SaveList(const TDataList &list, const QString &table, const QString &keyColumn) {
   if (list.FieldDefCount() == 0 || !list.CurrentRow()) return;
-  list.DataFields().GetItemByName("AGG_ID").SetValue(FUsrAggId);
+  list.DataFields()["AGG_ID"].SetValue(FUsrAggId);
   DataManager().SaveData(list, dmData().GetProjQuery(), table, {"AGG_ID"}, {keyColumn});
 }
 
