@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -203,4 +204,49 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// Every report of a calculated unit with prices, LCC and energy switched on, in all three
+// formats: the cost totals, the evaluation results and their charts reach the documents.
+TEST_F(PriceCli, AllReportsOfAPricedUnit) {
+  const QString p = "Offert";
+  ASSERT_EQ(Run({"project", "new", p}).Code, 0);
+  ASSERT_EQ(Run({"agg", "new", p, "LB 01"}).Code, 0);
+  const TResult set =
+      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "styr=3", "acc.41=0",
+           "acc.42=0", "acc.43=0", "acc.44=0", "free.1=Montage;1;12000", "discount=10", "shipping=500"});
+  ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+  ASSERT_EQ(Run({"agg", "calc", p, "LB 01"}).Code, 0);
+  ASSERT_EQ(Run({"--features", "price", "prices", "import", Fixture("libreoffice-prices.xlsx")}).Code, 0);
+
+  const QStringList run = {"--features", "price,lcc,energy", "agg", "report", p, "LB 01", "--reports", "all"};
+  for (const char *format : {"pdf", "rtf", "txt"}) {
+    const QString out = Home.filePath(QString("all.") + format);
+    const TResult r = Run(run + QStringList{"--format", format, "--out", out});
+    ASSERT_EQ(r.Code, 0) << format << ": " << r.Err.toStdString();
+    EXPECT_GT(QFileInfo(out).size(), 1000) << format;
+  }
+  QProcess tool;
+  tool.start("pdftotext", {"-layout", Home.filePath("all.pdf"), "-"});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+  for (const char *expected :
+       {"Materialspecifikation", "Luftbehandlingsaggregat", "Kalkyl", "Summa brutto", "Summa totalt",
+        "Livscykelkostnad (LCC) enligt ENEU2000", "Redovisning av värderingssumma", "FÖRUTSÄTTNINGAR",
+        "ENERGIÅTERVINNING", "Tillsatsvärme", "Montage"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  EXPECT_FALSE(text.contains("ej komplett")); // every row of this unit has a price
+  // Sum 165 535 less 10 % plus shipping 500 (see the cost calculation above), whole kronor.
+  QString digits = text;
+  digits.remove(QRegularExpression("[\\s\\x{a0}\\x{202f}]"));
+  EXPECT_TRUE(digits.contains("165535")) << text.toStdString();
+  EXPECT_TRUE(digits.contains("149482") || digits.contains("149481")) << text.toStdString();
+  // The charts are drawn as vectors: the document holds no raster image at all.
+  tool.start("pdfimages", {"-list", Home.filePath("all.pdf")});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 2) << lines.join('\n').toStdString(); // the two header lines only
+  QFile txt(Home.filePath("all.txt"));
+  ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(txt.readAll()).contains("Summa totalt"));
 }

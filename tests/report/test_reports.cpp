@@ -170,9 +170,10 @@ TEST(Reports, TechnicalSheetAsPdfShowsTheUnitsValues) {
 
 TEST(Reports, LongTablesBreakWithTheirHeaderRepeated) {
   TUnit u = Calculated("r2");
-  MaterialRows(120);
+  MaterialRows(120); // a long list in place of the unit's own rows: only the first page's texts are prepared
   QTemporaryDir dir;
-  const TReportData data = PrepareReports(u.A(), {rtMaterial}, omPdf, dir.path());
+  TReportData data = PrepareReports(u.A(), {}, omPdf, dir.path());
+  data.RepTypes = {rtMaterial};
   const TReportDocument doc = BuildReportDocument(data, 0);
   const QString pdf = dir.filePath("m.pdf");
   WriteReportPdf(doc, pdf);
@@ -206,7 +207,8 @@ TEST(Reports, RtfOpensInLibreOffice) {
   TUnit u = Calculated("r3");
   MaterialRows(5);
   QTemporaryDir dir;
-  const TReportData data = PrepareReports(u.A(), {rtMaterial, rtTechnichal, rtFanCurve}, omRtf, dir.path());
+  TReportData data = PrepareReports(u.A(), {rtTechnichal, rtFanCurve}, omRtf, dir.path());
+  data.RepTypes.insert(rtMaterial);
   const QString rtf = dir.filePath("r3.rtf");
   WriteReportRtf(BuildReportDocument(data, 0), rtf);
   int code = -1;
@@ -326,7 +328,9 @@ TEST(Reports, CostLccAndEnergyLaidOutFromTheirTables) {
         {{"FÖRUTSÄTTNINGAR", "Tilluft", "Frånluft", "Luftflöde", "0,50", "0,50", "m³/s", "Totalt", "8 765", "kWh/år"}});
   // The layouts name more energy columns than this table has: the run says which.
   QTemporaryDir dir;
-  TReportData data = PrepareReports(u.A(), {rtKalkyl, rtLcc}, omPdf, dir.path());
+  // The rows above stand in for the preparation: only the first page's texts are prepared.
+  TReportData data = PrepareReports(u.A(), {}, omPdf, dir.path());
+  data.RepTypes = {rtKalkyl, rtLcc};
   data.SumGross = 3000;
   data.SumTotal = 2850;
   const TReportDocument doc = BuildReportDocument(data, 5);

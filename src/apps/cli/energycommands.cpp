@@ -37,6 +37,24 @@ void RequireCalculated(TAggregate &a) {
     throw EError(Tr("Aggregatet är inte beräknat; beräkna det först."));
 }
 
+json Value(const TDataField &f) {
+  const QVariant v = f.Value();
+  if (f.IsEmpty() || v.isNull()) return nullptr;
+  if (v.typeId() == QMetaType::QString) return v.toString().toStdString();
+  return v.toDouble();
+}
+
+QString Text(const TDataField &f) {
+  if (f.Units() == "m³/s" || f.Name() == "TQ" || f.Name() == "FQ")
+    return FormatFlow(f.AsFloat()) + " " + FlowUnitText();
+  const QString unit = f.Units();
+  return f.FormatOutput() + (unit.isEmpty() ? QString() : " " + Tr(unit));
+}
+
+} // namespace
+
+namespace EnergyCommands {
+
 // A list never edited gets the panel's starting values and the aggregate's own figures, as
 // the LCC tab shows them.
 void FillLccFromAggregate(TAggregate &a) {
@@ -57,24 +75,6 @@ void FillEnergyDefaults(TAggregate &a) {
   energy.EnergyDataToGui(panel);
   energy.GuiToEnergyData(panel);
 }
-
-json Value(const TDataField &f) {
-  const QVariant v = f.Value();
-  if (f.IsEmpty() || v.isNull()) return nullptr;
-  if (v.typeId() == QMetaType::QString) return v.toString().toStdString();
-  return v.toDouble();
-}
-
-QString Text(const TDataField &f) {
-  if (f.Units() == "m³/s" || f.Name() == "TQ" || f.Name() == "FQ")
-    return FormatFlow(f.AsFloat()) + " " + FlowUnitText();
-  const QString unit = f.Units();
-  return f.FormatOutput() + (unit.isEmpty() ? QString() : " " + Tr(unit));
-}
-
-} // namespace
-
-namespace EnergyCommands {
 
 void ApplyFeatures(const QString &list) {
   for (const QString &raw : list.split(',', Qt::SkipEmptyParts)) {

@@ -2,17 +2,24 @@
 
 #include "calc/calc.h"
 #include "calc/ecodesign.h"
+#include "calc/energy.h"
+#include "calc/lcc.h"
 #include "data/datamodule.h"
 #include "drawing/aggregatedrawing.h"
 #include "export/svgdrawing.h"
 #include "model/aggregate.h"
+#include "pricing/matspec.h"
 #include "report/techreport.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -20,6 +27,18 @@ bool FanHasDutyPoint(const TAggregatePart *fan) {
   if (!fan) return true;
   const TDataList *calc = fan->CalcData();
   return calc && calc->CurrentRow() && calc->AsFloatDef("PTOT", 0) > 0 && calc->AsFloatDef("Q", 0) > 0;
+}
+
+// The calculators write their charts into the temporary folder under a fixed name; the run's
+// own folder keeps them apart from other runs and from the next aggregate of a project.
+QString MoveChart(const QString &chart, const QString &folder) {
+  if (chart.isEmpty() || folder.isEmpty()) return chart;
+  const QString target = QDir(folder).filePath(QFileInfo(chart).fileName());
+  if (QFileInfo(chart).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return chart;
+  QFile::remove(target);
+  QFile file(chart);
+  if (!file.rename(target)) throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {target, file.errorString()}));
+  return target;
 }
 
 } // namespace
@@ -83,8 +102,25 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
     TEcodesignUtils(aggregate).PrepareEcodesignReport();
     transaction.Commit();
   }
-  if (types.count(rtKalkyl)) {
-    data.ShippingCost = aggregate.ShippingCost();
+  if (types.count(rtMaterial) || types.count(rtKalkyl)) {
+    TMatSpecData matSpec;
+    matSpec.CreateMatSpecData(aggregate, types.count(rtKalkyl) && Config().PriceMode());
+    data.SumGross = matSpec.FSumPrice;
+    data.SumComplete = matSpec.FSumPriceComplete;
+    data.ShippingCost = matSpec.FTotShipCost;
+    data.SumTotal = matSpec.FTotSumPrice;
+  }
+  if (types.count(rtLcc)) {
+    TLccUtils lcc(aggregate);
+    lcc.CalcLcc();
+    lcc.PrepareLccReport();
+    data.LccFile = MoveChart(lcc.ChartFileName, folder);
+  }
+  if (types.count(rtEnergy)) {
+    TEnergyUtils energy(&aggregate);
+    const std::unique_ptr<TDataList> results = energy.CalcEnergy();
+    energy.PrepareEnergyReport(*results);
+    data.EnergyFile = MoveChart(energy.ChartFileName, folder);
   }
   return data;
 }
