@@ -831,7 +831,7 @@ TEST(Drawing, GoldenFiles) {
     SCOPED_TRACE(c.name);
     auto editor = Generate({0.5, "550", c.delivery, c.side, true}, QString("Golden %1").arg(++n));
     editor->ChangeHeater(c.heater);
-    editor->ChangeSupplyPlacement(sTop);
+    if (editor->SupplyPlacementEnabled()) editor->ChangeSupplyPlacement(sTop);
     TAggregate &a = editor->Aggregate();
     a.AggregateName = "LB 01";
     ASSERT_EQ(a.Size(), "550");

@@ -14,6 +14,10 @@
 #include <QSqlRecord>
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -46,126 +50,160 @@ TSide Side(const QString &key, const QString &value, TSide a, const char *aName,
   throw EError(KeyError(key, value));
 }
 
-void SetField(TDataList *list, const QString &key, const QString &field, const QString &value) {
-  TDataField *f = list && list->CurrentRow() ? list->DataFields().FindFieldByName(field) : nullptr;
-  if (!f || !f->FieldDef()->Writeable()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-  SetFieldInput(*f, key, value);
-}
-
 void CheckFlow(const TFlowCheck &check) {
   if (check.Result != TFlowCheck::Ok) throw EError(check.Message);
 }
 
+// What one KEY=VALUE does: parses the value and calls one editor operation, which holds the rules.
 // `sizePending`: a flow left the unit without a fitting size; the other flow may still follow,
 // so that is judged once every key is in.
+struct TSetContext {
+  TAggregateEditor &Editor;
+  TAggregate &Agg;
+  const QString &Key;
+  const QString &Value;
+  bool &SizePending;
+};
+using TSetter = void (*)(const TSetContext &);
+
+void SetFlowKey(const TSetContext &c, TAirStream stream) {
+  const TFlowCheck check = c.Editor.SetFlow(stream, ParseNumberInput(c.Key, c.Value, InputRanges::Flow), c.Key);
+  c.SizePending = check.Result == TFlowCheck::NoSize;
+  if (!c.SizePending) CheckFlow(check);
+}
+
+void SetPressureKey(const TSetContext &c, TAirStream stream) {
+  c.Editor.SetExternalPressure(stream, ParseNumberInput(c.Key, c.Value, InputRanges::ExternalPressure), c.Key);
+}
+
+int SeriesId(const TSetContext &c, const char *sql) { return SystemId(c.Key, c.Value, sql, {c.Agg.SeriesId()}); }
+
+const std::map<QString, TSetter> &ExactKeys() {
+  static const std::map<QString, TSetter> keys = {
+      {"flow_sa", [](const TSetContext &c) { SetFlowKey(c, AsIn); }},
+      {"flow_ea", [](const TSetContext &c) { SetFlowKey(c, AsOut); }},
+      {"press_sa", [](const TSetContext &c) { SetPressureKey(c, AsIn); }},
+      {"press_ea", [](const TSetContext &c) { SetPressureKey(c, AsOut); }},
+      {"size",
+       [](const TSetContext &c) {
+         if (c.Value == "auto") {
+           c.SizePending = false;
+           CheckFlow(c.Editor.SelectSizeForFlows());
+         } else if (!c.Editor.ClickSize(c.Value)) {
+           throw EError(Format(Tr("Storleken %s passar inte för aktuellt flöde."), {c.Value}));
+         } else {
+           c.SizePending = false;
+         }
+       }},
+      {"type",
+       [](const TSetContext &c) {
+         c.Editor.ChangeAggregateType(SeriesId(c, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?"));
+       }},
+      {"delivery",
+       [](const TSetContext &c) {
+         c.Editor.ChangeDelivery(SeriesId(c, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?"));
+       }},
+      {"insp_side",
+       [](const TSetContext &c) {
+         c.Editor.ChangeInspectionSide(Side(c.Key, c.Value, sLeft, "left", sRight, "right"));
+       }},
+      {"sa_placement",
+       [](const TSetContext &c) {
+         c.Editor.ChangeSupplyPlacement(Side(c.Key, c.Value, sTop, "top", sBottom, "bottom"));
+       }},
+      {"heater",
+       [](const TSetContext &c) {
+         const int heater = SystemId(c.Key, c.Value, "select 1 from HEATER_TYPE where HEATER_TYPE_ID = ?");
+         if (!c.Editor.HeaterTypeOffered(heater)) throw EError(Format(Tr("%s finns inte: %s"), {c.Key, c.Value}));
+         c.Editor.ChangeHeater(heater);
+       }},
+      {"cooler",
+       [](const TSetContext &c) {
+         c.Editor.ChangeCooler(SystemId(c.Key, c.Value, "select 1 from COOLER_TYPE where COOLER_TYPE_ID = ?"));
+       }},
+      {"vvx",
+       [](const TSetContext &c) {
+         c.Editor.ChangeVVX(SeriesId(c, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?"));
+       }},
+      {"styr",
+       [](const TSetContext &c) {
+         c.Editor.ChangeStyr(SystemId(c.Key, c.Value, "select 1 from styr_type where styr_type_id = ?"));
+       }},
+      {"fklass_sa",
+       [](const TSetContext &c) {
+         c.Editor.ChangeSupplyFilter(SystemId(c.Key, c.Value, "select 1 from FKLASS where FKLASS_ID = ?"));
+       }},
+      {"fklass_ea",
+       [](const TSetContext &c) {
+         c.Editor.ChangeExtractFilter(SystemId(c.Key, c.Value, "select 1 from FKLASS where FKLASS_ID = ?"));
+       }},
+      {"discount",
+       [](const TSetContext &c) {
+         c.Agg.SetPriceDiscountPercent(ParseNumberInput(c.Key, c.Value, InputRanges::DiscountPercent));
+       }},
+      {"shipping",
+       [](const TSetContext &c) {
+         c.Agg.SetShippingCost(ParseNumberInput(c.Key, c.Value, InputRanges::ShippingCost));
+       }},
+      {"loadmetre",
+       [](const TSetContext &c) {
+         c.Agg.SetCostPerLoadMeter(ParseNumberInput(c.Key, c.Value, InputRanges::CostPerLoadMeter));
+       }},
+  };
+  return keys;
+}
+
+// Keys of the form PREFIX.NAME, in the order they are tried.
+const std::vector<std::pair<QString, TSetter>> &PrefixKeys() {
+  static const std::vector<std::pair<QString, TSetter>> keys = {
+      {"acc.",
+       [](const TSetContext &c) {
+         bool ok = false;
+         const int accId = c.Key.mid(4).toInt(&ok);
+         const int count = Integer(c.Key, c.Value);
+         if (!ok) throw EError(Format(Tr("Okänd nyckel: %s"), {c.Key}));
+         c.Editor.SetAccessory(accId, count, c.Key);
+       }},
+      {"dim.", [](const TSetContext &c) { c.Editor.SetTechInput(&c.Agg.TechData(), c.Key.mid(4), c.Value, c.Key); }},
+      {"heater.",
+       [](const TSetContext &c) {
+         TAggregatePart *heater = c.Agg.FindPart(ptHeater);
+         c.Editor.SetTechInput(heater ? heater->TechData() : nullptr, c.Key.mid(7), c.Value, c.Key);
+       }},
+      {"fan_sa.",
+       [](const TSetContext &c) {
+         TAggregatePart *fan = c.Agg.FindPart(ptFan, AsIn);
+         c.Editor.SetTechInput(fan ? fan->TechData() : nullptr, c.Key.mid(7), c.Value, c.Key);
+       }},
+      {"fan_ea.",
+       [](const TSetContext &c) {
+         TAggregatePart *fan = c.Agg.FindPart(ptFan, AsOut);
+         c.Editor.SetTechInput(fan ? fan->TechData() : nullptr, c.Key.mid(7), c.Value, c.Key);
+       }},
+      {"free.",
+       [](const TSetContext &c) {
+         bool ok = false;
+         const int n = c.Key.mid(5).toInt(&ok);
+         const QStringList parts = c.Value.split(';');
+         if (!ok || n < 1 || n > 1000 || parts.size() != 3) throw EError(KeyError(c.Key, c.Value));
+         std::vector<TFreeRow> &rows = c.Agg.FreeRows();
+         if (int(rows.size()) < n) rows.resize(n);
+         // As the free-row frame reads its fields: trimmed; not a whole number gives 0.
+         rows[n - 1] = {parts[0].trimmed(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt()};
+       }},
+      {"energy.", [](const TSetContext &c) { EnergyCommands::SetInput(c.Agg, c.Key, c.Value); }},
+      {"lcc.", [](const TSetContext &c) { EnergyCommands::SetInput(c.Agg, c.Key, c.Value); }},
+  };
+  return keys;
+}
+
 void Apply(TAggregateEditor &editor, const QString &key, const QString &value, bool &sizePending) {
-  TAggregate &a = editor.Aggregate();
-  const int series = a.SeriesId();
-  if (key == "flow_sa" || key == "flow_ea") {
-    const double flow = ParseNumberInput(key, value, InputRanges::Flow);
-    if (key == "flow_ea" && a.IsSupplyOnly()) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-    a.SetNeedsRecalc(true);
-    const TFlowCheck check = editor.LeaveFlowField(key == "flow_sa" ? AsIn : AsOut, flow);
-    sizePending = check.Result == TFlowCheck::NoSize;
-    if (!sizePending) CheckFlow(check);
-  } else if (key == "press_sa") {
-    a.SetExPressSa(int(ParseNumberInput(key, value, InputRanges::ExternalPressure)));
-    a.SetNeedsRecalc(true);
-  } else if (key == "press_ea") {
-    a.SetExPressEa(int(ParseNumberInput(key, value, InputRanges::ExternalPressure)));
-    a.SetNeedsRecalc(true);
-  } else if (key == "size") {
-    if (value == "auto") {
-      sizePending = false;
-      CheckFlow(editor.SelectSizeForFlows());
-    } else if (!editor.ClickSize(value)) {
-      throw EError(Format(Tr("Storleken %s passar inte för aktuellt flöde."), {value}));
-    } else {
-      sizePending = false;
-    }
-  } else if (key == "type") {
-    const int type =
-        SystemId(key, value, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?", {series});
-    if (type != a.AggType() && !a.CanChangeType())
-      throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
-    editor.ChangeAggregateType(type);
-  } else if (key == "delivery") {
-    editor.ChangeDelivery(
-        SystemId(key, value, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?", {series}));
-  } else if (key == "insp_side") {
-    editor.ChangeInspectionSide(Side(key, value, sLeft, "left", sRight, "right"));
-  } else if (key == "sa_placement") {
-    const TSide side = Side(key, value, sTop, "top", sBottom, "bottom");
-    if (!editor.SupplyPlacementEnabled() && side != a.SAPlacement())
-      throw EError(Tr("Tilluftens placering kan bara väljas för sidoanslutna aggregat."));
-    editor.ChangeSupplyPlacement(side);
-  } else if (key == "heater") {
-    const int heater = SystemId(key, value, "select 1 from HEATER_TYPE where HEATER_TYPE_ID = ?");
-    if (!editor.HeaterTypeOffered(heater)) throw EError(Format(Tr("%s finns inte: %s"), {key, value}));
-    editor.ChangeHeater(heater);
-  } else if (key == "cooler") {
-    editor.ChangeCooler(SystemId(key, value, "select 1 from COOLER_TYPE where COOLER_TYPE_ID = ?"));
-  } else if (key == "vvx") {
-    editor.ChangeVVX(
-        SystemId(key, value, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?", {series}));
-  } else if (key == "styr") {
-    editor.ChangeStyr(SystemId(key, value, "select 1 from styr_type where styr_type_id = ?"));
-  } else if (key == "fklass_sa") {
-    editor.ChangeSupplyFilter(SystemId(key, value, "select 1 from FKLASS where FKLASS_ID = ?"));
-  } else if (key == "fklass_ea") {
-    editor.ChangeExtractFilter(SystemId(key, value, "select 1 from FKLASS where FKLASS_ID = ?"));
-  } else if (key.startsWith("acc.")) {
-    bool ok = false;
-    const int accId = key.mid(4).toInt(&ok);
-    const int count = Integer(key, value);
-    TRefAccTable &ref = a.RefAccessories();
-    if (!ok || !ref.LocateRow(series, accId) || !a.AccData().HasItem(QString("ACC_ID_%1").arg(accId)))
-      throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-    // Only what the accessory frames offer can be chosen; the rules keep the rest at 0.
-    const std::vector<int> framed = FramedAccessoryIds(series);
-    if (std::find(framed.begin(), framed.end(), accId) == framed.end())
-      throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
-    const int maxCount = ref.DataFields()["MAX_COUNT"].AsInteger();
-    CheckNumberInput(key, count, {0, double(std::max(1, maxCount)), true});
-    if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId)))
-      throw EError(Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)}));
-    if (IsDamperAccessory(accId)) {
-      editor.ChangeDamper(accId, count);
-    } else {
-      a.SetAcc(accId, count);
-      a.SetNeedsRecalc(true);
-    }
-  } else if (key.startsWith("dim.")) {
-    SetField(&a.TechData(), key, key.mid(4), value);
-    a.SetNeedsRecalc(true);
-  } else if (key.startsWith("heater.")) {
-    TAggregatePart *heater = a.FindPart(ptHeater);
-    SetField(heater ? heater->TechData() : nullptr, key, key.mid(7), value);
-    a.SetNeedsRecalc(true);
-  } else if (key.startsWith("fan_sa.") || key.startsWith("fan_ea.")) {
-    TAggregatePart *fan = a.FindPart(ptFan, key.startsWith("fan_sa.") ? AsIn : AsOut);
-    SetField(fan ? fan->TechData() : nullptr, key, key.mid(7), value);
-    a.SetNeedsRecalc(true);
-  } else if (key == "discount") {
-    a.SetPriceDiscountPercent(ParseNumberInput(key, value, InputRanges::DiscountPercent));
-  } else if (key == "shipping") {
-    a.SetShippingCost(ParseNumberInput(key, value, InputRanges::ShippingCost));
-  } else if (key == "loadmetre") {
-    a.SetCostPerLoadMeter(ParseNumberInput(key, value, InputRanges::CostPerLoadMeter));
-  } else if (key.startsWith("free.")) {
-    bool ok = false;
-    const int n = key.mid(5).toInt(&ok);
-    const QStringList parts = value.split(';');
-    if (!ok || n < 1 || n > 1000 || parts.size() != 3) throw EError(KeyError(key, value));
-    std::vector<TFreeRow> &rows = a.FreeRows();
-    if (int(rows.size()) < n) rows.resize(n);
-    // As the free-row frame reads its fields: trimmed; not a whole number gives 0.
-    rows[n - 1] = {parts[0].trimmed(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt()};
-  } else if (key.startsWith("energy.") || key.startsWith("lcc.")) {
-    EnergyCommands::SetInput(a, key, value);
-  } else {
-    throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-  }
+  const TSetContext context{editor, editor.Aggregate(), key, value, sizePending};
+  const auto exact = ExactKeys().find(key);
+  if (exact != ExactKeys().end()) return exact->second(context);
+  for (const auto &[prefix, setter] : PrefixKeys())
+    if (key.startsWith(prefix)) return setter(context);
+  throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
 }
 
 QString SideName(TSide side) {

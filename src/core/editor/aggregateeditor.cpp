@@ -1,8 +1,13 @@
 #include "editor/aggregateeditor.h"
 #include "data/datamodule.h"
+#include "data/inputcheck.h"
+#include "model/domainfacts.h"
+#include "sys/errors.h"
 #include "sys/debuglog.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
+
+#include <algorithm>
 
 TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName, const QString &aggregateName) {
   // One view of the file for the whole load: no other program's save can land half-way.
@@ -115,9 +120,26 @@ void TAggregateEditor::RebuildForSize(TSide side) {
   a.GenerateAggregate();
 }
 
+TFlowCheck TAggregateEditor::SetFlow(TAirStream stream, double flow, const QString &label) {
+  CheckNumberInput(label, flow, InputRanges::Flow);
+  if (stream != AsIn && FAggregate->IsSupplyOnly()) throw EError(Format(Tr("Okänd nyckel: %s"), {label}));
+  FAggregate->SetNeedsRecalc(true);
+  return LeaveFlowField(stream == AsIn ? AsIn : AsOut, flow);
+}
+
+void TAggregateEditor::SetExternalPressure(TAirStream stream, double pressure, const QString &label) {
+  CheckNumberInput(label, pressure, InputRanges::ExternalPressure);
+  if (stream == AsIn)
+    FAggregate->SetExPressSa(int(pressure));
+  else
+    FAggregate->SetExPressEa(int(pressure));
+  FAggregate->SetNeedsRecalc(true);
+}
+
 void TAggregateEditor::ChangeAggregateType(int type) {
   TAggregate &a = *FAggregate;
-  if (a.CanChangeType() && type != a.AggType()) {
+  if (type != a.AggType() && !a.CanChangeType()) throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
+  if (type != a.AggType()) {
     a.SetAggType(type);
     if (type == AggTypeSupplyOnly) {
       a.SetFKlassEa(5);
@@ -146,7 +168,40 @@ bool TAggregateEditor::SupplyPlacementEnabled() const {
 }
 
 void TAggregateEditor::ChangeSupplyPlacement(TSide side) {
-  if (SupplyPlacementEnabled()) FAggregate->ChangeSaPlacement(side);
+  if (!SupplyPlacementEnabled()) {
+    if (side != FAggregate->SAPlacement())
+      throw EError(Tr("Tilluftens placering kan bara väljas för sidoanslutna aggregat."));
+    return;
+  }
+  FAggregate->ChangeSaPlacement(side);
+}
+
+void TAggregateEditor::SetAccessory(int accId, int count, const QString &label) {
+  TAggregate &a = *FAggregate;
+  const int series = a.SeriesId();
+  TRefAccTable &ref = a.RefAccessories();
+  if (!ref.LocateRow(series, accId) || !a.AccData().HasItem(QString("ACC_ID_%1").arg(accId)))
+    throw EError(Format(Tr("Okänd nyckel: %s"), {label}));
+  const QString refused = Format(Tr("Tillbehöret %s kan inte väljas för detta aggregat."), {QString::number(accId)});
+  // Only what the accessory frames offer can be chosen; the rules keep the rest at 0.
+  const std::vector<int> framed = FramedAccessoryIds(series);
+  if (std::find(framed.begin(), framed.end(), accId) == framed.end()) throw EError(refused);
+  const int maxCount = ref.DataFields()["MAX_COUNT"].AsInteger();
+  CheckNumberInput(label, count, {0, double(std::max(1, maxCount)), true});
+  if (count != 0 && (!a.IsAccVisible(accId) || !a.IsAccEnabled(accId))) throw EError(refused);
+  if (IsDamperAccessory(accId)) {
+    ChangeDamper(accId, count);
+  } else {
+    a.SetAcc(accId, count);
+    a.SetNeedsRecalc(true);
+  }
+}
+
+void TAggregateEditor::SetTechInput(TDataList *list, const QString &field, const QString &text, const QString &label) {
+  TDataField *f = list && list->CurrentRow() ? list->DataFields().FindFieldByName(field) : nullptr;
+  if (!f || !f->FieldDef()->Writeable()) throw EError(Format(Tr("Okänd nyckel: %s"), {label}));
+  SetFieldInput(*f, label, text);
+  FAggregate->SetNeedsRecalc(true);
 }
 
 void TAggregateEditor::ChangeHeater(int heaterType) {

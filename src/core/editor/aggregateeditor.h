@@ -31,10 +31,25 @@ public:
   bool ClickSize(const QString &name);
   void RebuildForSize(TSide side);
 
+  // The operations below carry the unit's rules. A refusal is an EError with the translated
+  // message (naming `label`, the window's caption or solvo-cli's key, where one is taken);
+  // nothing has changed then. Each marks the unit for recalculation where the result depends on it.
+
+  // A flow, checked against the input range; an extract flow is refused for a supply-only unit.
+  // Then as leaving the field: the series' bounds and the size.
+  TFlowCheck SetFlow(TAirStream stream, double flow, const QString &label);
+  void SetExternalPressure(TAirStream stream, double pressure, const QString &label);
+  // Only a unit whose type may change takes another type.
   void ChangeAggregateType(int type);
   void ChangeInspectionSide(TSide side) { RebuildForSize(side); }
   void ChangeDelivery(int devId);
+  // Only side-connected compact units let the supply placement be chosen.
   void ChangeSupplyPlacement(TSide side);
+  // An accessory's count: the series must know it, its frame must offer it, the count stay within
+  // its maximum, and a visible, enabled one only be chosen. Dampers go through ChangeDamper.
+  void SetAccessory(int accId, int count, const QString &label);
+  // A named value of the unit's or a part's technical data (`list` null: none there).
+  void SetTechInput(TDataList *list, const QString &field, const QString &text, const QString &label);
   void ChangeHeater(int heaterType);
   void ChangeCooler(int coolerType);
   void ChangeVVX(int vvxType);

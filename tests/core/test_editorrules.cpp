@@ -1,0 +1,120 @@
+// The rules of the aggregate editor's operations, without any front end: each refusal carries
+// its message and leaves the unit as it was; each accepted change marks the unit for recalculation.
+#include "testenv.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "project/projects.h"
+#include "sys/errors.h"
+
+#include <functional>
+#include <limits>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  const char *name;
+  std::function<void(TAggregateEditor &)> prepare; // may be empty
+  std::function<void(TAggregateEditor &)> operation;
+  const char *refusal; // part of the message; null when the operation is taken
+  std::function<bool(TAggregate &)> after;
+  bool marksRecalc = true; // the placement only moves the connection; the results stay
+};
+
+// The state a refusal must leave alone.
+QString State(TAggregate &a) {
+  QStringList accs;
+  for (int id : {3, 4, 41, 42, 51}) accs << QString::number(a.GetAccCnt(id));
+  return QString("%1 %2 %3 %4 %5 %6 %7 %8")
+      .arg(a.AggType())
+      .arg(a.DevId())
+      .arg(a.SAPlacement())
+      .arg(a.FlowSa())
+      .arg(a.FlowEa())
+      .arg(a.ExPressSa())
+      .arg(a.Size())
+      .arg(accs.join(','));
+}
+
+} // namespace
+
+TEST(EditorRules, EachRuleRefusesOrMarksRecalculation) {
+  const Case cases[] = {
+      {"type of a compact unit stays", nullptr, [](TAggregateEditor &e) { e.ChangeAggregateType(1); },
+       "Aggregattypen kan inte ändras för detta aggregat.", [](TAggregate &a) { return a.AggType() == 3; }},
+      {"the same type is no change", nullptr, [](TAggregateEditor &e) { e.ChangeAggregateType(3); }, nullptr,
+       [](TAggregate &a) { return a.AggType() == 3; }},
+      {"supply on top needs a side connection", nullptr, [](TAggregateEditor &e) { e.ChangeSupplyPlacement(sTop); },
+       "Tilluftens placering kan bara väljas för sidoanslutna aggregat.",
+       [](TAggregate &a) { return a.SAPlacement() == sBottom; }},
+      {"side-connected unit takes supply on top", [](TAggregateEditor &e) { e.ChangeDelivery(7); },
+       [](TAggregateEditor &e) { e.ChangeSupplyPlacement(sTop); }, nullptr,
+       [](TAggregate &a) { return a.SAPlacement() == sTop; }, false},
+      {"unknown accessory", nullptr, [](TAggregateEditor &e) { e.SetAccessory(9999, 1, "acc.9999"); },
+       "Okänd nyckel: acc.9999", nullptr},
+      {"accessory without a frame", nullptr, [](TAggregateEditor &e) { e.SetAccessory(51, 1, "acc.51"); },
+       "Tillbehöret 51 kan inte väljas för detta aggregat.", nullptr},
+      {"accessory not offered for this unit", nullptr, [](TAggregateEditor &e) { e.SetAccessory(3, 1, "acc.3"); },
+       "Tillbehöret 3 kan inte väljas för detta aggregat.", nullptr},
+      {"accessory above its maximum", nullptr, [](TAggregateEditor &e) { e.SetAccessory(41, 7, "acc.41"); },
+       "Ogiltigt värde för acc.41: 7", nullptr},
+      {"damper goes through the damper rule", [](TAggregateEditor &e) { e.ChangeDelivery(7); },
+       [](TAggregateEditor &e) { e.SetAccessory(41, 1, "acc.41"); }, nullptr,
+       [](TAggregate &a) { return a.GetAccCnt(41) == 2; }},
+      {"damper taken off", [](TAggregateEditor &e) { e.ChangeDamper(42, 2); },
+       [](TAggregateEditor &e) { e.SetAccessory(42, 0, "acc.42"); }, nullptr,
+       [](TAggregate &a) { return a.GetAccCnt(42) == 0; }},
+      {"flow not a number", nullptr,
+       [](TAggregateEditor &e) { e.SetFlow(AsIn, std::numeric_limits<double>::quiet_NaN(), "flow_sa"); },
+       "Ogiltigt värde för flow_sa", nullptr},
+      {"flow below zero", nullptr, [](TAggregateEditor &e) { e.SetFlow(AsOut, -0.5, "flow_ea"); },
+       "Ogiltigt värde för flow_ea: -0", nullptr},
+      {"flow taken, size follows", nullptr, [](TAggregateEditor &e) { e.SetFlow(AsIn, 0.62, "flow_sa"); }, nullptr,
+       [](TAggregate &a) { return a.FlowSa() == 0.62; }},
+      {"pressure above its range", nullptr, [](TAggregateEditor &e) { e.SetExternalPressure(AsIn, 2001, "press_sa"); },
+       "Ogiltigt värde för press_sa: 2001", nullptr},
+      {"pressure not whole", nullptr, [](TAggregateEditor &e) { e.SetExternalPressure(AsOut, 12.5, "press_ea"); },
+       "Ogiltigt värde för press_ea", nullptr},
+      {"pressure taken", nullptr, [](TAggregateEditor &e) { e.SetExternalPressure(AsIn, 300, "press_sa"); }, nullptr,
+       [](TAggregate &a) { return a.ExPressSa() == 300; }},
+      {"technical value of a missing part", nullptr,
+       [](TAggregateEditor &e) { e.SetTechInput(nullptr, "X", "1", "heater.X"); }, "Okänd nyckel: heater.X", nullptr},
+      {"technical value out of range", nullptr,
+       [](TAggregateEditor &e) { e.SetTechInput(&e.Aggregate().TechData(), "VTGDIM", "-80", "dim.VTGDIM"); },
+       "Ogiltigt värde för dim.VTGDIM: -80", nullptr},
+      {"technical value taken", nullptr,
+       [](TAggregateEditor &e) { e.SetTechInput(&e.Aggregate().TechData(), "VTGDIM", "-10", "dim.VTGDIM"); }, nullptr,
+       [](TAggregate &a) { return a.TechData().DataFields()["VTGDIM"].AsInteger() == -10; }},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString project = QString("rules%1").arg(++n);
+    TestEnv::NewProject(project);
+    const int id = Projects::NewAggregate("LB 01");
+    TAggregateEditor editor(id, 2, project, "LB 01");
+    TAggregate &a = editor.Aggregate();
+    editor.LeaveFlowField(AsIn, 0.5);
+    editor.LeaveFlowField(AsOut, 0.5);
+    ASSERT_EQ(a.Size(), "550");
+    if (c.prepare) c.prepare(editor);
+    a.SetNeedsRecalc(false);
+    const QString before = State(a);
+    if (c.refusal) {
+      try {
+        c.operation(editor);
+        ADD_FAILURE() << "taken";
+      } catch (const EError &e) {
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.refusal))) << e.Message().toStdString();
+      }
+      EXPECT_EQ(State(a), before);
+      EXPECT_FALSE(a.NeedsRecalc());
+    } else {
+      ASSERT_NO_THROW(c.operation(editor));
+      EXPECT_EQ(a.NeedsRecalc(), c.marksRecalc);
+    }
+    if (c.after) {
+      EXPECT_TRUE(c.after(a));
+    }
+  }
+}
