@@ -8,17 +8,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "clirun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
 
 namespace {
-
-struct TResult {
-  int Code = -1;
-  QString Out, Err;
-};
 
 QString Fixture(const QString &name) { return QStringLiteral(SOLVO_TEST_DATA_DIR) + "/prices/" + name; }
 
@@ -43,18 +40,7 @@ protected:
       ASSERT_TRUE(QFile::link(bin.filePath(folder), Program.path() + "/" + folder));
   }
 
-  TResult Run(const QStringList &args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", Home.path() + "/config");
-    env.insert("TMPDIR", Home.path());
-    env.insert("LANGUAGE", "sv");
-    env.remove("SOLVO_HOME");
-    p.setProcessEnvironment(env);
-    p.start(Cli, QStringList{"--home", Home.path(), "--lang", "sv"} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-  }
+  TResult Run(const QStringList &args) { return RunCli(Cli, Home.path(), QStringList{"--lang", "sv"} + args, true); }
 
   void WriteConfig(const QString &text) {
     QDir().mkpath(Home.path() + "/config/Solvo");

@@ -5,32 +5,20 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "clirun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace {
 
-struct TResult {
-  int Code = -1;
-  QString Out, Err;
-};
-
 class CliReports : public ::testing::Test {
 protected:
   QTemporaryDir Home;
 
+  // solvo-cli sets the offscreen platform itself.
   TResult Run(const QStringList &args, const QString &program = SOLVO_CLI) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", Home.path() + "/config");
-    env.insert("LANGUAGE", "sv");
-    env.insert("TMPDIR", Home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.remove("SOLVO_HOME");
-    p.setProcessEnvironment(env);
-    p.start(program, QStringList{"--home", Home.path()} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return RunCli(program, Home.path(), args, true);
   }
 
   static QString Tool(const QString &program, const QStringList &args) {
