@@ -6,7 +6,9 @@
 #include "app/startup.h"
 
 #include <QCoreApplication>
-#ifdef SOLVO_TEST_GUI
+#if defined(SOLVO_TEST_WIDGETS)
+#include <QApplication>
+#elif defined(SOLVO_TEST_GUI)
 #include <QGuiApplication>
 #endif
 #include <QDir>
@@ -59,7 +61,10 @@ int main(int argc, char **argv) {
   QDir().mkpath(Temp()->path() + "/tmp");
   qputenv("TMPDIR", (Temp()->path() + "/tmp").toUtf8());
   qputenv("LANGUAGE", "en");
-#ifdef SOLVO_TEST_GUI
+#if defined(SOLVO_TEST_WIDGETS)
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv); // the windows
+#elif defined(SOLVO_TEST_GUI)
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv); // fonts and painting for the report engine
 #else

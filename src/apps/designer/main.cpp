@@ -2,7 +2,7 @@
 #include "chartwriter.h"
 #include "data/datamodule.h"
 #include "gui/filemanager.h"
-#include "gui/tracewindow.h"
+#include "gui/startup/tracewindow.h"
 #include "pricing/pricelist.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"

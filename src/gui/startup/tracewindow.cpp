@@ -1,4 +1,4 @@
-#include "gui/tracewindow.h"
+#include "gui/startup/tracewindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
