@@ -13,6 +13,7 @@
 #include "sys/feedback.h"
 #include "sys/formats.h"
 #include "sys/paths.h"
+#include "sys/translate.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,22 @@ TEST(Reports, TechnicalSheetAsPdfShowsTheUnitsValues) {
     EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))) << line.toStdString();
   const QStringList images = RunTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString(); // the two header lines only
+}
+
+// Stopping the preparation half-way leaves no picture behind; each step showed its report.
+TEST(Reports, CancelledPreparationRemovesItsPictures) {
+  struct TStopAtDrawing : IFeedback {
+    QStringList Steps;
+    void SetStatus(const QString &text) override { Steps << text; }
+    bool IsCanceled() const override { return Steps.size() >= 3; }
+  } feedback;
+  TUnit u = Calculated("r-cancel");
+  QTemporaryDir dir;
+  EXPECT_THROW(PrepareReports(u.A(), {rtTechnichal, rtFanCurve, rtMattSkiss, rtEkodesign}, omPdf, dir.path(), feedback),
+               ECanceled);
+  ASSERT_EQ(feedback.Steps.size(), 3);
+  EXPECT_EQ(feedback.Steps[1], Format(Tr("Förbereder %s..."), {ReportTitle(rtFanCurve)}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()); // the fan curves drawn before are gone
 }
 
 TEST(Reports, LongTablesBreakWithTheirHeaderRepeated) {

@@ -62,25 +62,26 @@ void CheckReportFeatures(const TReportTypes &types) {
       throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
 }
 
-TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
-                           const QString &folder) {
-  TReportData data;
-  data.RepTypes = types;
-  data.OutMeth = method;
-  data.ProjName = aggregate.ProjectName;
-  data.AggName = aggregate.AggregateName;
-  data.AggSerie = aggregate.SeriesId() == 2 ? "QVA" : QString();
-  data.AggSize = aggregate.Size();
-  data.ProjectUser = aggregate.GetProjectUser();
-  if (types.count(rtTechnichal)) CreateTechData(aggregate);
-  if (types.count(rtFanCurve)) {
+namespace {
+
+void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder, IFeedback &feedback) {
+  const TReportTypes &types = data.RepTypes;
+  // Shows the step and ends the work here when the person asked to stop.
+  const auto step = [&](TReportType type) {
+    if (!types.count(type)) return false;
+    feedback.SetStatus(Format(Tr("Förbereder %s..."), {ReportTitle(type)}));
+    ThrowIfCanceled(feedback);
+    return true;
+  };
+  if (step(rtTechnichal)) CreateTechData(aggregate);
+  if (step(rtFanCurve)) {
     const TFanCurveData fans = CreateFanCurveData(aggregate, folder);
     data.FanCurveFileSA = fans.FileSA;
     data.FanCurveFileEA = fans.FileEA;
     data.FanSA = fans.FanSA;
     data.FanEA = fans.FanEA;
   }
-  if (types.count(rtMattSkiss)) {
+  if (step(rtMattSkiss)) {
     // Drawn at the report scale, or the next usual scale down when the sketch would not fit
     // the landscape page beside the first page's texts; the page prints it at its own size,
     // so the scale in its title holds on paper.
@@ -96,13 +97,13 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
     SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), data.DrawFile);
     data.TotWeight = QString::number(aggregate.GetWeight());
   }
-  if (types.count(rtEkodesign)) {
+  if (step(rtEkodesign)) {
     IDBQuery temp = dmData().GetTempQuery();
     TTempTransaction transaction(temp->Connection());
     TEcodesignUtils(aggregate).PrepareEcodesignReport();
     transaction.Commit();
   }
-  if (types.count(rtMaterial) || types.count(rtKalkyl)) {
+  if (step(rtMaterial) || step(rtKalkyl)) {
     TMatSpecData matSpec;
     matSpec.CreateMatSpecData(aggregate, types.count(rtKalkyl) && Config().PriceMode());
     data.SumGross = matSpec.FSumPrice;
@@ -110,17 +111,37 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
     data.ShippingCost = matSpec.FTotShipCost;
     data.SumTotal = matSpec.FTotSumPrice;
   }
-  if (types.count(rtLcc)) {
+  if (step(rtLcc)) {
     TLccUtils lcc(aggregate);
     lcc.CalcLcc();
     lcc.PrepareLccReport();
     data.LccFile = MoveChart(lcc.ChartFileName, folder);
   }
-  if (types.count(rtEnergy)) {
+  if (step(rtEnergy)) {
     TEnergyUtils energy(&aggregate);
     const std::unique_ptr<TDataList> results = energy.CalcEnergy();
     energy.PrepareEnergyReport(*results);
     data.EnergyFile = MoveChart(energy.ChartFileName, folder);
+  }
+}
+
+} // namespace
+
+TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
+                           const QString &folder, IFeedback &feedback) {
+  TReportData data;
+  data.RepTypes = types;
+  data.OutMeth = method;
+  data.ProjName = aggregate.ProjectName;
+  data.AggName = aggregate.AggregateName;
+  data.AggSerie = aggregate.IsCompactSeries() ? "QVA" : QString();
+  data.AggSize = aggregate.Size();
+  data.ProjectUser = aggregate.GetProjectUser();
+  try {
+    PrepareEach(aggregate, data, folder, feedback);
+  } catch (...) {
+    DeleteReportPictures(data);
+    throw;
   }
   return data;
 }

@@ -3,9 +3,9 @@
 // results, then the data of each chosen report written (tables in the temporary database,
 // picture files in a folder).
 #include "report/reportdata.h"
+#include "sys/feedback.h"
 
 class TAggregate;
-class IFeedback;
 
 // The room the dimension-drawing report gives the sketch on its landscape page.
 constexpr int DrawingPageWidthMm = 265, DrawingPageHeightMm = 100;
@@ -21,10 +21,11 @@ void CalculateForReports(TAggregate &aggregate, IFeedback &feedback);
 void CheckReportFeatures(const TReportTypes &types);
 
 // Prepares every chosen report's data and fills the run's texts and picture files. Pictures
-// go into `folder` (the temporary folder when empty). Raises EError when a report's data
-// cannot be made; what was written stays until the next run replaces it.
+// go into `folder` (the temporary folder when empty). Each report's step shows its status and
+// may be cancelled (ECanceled). Raises EError when a report's data cannot be made; the pictures
+// made so far are removed then, and the tables written stay until the next run replaces them.
 TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
-                           const QString &folder = QString());
+                           const QString &folder = QString(), IFeedback &feedback = Unwatched());
 
 // Removes the picture files a run named.
 void DeleteReportPictures(const TReportData &data);

@@ -6,3 +6,8 @@
 void ThrowIfCanceled(const IFeedback &feedback) {
   if (feedback.IsCanceled()) throw ECanceled(Tr("Avbrutet."));
 }
+
+IFeedback &Unwatched() {
+  static TSilentFeedback silent;
+  return silent;
+}

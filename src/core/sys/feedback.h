@@ -70,3 +70,5 @@ private:
 
 // Does nothing: for work that nobody watches.
 class TSilentFeedback : public IFeedback {};
+// One shared silent feedback, for callers that pass none.
+IFeedback &Unwatched();
