@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth librsvg2-bin python3 python3-ezdxf poppler-utils
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
+  # install and package
+  dpkg-dev help2man lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -47,7 +47,9 @@ const char *const UsageText =
     "  prices import FILE.xlsx\n"
     "  prices clear [--yes]\n"
     "  prices lookup CODE\n"
-    "  prices valid\n";
+    "  prices valid\n"
+    "  --help | --version\n"
+    "exit status: 0 done, 1 refused (the reason on stderr, in the interface language), 2 bad usage\n";
 
 // Debug lines go to stderr in place of the trace window.
 class TConsoleTrace : public ITraceWindow {
@@ -121,6 +123,10 @@ int TCli::Run(QStringList args) {
     if (args.isEmpty()) return Usage();
     if (args.first() == "--help" || args.first() == "-h") {
       FOut << UsageText;
+      return ecOk;
+    }
+    if (args.first() == "--version") {
+      FOut << "solvo-cli (" << TConfig::GetApplicationName() << ") " << TConfig::GetApplicationVersion() << "\n";
       return ecOk;
     }
     if (!lang.isEmpty() && IndexOfLanguage(lang) < 0) return Usage("unknown language: " + lang);

@@ -11,7 +11,7 @@ TCalcLibrary::~TCalcLibrary() {
   if (FHandle) dlclose(FHandle);
 }
 
-QString TCalcLibrary::FileName() const { return Paths::ProgramFolder() + "/" + FRelativePath; }
+QString TCalcLibrary::FileName() const { return Paths::LibraryFolder() + "/" + FRelativePath; }
 
 QString TCalcLibrary::Folder() const { return QFileInfo(FileName()).absolutePath(); }
 

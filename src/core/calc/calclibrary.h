@@ -6,7 +6,7 @@
 
 class TCalcLibrary {
 public:
-  // `relativePath` below the program folder, e.g. "Calc/RoenEst/libREcalc.so".
+  // `relativePath` below the library folder (Paths::LibraryFolder), e.g. "Calc/RoenEst/libREcalc.so".
   explicit TCalcLibrary(QString relativePath) : FRelativePath(std::move(relativePath)) {}
   ~TCalcLibrary();
   TCalcLibrary(const TCalcLibrary &) = delete;

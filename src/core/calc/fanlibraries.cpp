@@ -118,7 +118,7 @@ namespace TEBMPapst {
 void SetEbmDataPath() {
   static QString current;
   static int answer = 0;
-  const QString folder = Paths::ProgramFolder() + "/Calc/EbmPapst/";
+  const QString folder = Paths::CalcFolder() + "/EbmPapst/";
   if (folder != current || !EbmLibrary().IsCurrent()) { // a library bound anew needs its folder again
     Debug().Log(QString("Calling EbmPapst DLL (SET_XML_PATH_PC)... path=%1").arg(folder));
     answer = EbmLibrary().Function<TSetPath>("SET_XML_PATH_PC")(folder.toLocal8Bit().constData());

@@ -40,7 +40,7 @@ std::unique_ptr<TRotorWrapper> &Wrapper() {
   return wrapper;
 }
 
-QString LibraryFolder() { return Paths::ProgramFolder() + "/Calc/Hoval"; }
+QString LibraryFolder() { return Paths::CalcFolder() + "/Hoval"; }
 
 // Whole numbers are sent without a decimal part (4500, not 4500.0).
 json Number(double v) {

@@ -97,8 +97,31 @@ IDBQuery TdmData::GetTempQuery() {
   return std::make_shared<TDBQuery>(FTemp);
 }
 
+void TdmData::UseWritableSysData() {
+  const QString user = Paths::UserSysDataFile();
+  if (user.isEmpty() || FSys.FileName() == user) return;
+  // The installed system database is read-only: the first change goes to a user copy, made
+  // under a temporary name so that a copy cut short is never taken for the database.
+  QDir().mkpath(QFileInfo(user).absolutePath());
+  if (!QFileInfo::exists(user)) {
+    const QString part = user + ".part";
+    QFile::remove(part);
+    if (!QFile::copy(FSys.FileName(), part) || !QFile::rename(part, user)) {
+      QFile::remove(part);
+      throw EError(Tr("Kunde inte kopiera fil") + ": " + user);
+    }
+    QFile(user).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+  FSys.Close();
+  FSys.Open(user);
+  FLookupCache.clear();
+}
+
 IDBQuery TdmData::GetAdminSysQuery() {
-  if (!FAdmSys.IsOpen()) FAdmSys.Open(FSys.FileName());
+  if (!FAdmSys.IsOpen()) {
+    UseWritableSysData();
+    FAdmSys.Open(FSys.FileName());
+  }
   return std::make_shared<TDBQuery>(FAdmSys);
 }
 

@@ -94,6 +94,8 @@ public:
 
 private:
   void ConnectTemp();
+  // Switches the system connection to a copy the user may write when the program is installed.
+  void UseWritableSysData();
 
   TConnection FSys{"SysData", true};
   TConnection FProj{"ProjData", false};

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString &ProgramFolderOverride() {
@@ -13,14 +14,37 @@ QString &HomeFolderOverride() {
   return f;
 }
 
+const char *const InstalledName = "solvo-designer";
+
 QString RunningExecutable() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+QString ExecutableFolder() { return QFileInfo(RunningExecutable()).absolutePath(); }
+
+// <prefix>/share/solvo-designer when the executables lie in <prefix>/bin without data beside them.
+QString InstalledProgramFolder() {
+  const QString exeFolder = ExecutableFolder();
+  if (QFileInfo::exists(exeFolder + "/Data/SysData.fdb")) return QString();
+  const QString shared = QDir::cleanPath(exeFolder + "/../share/" + InstalledName);
+  return QFileInfo::exists(shared + "/Data/SysData.fdb") ? shared : QString();
+}
+
+bool HomeNamed() { return !HomeFolderOverride().isEmpty() || !qEnvironmentVariableIsEmpty("SOLVO_HOME"); }
+
+// $XDG_<kind>_HOME/solvo-designer, with the standard's default below the user's home.
+QString XdgFolder(const char *variable, const char *fallback) {
+  QString base = qEnvironmentVariable(variable);
+  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/" + fallback;
+  return base + "/" + InstalledName;
+}
 } // namespace
 
 namespace Paths {
 
+bool IsInstalled() { return ProgramFolderOverride().isEmpty() && !InstalledProgramFolder().isEmpty(); }
+
 QString ProgramFolder() {
   if (!ProgramFolderOverride().isEmpty()) return ProgramFolderOverride();
-  return QFileInfo(RunningExecutable()).absolutePath();
+  const QString installed = InstalledProgramFolder();
+  return installed.isEmpty() ? ExecutableFolder() : installed;
 }
 
 void SetProgramFolder(const QString &folder) { ProgramFolderOverride() = QDir(folder).absolutePath(); }
@@ -28,7 +52,8 @@ void SetProgramFolder(const QString &folder) { ProgramFolderOverride() = QDir(fo
 QString HomeFolder() {
   if (!HomeFolderOverride().isEmpty()) return HomeFolderOverride();
   const QString env = qEnvironmentVariable("SOLVO_HOME");
-  return env.isEmpty() ? ProgramFolder() : QDir(env).absolutePath();
+  if (!env.isEmpty()) return QDir(env).absolutePath();
+  return IsInstalled() ? XdgFolder("XDG_DATA_HOME", ".local/share") : ProgramFolder();
 }
 
 void SetHomeFolder(const QString &folder) {
@@ -36,11 +61,37 @@ void SetHomeFolder(const QString &folder) {
 }
 
 QString ExecutableName() { return QFileInfo(RunningExecutable()).completeBaseName(); }
-QString SysDataFile() { return ProgramFolder() + "/Data/SysData.fdb"; }
-QString ProjectFolder() { return HomeFolder() + "/Data/User/"; }
-QString LogFile() { return HomeFolder() + "/" + ExecutableName() + ".log"; }
+
+QString SharedSysDataFile() { return ProgramFolder() + "/Data/SysData.fdb"; }
+
+QString UserSysDataFile() { return IsInstalled() ? HomeFolder() + "/SysData.fdb" : QString(); }
+
+QString SysDataFile() {
+  const QString user = UserSysDataFile();
+  return !user.isEmpty() && QFileInfo::exists(user) ? user : SharedSysDataFile();
+}
+
+QString ProjectFolder() {
+  return IsInstalled() && !HomeNamed() ? HomeFolder() + "/User/" : HomeFolder() + "/Data/User/";
+}
+
+QString LogFile() {
+  if (IsInstalled() && !HomeNamed()) {
+    const QString folder = XdgFolder("XDG_STATE_HOME", ".local/state");
+    QDir().mkpath(folder);
+    return folder + "/" + ExecutableName() + ".log";
+  }
+  return HomeFolder() + "/" + ExecutableName() + ".log";
+}
+
 QString LocaleFolder() { return ProgramFolder() + "/locale"; }
-QString CalcFolder() { return ProgramFolder() + "/Calc"; }
+
+QString LibraryFolder() {
+  if (!IsInstalled()) return ProgramFolder();
+  return QDir::cleanPath(ProgramFolder() + "/../../lib/" + InstalledName);
+}
+
+QString CalcFolder() { return LibraryFolder() + "/Calc"; }
 QString ResourcesFolder() { return ProgramFolder() + "/Resources"; }
 
 } // namespace Paths
