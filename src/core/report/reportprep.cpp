@@ -72,7 +72,13 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
   data.AggSerie = aggregate.SeriesId() == 2 ? "QVA" : QString();
   data.AggSize = aggregate.Size();
   data.ProjectUser = aggregate.GetProjectUser();
-  if (types.count(rtTechnichal)) CreateTechData(aggregate);
+  if (types.count(rtTechnichal)) {
+    CreateTechData(aggregate);
+    const TAirStateData states = CreateAirStateData(aggregate, folder);
+    data.HxChartFile = states.ChartFile;
+    data.AirStateNote = states.Note;
+    data.FrostNote = states.FrostNote;
+  }
   if (types.count(rtFanCurve)) {
     const TFanCurveData fans = CreateFanCurveData(aggregate, folder);
     data.FanCurveFileSA = fans.FileSA;
@@ -126,6 +132,7 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
 }
 
 void DeleteReportPictures(const TReportData &data) {
-  for (const QString &file : {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile})
+  for (const QString &file :
+       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile})
     if (!file.isEmpty()) QFile::remove(file);
 }
