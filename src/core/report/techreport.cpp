@@ -478,16 +478,16 @@ TAirStateData CreateAirStateData(TAggregate &aggregate, const QString &folder) {
   Exec(q, "create table air_state_data (SEASON VARCHAR(30), POINT VARCHAR(60), T VARCHAR(10), RH VARCHAR(10), "
           "X VARCHAR(10), H VARCHAR(10))");
   temp->Connection().ForgetSchema();
-  // The season's name on its first row only: the layout makes it the heading of its rows.
-  auto season = [&](const TSeasonStates &s, QString name) {
+  // A row of the season's name alone is its heading in the layout; the points follow it.
+  auto season = [&](const TSeasonStates &s, const QString &name) {
+    Exec(q, "insert into air_state_data (SEASON) values (?)", {name});
     for (int i = 0; i < StatePointCount; ++i) {
       const auto point = TStatePoint(i);
       if (!s.HasExtract && (point == spExtract || point == spExhaust)) continue;
       const TAirState &a = s.Points[i];
-      Exec(q, "insert into air_state_data (SEASON, POINT, T, RH, X, H) values (?, ?, ?, ?, ?, ?)",
-           {name, QString::number(i + 1) + "  " + StatePointName(point), FormatNumber(a.T, 1), FormatNumber(a.RH, 0),
+      Exec(q, "insert into air_state_data (SEASON, POINT, T, RH, X, H) values ('', ?, ?, ?, ?, ?)",
+           {QString::number(i + 1) + "  " + StatePointName(point), FormatNumber(a.T, 1), FormatNumber(a.RH, 0),
             FormatNumber(a.X, 2), FormatNumber(a.H, 1)});
-      name.clear();
     }
   };
   season(states.Winter, Tr("Vinter"));
