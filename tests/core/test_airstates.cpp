@@ -272,6 +272,17 @@ TEST(HxChart, PointsInsideAndProcessesBetweenTheRightPoints) {
                 near(picture.Records[k].Points.front(), a, 0.01) &&
                 near(picture.Records[k + 1].Points.front(), b, 0.01);
       EXPECT_TRUE(found) << "segment " << seg.From + 1 << "-" << seg.To + 1;
+      // The arrow head sits at the process's last point, pointing along it.
+      const QPointF d = b - a;
+      const double length = std::hypot(d.x(), d.y());
+      if (length >= 2.5) {
+        const QPointF tip = b - d / length;
+        EXPECT_TRUE(std::any_of(picture.Records.begin(), picture.Records.end(),
+                                [&](const TSvgRecord &r) {
+                                  return r.Kind == TSvgRecordKind::Polygon && near(r.Points.front(), tip, 0.02);
+                                }))
+            << "arrow " << seg.From + 1 << "-" << seg.To + 1;
+      }
       ++processes;
     }
   }
