@@ -171,6 +171,10 @@ public:
         if (Flag(band, "natural_size")) item.NaturalMm = SvgSizeMm(file);
         Add(item);
       }
+    } else if (kind == "page_break") {
+      TDocItem item;
+      item.Kind = TDocItem::PageBreak;
+      Add(item);
     } else if (kind == "fields") {
       const int table = AddTable(band.value("columns", json()), {});
       const TCellStyle style = Style(Str(band, "style"));

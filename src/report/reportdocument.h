@@ -34,7 +34,7 @@ struct TDocTable {
 };
 
 struct TDocItem {
-  enum TKind { Heading1, Heading2, Row, Spacer, Picture, Paragraph };
+  enum TKind { Heading1, Heading2, Row, Spacer, Picture, Paragraph, PageBreak };
   TKind Kind = Row;
   QString Text;   // headings, paragraphs, picture captions
   int Table = -1; // Row: index into TDocReport::Tables

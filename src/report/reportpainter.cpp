@@ -127,6 +127,7 @@ public:
       return s.height() + Mm(3);
     }
     case TDocItem::Row: return RowHeight(r.Tables.at(item.Table), item.Cells, item.Style, false);
+    case TDocItem::PageBreak: return 0;
     }
     return 0;
   }
@@ -181,6 +182,10 @@ public:
     const size_t maxPages = 2000 + r.Items.size();
     for (size_t i = 0; i < r.Items.size(); ++i) {
       const TDocItem &item = r.Items[i];
+      if (item.Kind == TDocItem::PageBreak) {
+        if (y > Body.top()) newPage();
+        continue;
+      }
       double pictureW = 0;
       const double h = ItemHeight(r, item, pictureW);
       // Headings stay with what follows them: a component's heading with its whole block
@@ -313,7 +318,8 @@ public:
           P.drawText(QRectF(Body.left(), pl.Y + Mm(1), Body.width(), pl.Height),
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.Text);
           break;
-        case TDocItem::Spacer: break;
+        case TDocItem::Spacer:
+        case TDocItem::PageBreak: break;
         case TDocItem::Picture: DrawPicture(item, pl.Y, pl.PictureW, pl.Height); break;
         case TDocItem::Row: DrawRow(r.Tables[item.Table], item.Cells, item.Style, false, pl.Y, pl.Height); break;
         }

@@ -154,6 +154,7 @@ QByteArray ReportDocumentRtf(const TReportDocument &doc) {
         out += "\\pard\\qc\\sb60\\sa60 " + Png(item, width, pageH - 2 * 1134 - 1800, w, h) + "\\par\n";
         break;
       }
+      case TDocItem::PageBreak: out += "\\pard\\page\n"; break;
       case TDocItem::Row: {
         const TDocTable &t = rep.Tables[item.Table];
         if (item.Table != lastTable && !t.Header.isEmpty()) out += Row(t, t.Header, TCellStyle(), true, width);

@@ -123,6 +123,7 @@ public:
     }
     case TDocItem::Paragraph: return Wrap(item.Text, Page.Width);
     case TDocItem::Spacer: return {QString()};
+    case TDocItem::PageBreak: return {};
     case TDocItem::Picture: return {Tr("(Bilden finns i PDF- och RTF-utskriften.)")};
     case TDocItem::Row: {
       QStringList l = RowLines(R.Tables[item.Table], item.Cells, item.Style.Span);
@@ -139,6 +140,10 @@ public:
     NewPage();
     for (size_t i = 0; i < R.Items.size(); ++i) {
       const TDocItem &item = R.Items[i];
+      if (item.Kind == TDocItem::PageBreak) {
+        if (!Pages.back().isEmpty()) NewPage();
+        continue;
+      }
       if (item.Kind == TDocItem::Spacer && Pages.back().isEmpty()) continue;
       const bool heading = item.Kind == TDocItem::Heading1 || item.Kind == TDocItem::Heading2;
       int next = 0;

@@ -1,6 +1,7 @@
-// Reviewed results: `agg show --json` and `agg calc --json` of a few units compared with the
-// files in tests/cli/golden/, numbers within a relative tolerance, so that a changed result
-// shows up in review. SOLVO_UPDATE_GOLDEN=1 rewrites the files from the current program.
+// Reviewed results: `agg show --json`, `agg calc --json` and `agg states --json` of a few units
+// (and the h-x chart of one) compared with the files in tests/cli/golden/, numbers within a
+// relative tolerance, so that a changed result shows up in review. SOLVO_UPDATE_GOLDEN=1
+// rewrites the files from the current program.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -92,7 +93,23 @@ TEST_F(Golden, ShowAndCalculationOfReviewedUnits) {
     Run(QStringList{"agg", "set", "Golden", u.Name} + u.Set);
     Check(QString(u.Name) + ".show.json", Run({"agg", "show", "Golden", u.Name, "--json"}));
     Check(QString(u.Name) + ".calc.json", Run({"agg", "calc", "Golden", u.Name, "--json"}));
+    Check(QString(u.Name) + ".states.json", Run({"agg", "states", "Golden", u.Name, "--json"}));
   }
+  // The h-x chart of one unit as a picture, compared as text: any change to the drawing
+  // shows up in review (look at it: rsvg-convert -o hx.png mid-top-water.hx.svg).
+  const QString svg = Home.filePath("hx.svg");
+  Run({"agg", "hx", "Golden", "mid-top-water", "--out", svg});
+  QFile got(svg);
+  ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+  const QByteArray picture = got.readAll();
+  QFile want(QString(SOLVO_GOLDEN_DIR) + "/mid-top-water.hx.svg");
+  if (qEnvironmentVariableIsSet("SOLVO_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(want.open(QIODevice::WriteOnly));
+    want.write(picture);
+    return;
+  }
+  ASSERT_TRUE(want.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(want.readAll() == picture) << "the h-x chart differs from tests/cli/golden/mid-top-water.hx.svg";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "energycommands.h"
 #include "pricecommands.h"
 #include "reportcommands.h"
+#include "statecommands.h"
 #include "sys/config.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
@@ -42,6 +43,8 @@ const char *const UsageText =
     "  agg matspec PROJECT NAME [--prices] [--json]\n"
     "  agg energy PROJECT NAME [--json]\n"
     "  agg lcc PROJECT NAME [--json]\n"
+    "  agg states PROJECT NAME [--json]\n"
+    "  agg hx PROJECT NAME --out FILE.svg\n"
     "  agg report PROJECT NAME --reports LIST --format pdf|rtf|txt --out FILE\n"
     "    LIST: all, or a comma list of material,kalkyl,technical,drawing,lcc,energy,ecodesign,fancurves\n"
     "  prices import FILE.xlsx\n"
@@ -316,6 +319,13 @@ int TCli::Agg(QStringList &args) {
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
     return ReportCommands::AggReport(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
+  } else if (verb == "states" || verb == "hx") {
+    const QString project = TakeFirst(args, "project name");
+    const QString name = TakeFirst(args, "aggregate name");
+    RequireProject(project);
+    const TAggregateRec agg = OpenAggregate(project, name);
+    return verb == "states" ? StateCommands::States(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut)
+                            : StateCommands::HxChart(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

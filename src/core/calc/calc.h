@@ -12,8 +12,9 @@ struct TRotorExchangerInput {
   double QT = 0, TGT = 0, RFT = 0; // supply flow m³/s, outdoor temperature °C and humidity %
   double QF = 0, TGF = 0, RFF = 0; // extract flow, temperature, humidity
   QString RotorType, WaveHeight, WheelDepth, WheelConstr;
-  int RotorDiameter = 0; // mm
-  bool Lackage = false;  // whether the leakage flow is calculated
+  int RotorDiameter = 0;    // mm
+  bool Lackage = false;     // whether the leakage flow is calculated
+  double Pressure = 101325; // Pa, the air pressure at the site
 };
 
 struct TRotorExchangerResult {

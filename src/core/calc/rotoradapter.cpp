@@ -65,7 +65,7 @@ json Request(const TRotorExchangerInput &in) {
   r["AirDir"] = 0;
   r["AirflowCorr"] = 0;
   r["BMode"] = 0;
-  r["BPres"] = 1013;
+  r["BPres"] = Number(std::round(in.Pressure / 100)); // hPa
   for (const char *m : {"BSea", "CableBush", "CableLength", "CasExec", "CasH", "CasPaint1", "CasW", "ClosedSide4",
                         "CtrlDeliv", "CUnitPlace"})
     r[m] = 0;

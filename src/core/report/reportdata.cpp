@@ -115,6 +115,13 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["AHU"] = Tr("Aggregat");
   p["SoundDataT"] = Tr("Ljuddata tilluft");
   p["SoundDataF"] = Tr("Ljuddata frånluft");
+  // The air states after the technical data.
+  p["AirStatesHeading"] = Tr("Lufttillstånd");
+  p["HxChartFile"] = data.HxChartFile;
+  p["HxChartCaption"] = Tr("h,x-diagram");
+  p["AirStateNote"] = data.AirStateNote;
+  p["FrostNote"] = data.FrostNote;
+  p["PointTitle"] = Tr("Punkt");
   // Fan curves.
   p["FanSA"] = data.FanSA;
   p["FanEA"] = data.FanEA;

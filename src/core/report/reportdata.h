@@ -27,6 +27,8 @@ struct TReportData {
   QString EnergyFile;
   QString FanCurveFileSA;
   QString FanCurveFileEA;
+  QString HxChartFile;             // the air states' h-x chart
+  QString AirStateNote, FrostNote; // its page's notes
   // Filled by the report data module before the run.
   QString FanSA, FanEA; // fan chart titles
   double SumGross = 0;  // cost calculation

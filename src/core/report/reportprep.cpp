@@ -73,7 +73,13 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
     ThrowIfCanceled(feedback);
     return true;
   };
-  if (step(rtTechnichal)) CreateTechData(aggregate);
+  if (step(rtTechnichal)) {
+    CreateTechData(aggregate);
+    const TAirStateData states = CreateAirStateData(aggregate, folder);
+    data.HxChartFile = states.ChartFile;
+    data.AirStateNote = states.Note;
+    data.FrostNote = states.FrostNote;
+  }
   if (step(rtFanCurve)) {
     const TFanCurveData fans = CreateFanCurveData(aggregate, folder);
     data.FanCurveFileSA = fans.FileSA;
@@ -147,6 +153,7 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
 }
 
 void DeleteReportPictures(const TReportData &data) {
-  for (const QString &file : {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile})
+  for (const QString &file :
+       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile})
     if (!file.isEmpty()) QFile::remove(file);
 }

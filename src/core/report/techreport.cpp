@@ -2,8 +2,11 @@
 #include "report/techreport.h"
 #include "model/domainfacts.h"
 
+#include "calc/airstates.h"
 #include "calc/calcerrors.h"
 #include "calc/fanlibraries.h"
+#include "calc/unitclasses.h"
+#include "export/hxchart.h"
 #include "data/lookups.h"
 #include "data/connection.h"
 #include "sys/config.h"
@@ -113,6 +116,19 @@ void TTechReport::AddAggregateInfo() {
   if (Agg.FindPart(ptExchanger)) row(Tr("Värmeväxlare"), GetVVXName(Agg.SeriesId(), Agg.VVXType()));
   FieldRow(Agg.CalcData(), "SFPV",
            leakage ? Tr("SFPv (Dim. flöde inkl renblåsning & rena filter)") : Tr("SFPv (Dim. flöde & rena filter)"));
+  // The classes by which specifications are written; one without its figure is left out.
+  const TUnitClasses classes = UnitClasses(Agg);
+  auto sfp = [&](const QString &title, double value, int category) {
+    if (category >= 0) row(title, SfpCategoryText(category) + " (" + FormatNumber(value, 0) + ")", "W/(m³/s)");
+  };
+  sfp(Tr("SFP-kategori tilluftsfläkt (EN 16798-3)"), classes.SfpSupply, classes.SfpCategorySupply);
+  sfp(Tr("SFP-kategori frånluftsfläkt (EN 16798-3)"), classes.SfpExtract, classes.SfpCategoryExtract);
+  if (classes.Velocity > 0)
+    row(Tr("Hastighetsklass (EN 13053)"),
+        VelocityClassText(classes.Velocity) + " (" + FormatNumber(classes.FaceVelocity, 2) + ")", "m/s");
+  if (classes.HeatRecovery > 0)
+    row(Tr("Värmeåtervinningsklass (EN 13053)"),
+        HeatRecoveryClassText(classes.HeatRecovery) + " (" + FormatNumber(classes.Efficiency, 1) + ")", "%");
   const TDataList &dim = Agg.TechData();
   if (dim.Items("ETF_T").AsInteger() != 0 || dim.Items("ETF_F").AsInteger() != 0) {
     FieldRow(dim, "ETF_T");
@@ -451,5 +467,46 @@ TFanCurveData CreateFanCurveData(TAggregate &aggregate, const QString &folder) {
   TFanCurveData data;
   CreateFanCurve(aggregate, AsIn, dir, data.FileSA, data.FanSA);
   CreateFanCurve(aggregate, AsOut, dir, data.FileEA, data.FanEA);
+  return data;
+}
+
+TAirStateData CreateAirStateData(TAggregate &aggregate, const QString &folder) {
+  const TAirStates states = CalculateAirStates(aggregate, ConfiguredAltitude());
+  IDBQuery temp = dmData().GetTempQuery();
+  TTempTransaction transaction(temp->Connection());
+  QSqlQuery &q = temp->Query();
+  if (temp->TableExists("air_state_data")) Exec(q, "drop table air_state_data");
+  Exec(q, "create table air_state_data (SEASON VARCHAR(30), POINT VARCHAR(60), T VARCHAR(10), RH VARCHAR(10), "
+          "X VARCHAR(10), H VARCHAR(10))");
+  temp->Connection().ForgetSchema();
+  // A row of the season's name alone is its heading in the layout; the points follow it.
+  auto season = [&](const TSeasonStates &s, const QString &name) {
+    Exec(q, "insert into air_state_data (SEASON) values (?)", {name});
+    for (int i = 0; i < StatePointCount; ++i) {
+      const auto point = TStatePoint(i);
+      if (!s.HasExtract && (point == spExtract || point == spExhaust)) continue;
+      const TAirState &a = s.Points[i];
+      Exec(q, "insert into air_state_data (SEASON, POINT, T, RH, X, H) values ('', ?, ?, ?, ?, ?)",
+           {QString::number(i + 1) + "  " + StatePointName(point), FormatNumber(a.T, 1), FormatNumber(a.RH, 0),
+            FormatNumber(a.X, 2), FormatNumber(a.H, 1)});
+    }
+  };
+  season(states.Winter, Tr("Vinter"));
+  season(states.Summer, Tr("Sommar"));
+  transaction.Commit();
+
+  QString dir = folder.isEmpty() ? GetTempFolder() : folder;
+  if (!dir.endsWith('/')) dir += '/';
+  TAirStateData data;
+  data.ChartFile = dir + "HxChart.svg";
+  WriteHxChart(states, data.ChartFile);
+  data.Note = Format(Tr("Lufttryck %s kPa (%s m ö.h.). Sommar: frånluften har uteluftens fukthalt."),
+                     {FormatNumber(states.Pressure / 1000, 1), FormatNumber(states.Altitude, 0)});
+  if (states.Winter.FrostRisk)
+    data.FrostNote = Tr("Frostrisk: avluften lämnar värmeväxlaren under frånluftens daggpunkt vid "
+                        "vinterdimensionering och uteluften är under 0 °C. Avfrostning behövs.");
+  else if (states.Winter.Condensation)
+    data.FrostNote = Tr("Kondens i värmeväxlaren: avluften lämnar den under frånluftens daggpunkt vid "
+                        "vinterdimensionering.");
   return data;
 }

@@ -83,5 +83,16 @@ struct TFanCurveData {
 // empty) through the fan makers' libraries.
 TFanCurveData CreateFanCurveData(TAggregate &aggregate, const QString &folder = QString());
 
+// The page of the air states after the technical data: the table air_state_data (SEASON,
+// POINT, T, RH, X, H; winter rows, then summer) and the h-x chart "HxChart.svg" in `folder`
+// (the temporary folder when empty), at the altitude of the settings. `Note` names the
+// pressure and the assumptions, `FrostNote` the condensation or frost risk at winter design
+// (empty when there is none).
+struct TAirStateData {
+  QString ChartFile;
+  QString Note, FrostNote;
+};
+TAirStateData CreateAirStateData(TAggregate &aggregate, const QString &folder = QString());
+
 // The part ids that the sheet lists under each heading.
 bool IsTechFanId(int id);

@@ -1,0 +1,129 @@
+#include "statecommands.h"
+#include "cli.h"
+#include "calc/airstates.h"
+#include "calc/unitclasses.h"
+#include "editor/aggregateeditor.h"
+#include "export/hxchart.h"
+#include "report/reportprep.h"
+#include "sys/errors.h"
+#include "sys/feedback.h"
+#include "sys/formats.h"
+#include "sys/translate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace StateCommands {
+namespace {
+
+const char *const PointKeys[StatePointCount] = {"outdoor", "supply_after_wheel", "after_heater", "supply",
+                                                "extract", "exhaust_after_wheel"};
+
+TAirStates CalculatedStates(int aggId, int seriesId, const QString &project, const QString &name,
+                            TUnitClasses *classes = nullptr) {
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  TAggregate &a = editor.Aggregate();
+  TSilentFeedback quiet;
+  if (NeedsCalculation(a)) CalculateForReports(a, quiet);
+  if (classes) *classes = UnitClasses(a);
+  return CalculateAirStates(a, ConfiguredAltitude());
+}
+
+bool Shown(const TSeasonStates &s, int i) { return s.HasExtract || (i != spExtract && i != spExhaust); }
+
+json SeasonJson(const TSeasonStates &s) {
+  json points = json::array();
+  for (int i = 0; i < StatePointCount; ++i) {
+    if (!Shown(s, i)) continue;
+    const TAirState &p = s.Points[i];
+    points.push_back({{"number", i + 1},
+                      {"point", PointKeys[i]},
+                      {"name", StatePointName(TStatePoint(i)).toStdString()},
+                      {"t", RoundHalfAway(p.T, 2)},
+                      {"rh", RoundHalfAway(p.RH, 1)},
+                      {"x", RoundHalfAway(p.X, 3)},
+                      {"h", RoundHalfAway(p.H, 2)}});
+  }
+  return {{"points", points},
+          {"wheel_running", s.WheelRunning},
+          {"heater_on", s.HeaterOn},
+          {"heater_power_kw", RoundHalfAway(s.HeaterPower, 3)},
+          {"supply_fan_power_kw", RoundHalfAway(s.SupplyFanPower, 3)},
+          {"supply_mass_flow_kg_s", RoundHalfAway(s.SupplyMass, 4)},
+          {"extract_mass_flow_kg_s", RoundHalfAway(s.ExtractMass, 4)},
+          {"condensation", s.Condensation},
+          {"frost_risk", s.FrostRisk}};
+}
+
+json ClassesJson(const TUnitClasses &c) {
+  auto text = [](const QString &t) { return t.isEmpty() ? json(nullptr) : json(t.toStdString()); };
+  return {{"sfp_supply", RoundHalfAway(c.SfpSupply, 0)},
+          {"sfp_category_supply", text(SfpCategoryText(c.SfpCategorySupply))},
+          {"sfp_extract", RoundHalfAway(c.SfpExtract, 0)},
+          {"sfp_category_extract", text(SfpCategoryText(c.SfpCategoryExtract))},
+          {"face_velocity", RoundHalfAway(c.FaceVelocity, 2)},
+          {"velocity_class", text(VelocityClassText(c.Velocity))},
+          {"heat_recovery_efficiency", RoundHalfAway(c.Efficiency, 1)},
+          {"heat_recovery_class", text(HeatRecoveryClassText(c.HeatRecovery))}};
+}
+
+void SeasonText(const QString &title, const TSeasonStates &s, QTextStream &out) {
+  out << title << "\tt °C\tRH %\tx g/kg\th kJ/kg\n";
+  for (int i = 0; i < StatePointCount; ++i) {
+    if (!Shown(s, i)) continue;
+    const TAirState &p = s.Points[i];
+    out << i + 1 << ' ' << StatePointName(TStatePoint(i)) << '\t' << FormatNumber(p.T, 1) << '\t'
+        << FormatNumber(p.RH, 0) << '\t' << FormatNumber(p.X, 2) << '\t' << FormatNumber(p.H, 1) << '\n';
+  }
+  if (s.FrostRisk)
+    out << Tr("Frostrisk") << '\n';
+  else if (s.Condensation)
+    out << Tr("Kondens i värmeväxlaren") << '\n';
+}
+
+} // namespace
+
+int States(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out) {
+  const bool asJson = args.removeAll("--json") > 0;
+  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+  TUnitClasses classes;
+  const TAirStates states = CalculatedStates(aggId, seriesId, project, name, &classes);
+  if (asJson) {
+    const json all = {{"altitude_m", states.Altitude},
+                      {"pressure_pa", RoundHalfAway(states.Pressure, 0)},
+                      {"winter", SeasonJson(states.Winter)},
+                      {"summer", SeasonJson(states.Summer)},
+                      {"classes", ClassesJson(classes)}};
+    out << QString::fromStdString(all.dump(2)) << '\n';
+    return ecOk;
+  }
+  SeasonText(Tr("Vinter"), states.Winter, out);
+  SeasonText(Tr("Sommar"), states.Summer, out);
+  out << Tr("SFP-kategori tilluftsfläkt (EN 16798-3)") << '\t' << SfpCategoryText(classes.SfpCategorySupply) << '\n';
+  if (classes.SfpCategoryExtract >= 0)
+    out << Tr("SFP-kategori frånluftsfläkt (EN 16798-3)") << '\t' << SfpCategoryText(classes.SfpCategoryExtract)
+        << '\n';
+  out << Tr("Hastighetsklass (EN 13053)") << '\t' << VelocityClassText(classes.Velocity) << '\n';
+  if (classes.HeatRecovery > 0)
+    out << Tr("Värmeåtervinningsklass (EN 13053)") << '\t' << HeatRecoveryClassText(classes.HeatRecovery) << '\n';
+  return ecOk;
+}
+
+int HxChart(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out) {
+  const qsizetype i = args.indexOf("--out");
+  if (i < 0 || i + 1 >= args.size()) throw EUsage{"missing --out FILE.svg"};
+  const QString path = args.at(i + 1);
+  args.remove(i, 2);
+  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+  if (QFileInfo(path).suffix().toLower() != "svg") throw EUsage{"--out needs a .svg file"};
+  if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    throw EError(Format(Tr("Mappen %s finns inte."), {QFileInfo(path).absolutePath()}));
+  WriteHxChart(CalculatedStates(aggId, seriesId, project, name), path);
+  out << QDir::toNativeSeparators(path) << Qt::endl;
+  return ecOk;
+}
+
+} // namespace StateCommands

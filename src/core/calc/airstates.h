@@ -1,0 +1,56 @@
+#pragma once
+// The state of the air at each point of a calculated unit, at the winter and the summer
+// design: outdoor air, supply air after the wheel, after the heater and after the supply
+// fan, extract air and exhaust air after the wheel.
+//
+// Mass flows are the program's standard air, 1.2 kg/m³ of the volume flow, as the wheel and
+// coil libraries count them. The wheel (a condensation rotor) is rated by its library at the
+// season's real humidities, so its moisture transfer (carry-over and condensation) is the
+// library's. Winter takes the heater's calculated outlet temperature and power; in summer the
+// wheel runs only when it cools the outdoor air, and the heater only when the supply air is
+// below its set temperature. The supply fan's electric power ends up as heat in the supply
+// air (the motor sits in the air stream). In summer the extract air carries the outdoor air's
+// moisture content (no moisture load in the rooms).
+#include "calc/psychrometrics.h"
+#include "model/aggregate.h"
+
+#include <array>
+
+struct TAirState {
+  double T = 0;  // °C
+  double RH = 0; // %
+  double X = 0;  // g/kg dry air
+  double H = 0;  // kJ/kg dry air
+};
+
+enum TStatePoint { spOutdoor, spSupplyAfterWheel, spAfterHeater, spSupply, spExtract, spExhaust };
+constexpr int StatePointCount = 6;
+
+struct TSeasonStates {
+  std::array<TAirState, StatePointCount> Points{};
+  bool HasExtract = false;   // a supply-only unit has no extract points
+  bool WheelRunning = false; // the wheel turns in this season
+  bool HeaterOn = false;
+  double SupplyMass = 0, ExtractMass = 0; // kg/s
+  double HeaterPower = 0;                 // kW into the supply air
+  double SupplyFanPower = 0;              // kW
+  // The exhaust air leaves the wheel below the extract air's dew point; with outdoor air below
+  // 0 °C that water freezes on the cold side of the matrix.
+  bool Condensation = false, FrostRisk = false;
+};
+
+struct TAirStates {
+  double Altitude = 0;                // m above sea level
+  double Pressure = SeaLevelPressure; // Pa
+  TSeasonStates Winter, Summer;
+};
+
+// The altitude of the settings (CONFIG ALTITUDE, m above sea level; none: sea level).
+double ConfiguredAltitude();
+// The states of a calculated unit; ECalcError when it has no results, EError for an altitude
+// outside 0..4000 m.
+TAirStates CalculateAirStates(TAggregate &aggregate, double altitude);
+// The point's name as the documents print it (translated).
+QString StatePointName(TStatePoint point);
+// A state from its temperature and moisture content.
+TAirState AirState(double temperature, double moistureContent, double pressure);
