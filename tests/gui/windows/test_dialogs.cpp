@@ -93,6 +93,7 @@ TEST(MessageDialog, ButtonsInCaptionOrderOkIsDefaultAndTheIndexIsReturned) {
     EXPECT_LT(b1->mapToGlobal(QPoint()).x(), b2->mapToGlobal(QPoint()).x());
     EXPECT_EQ(b0->width(), b2->width()); // one width for all
     EXPECT_EQ(box->windowTitle(), "Rubrik");
+    EXPECT_EQ(box->findChild<QLabel *>("qt_msgbox_label")->minimumWidth(), 480); // a wide row of buttons
     SaveScreenshot(box, "messagedialog");
     b2->click();
   });
@@ -106,6 +107,7 @@ TEST(MessageDialog, TheMessageAloneGoesUnderTheApplicationTitle) {
     EXPECT_EQ(box->text(), "Bara meddelandet");
     EXPECT_NE(box->windowTitle(), "Bara meddelandet");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->findChild<QLabel *>("qt_msgbox_label")->minimumWidth(), 300);
     QTest::keyClick(box, Qt::Key_Return); // "OK" is the default
   });
   ShowError("Bara meddelandet");
