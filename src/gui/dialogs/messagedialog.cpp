@@ -76,6 +76,7 @@ int MessageDialog(const QString &title, const QString &text, const QStringList &
                                 2 * box.style()->pixelMetric(QStyle::PM_ButtonMargin));
     added << b;
   }
+  for (QPushButton *b : added) width = std::max(width, b->sizeHint().width()); // the style's own padding
   for (QPushButton *b : added) b->setMinimumWidth(width);
   // The message area is 300 pixels wide, or 480 when the text or the row of buttons needs more.
   if (auto *label = box.findChild<QLabel *>("qt_msgbox_label")) {
