@@ -383,7 +383,11 @@ TEST(TechDataPage, BuildsTheFramesOfTheUnitInAirFlowOrder) {
   EXPECT_EQ(page.findChild<QLabel *>("lblSupplyAir")->text(), Tr("TILLUFT"));
   EXPECT_EQ(button->text(), "&Calculate");
   EXPECT_EQ(changed.count(), 2); // a language is no change of the data
-  QApplication::processEvents();
+  for (int i = 0; i < 3; ++i) {  // the layouts settle from the inside out
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(Edit(page.DimFrame(), "VTGDIM")->width(), 70);
   for (const char *name : {"lbNameVTGDIM", "lbNameETF_T"}) {
     auto *label = page.findChild<QLabel *>(name);
     EXPECT_GE(label->width(), label->sizeHint().width()) << name; // nothing cut
