@@ -4,6 +4,7 @@
 #include "gui/browser/projectbrowser.h"
 #include "gui/browser/browsericons.h"
 #include "gui/filemanager.h"
+#include "gui/startup/formtranslator.h"
 #include "gui/startup/splashscreen.h"
 #include "gui/startup/tracewindow.h"
 #include "pricing/pricelist.h"
@@ -84,6 +85,8 @@ int main(int argc, char *argv[]) {
   app.setDesktopFileName("se.solvo.Designer");
   // The program ends when the browser closes (below), not when some window happens to be last.
   app.setQuitOnLastWindowClosed(false);
+  // The Designer forms answer from the same catalogue as every other text.
+  TFormTranslator::Install();
   const TSwitches switches = ParseSwitches(app.arguments().mid(1));
   SetShowInFileManager(ShowItemInFileManager);
   Debug().SetTraceWindowFactory([] { return std::make_unique<TTraceWindow>(); });

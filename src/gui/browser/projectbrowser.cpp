@@ -7,6 +7,7 @@
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/mainwindow/aggregatewindow.h"
+#include "gui/startup/formtranslator.h"
 #include "project/projects.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
@@ -405,7 +406,9 @@ void TfmProject::RestoreLastSelection() {
 
 void TfmProject::ChangeLanguage(int index) {
   SetLanguage(index);
-  // Every window of the program translates itself again.
+  TFormTranslator::LanguageChanged();
+  // Every window of the program translates itself again, now rather than when the posted
+  // change arrives, so that the lists below are refilled under the new captions.
   QEvent change(QEvent::LanguageChange);
   for (QWidget *w : QApplication::topLevelWidgets())
     if (w != this) QApplication::sendEvent(w, &change);

@@ -13,6 +13,7 @@
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/aboutdialog.h"
 #include "gui/mainwindow/aggregatewindow.h"
+#include "gui/startup/formtranslator.h"
 #include "project/projects.h"
 #include "sys/config.h"
 #include "sys/language.h"
@@ -84,6 +85,7 @@ QByteArray FileHash(const QString &file) {
 class Browser : public ::testing::Test {
 protected:
   void SetUp() override {
+    TFormTranslator::Install();
     TestEnv::ClearSettings();
     SetLanguage(IndexOfLanguage("sv"));
   }
@@ -485,7 +487,7 @@ TEST_F(Browser, DoubleClickOnAggregateOfUnknownSeriesDoesNothing) {
   EXPECT_TRUE(browser->isVisible());
 }
 
-TEST_F(Browser, DISABLED_LanguageMenuChangesTheLanguageOfTheWholeWindow) {
+TEST_F(Browser, LanguageMenuChangesTheLanguageOfTheWholeWindow) {
   MakeProject("Språk", {"AHU 1"});
   Open();
   ClickItem(Projects(), "Språk");
