@@ -19,6 +19,9 @@ TfmAbout::TfmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::T
   const int widths[] = {120, 100, 120, 150, 150};
   for (int i = 0; i < 5; ++i) ui->lsvModules->header()->resizeSection(i, widths[i]);
   ui->lsvModules->setMinimumWidth(120 + 100 + 120 + 150 + 150 + 8);
+  // The descriptions are long; the list is as wide as they need, up to the screen's width.
+  ui->lsvModules->header()->setStretchLastSection(true);
+  resize(860, 340);
   FillModules();
   Retranslate();
   connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -568,4 +568,11 @@ TEST_F(Browser, Screenshots) {
   about.show();
   QTest::qWait(50);
   EXPECT_TRUE(about.grab().save(folder + "/about_en.png"));
+  TfmNewProject newProject(browser.get());
+  TfmNewAggregate rename(TAggregateRec{1, "LA 02 Kök", "Plan 3", "QVA", 1, 2}, browser.get());
+  for (QDialog *d : std::initializer_list<QDialog *>{&newProject, &rename}) {
+    d->show();
+    QTest::qWait(20);
+    EXPECT_TRUE(d->grab().save(folder + "/" + d->objectName() + "_en.png"));
+  }
 }
