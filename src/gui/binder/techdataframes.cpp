@@ -27,6 +27,13 @@ void TfrTechDataBase::BindGui(TDataList &techData, bool eventsEnabled, TAggregat
   TDataBinder::BindTechDataToGui(techData, this, TechSuffix, [this](QWidget *sender) { DoOnChange(sender); });
 }
 
+void TfrTechDataBase::Unbind() {
+  FTechData = nullptr;
+  FAggPart = nullptr;
+  FAgg = nullptr;
+  EventsEnabled = false;
+}
+
 void TfrTechDataBase::TechDataToGui() {
   if (FTechData) TDataBinder::DataToGui(*FTechData, this);
 }

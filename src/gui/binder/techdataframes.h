@@ -28,6 +28,8 @@ public:
   virtual void BindGui(TDataList &techData, bool eventsEnabled, TAggregatePart *aggPart, TAggregate *agg);
   virtual void TechDataToGui();
   virtual void GuiToTechData();
+  // Lets go of the data: the frame no longer reads or writes it.
+  void Unbind();
 
   TDataList *TechData() const { return FTechData; }
   TAggregatePart *AggPart() const { return FAggPart; }

@@ -81,7 +81,14 @@ void TTechDataPage::Build(TAggregate &agg) {
   FAgg = &agg;
   FDimFrame->BindGui(agg.TechData(), true, nullptr, &agg);
 
-  for (TfrTechDataBase *frame : FSectionFrames) delete frame;
+  // The old frames go later: a rebuild may come from one of their own signals.
+  for (TfrTechDataBase *frame : FSectionFrames) {
+    frame->disconnect(this);
+    frame->Unbind();
+    frame->hide();
+    frame->setParent(nullptr);
+    frame->deleteLater();
+  }
   FSectionFrames.clear();
   for (const TAirStream stream : {AsIn, AsOut}) {
     QVBoxLayout *column = stream == AsIn ? FSupplyColumn : FExtractColumn;

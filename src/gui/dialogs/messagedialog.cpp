@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -75,7 +76,17 @@ int MessageDialog(const QString &title, const QString &text, const QStringList &
                                 2 * box.style()->pixelMetric(QStyle::PM_ButtonMargin));
     added << b;
   }
+  for (QPushButton *b : added) width = std::max(width, b->sizeHint().width()); // the style's own padding
   for (QPushButton *b : added) b->setMinimumWidth(width);
+  // The message area is 300 pixels wide, or 480 when the text or the row of buttons needs more.
+  if (auto *label = box.findChild<QLabel *>("qt_msgbox_label")) {
+    int textWidth = 0;
+    for (const QString &line : box.text().split('\n'))
+      textWidth = std::max(textWidth, label->fontMetrics().horizontalAdvance(line));
+    const int buttonsWidth = int(added.size()) * (width + 6);
+    label->setWordWrap(true);
+    label->setMinimumWidth(textWidth > 300 || buttonsWidth > 300 ? 480 : 300);
+  }
   const qsizetype ok = buttons.indexOf(Tr("OK"));
   if (ok >= 0)
     box.setDefaultButton(added[ok]);

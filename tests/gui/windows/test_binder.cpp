@@ -8,6 +8,7 @@
 #include "gui/binder/techdataframes.h"
 #include "gui/binder/techdatapage.h"
 #include "gui/dialogs/progress.h"
+#include "gui/startup/formtranslator.h"
 #include "project/projects.h"
 #include "sys/formats.h"
 #include "sys/translate.h"
@@ -270,6 +271,7 @@ TEST(HeaterFrame, ExclusionsAndFrostProtectionFollowTheInputs) {
 }
 
 TEST(CoolerFrame, DirectExpansionTakesAnEvaporatingTemperatureInsteadOfTheLiquid) {
+  TestEnv::NewProject("cooler");
   TDataList data;
   TLoadOptions o;
   o.WhereFields = {"AGG_ID", "AIRSTREAM"};
@@ -367,4 +369,31 @@ TEST(TechDataPage, BuildsTheFramesOfTheUnitInAirFlowOrder) {
   const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
   QDir().mkpath(dir);
   EXPECT_TRUE(page.grab().save(dir + "/techdatapage.png"));
+
+  // Another language: the forms' texts, the field captions and the lists follow; the inputs stay.
+  TFormTranslator::Install();
+  Translation::SetLanguage("en");
+  TFormTranslator::LanguageChanged();
+  QApplication::processEvents();
+  auto *heater = page.findChild<TfrTechDataLV *>();
+  EXPECT_EQ(heater->findChild<QLabel *>("lbNameTGU")->text(), Tr("Lufttemperatur ut") + ": ");
+  EXPECT_NE(heater->findChild<QLabel *>("lbNameTGU")->text(), "Lufttemperatur ut: ");
+  EXPECT_EQ(Combo(heater, "FSKYDD")->itemText(0), Tr("Vatten"));
+  EXPECT_EQ(Edit(heater, "TGU")->text(), "22");
+  EXPECT_EQ(page.findChild<QLabel *>("lblSupplyAir")->text(), Tr("TILLUFT"));
+  EXPECT_EQ(button->text(), "&Calculate");
+  EXPECT_EQ(changed.count(), 2); // a language is no change of the data
+  for (int i = 0; i < 3; ++i) {  // the layouts settle from the inside out
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(Edit(page.DimFrame(), "VTGDIM")->width(), 70);
+  for (const char *name : {"lbNameVTGDIM", "lbNameETF_T"}) {
+    auto *label = page.findChild<QLabel *>(name);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << name; // nothing cut
+  }
+  EXPECT_TRUE(page.grab().save(dir + "/techdatapage_en.png"));
+  Translation::SetLanguage("sv");
+  TFormTranslator::LanguageChanged();
+  QApplication::processEvents();
 }

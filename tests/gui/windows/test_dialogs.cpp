@@ -1,15 +1,19 @@
 // The shared dialogs: message dialog, progress windows and form, fan choice, form translator,
 // and the windows' answers to long work.
+#include "gui/dialogs/about.h"
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
 #include "gui/dialogs/selectmotor.h"
 #include "gui/startup/formtranslator.h"
 #include "sys/errors.h"
+#include "sys/paths.h"
 #include "sys/translate.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -89,6 +93,7 @@ TEST(MessageDialog, ButtonsInCaptionOrderOkIsDefaultAndTheIndexIsReturned) {
     EXPECT_LT(b1->mapToGlobal(QPoint()).x(), b2->mapToGlobal(QPoint()).x());
     EXPECT_EQ(b0->width(), b2->width()); // one width for all
     EXPECT_EQ(box->windowTitle(), "Rubrik");
+    EXPECT_EQ(box->findChild<QLabel *>("qt_msgbox_label")->minimumWidth(), 480); // a wide row of buttons
     SaveScreenshot(box, "messagedialog");
     b2->click();
   });
@@ -102,6 +107,7 @@ TEST(MessageDialog, TheMessageAloneGoesUnderTheApplicationTitle) {
     EXPECT_EQ(box->text(), "Bara meddelandet");
     EXPECT_NE(box->windowTitle(), "Bara meddelandet");
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->findChild<QLabel *>("qt_msgbox_label")->minimumWidth(), 300);
     QTest::keyClick(box, Qt::Key_Return); // "OK" is the default
   });
   ShowError("Bara meddelandet");
@@ -304,4 +310,35 @@ TEST(FormTranslator, AnswersFromTheCatalogueOrWithTheSourceText) {
   TFormTranslator::LanguageChanged();
   QApplication::processEvents();
   EXPECT_EQ(cancel->text(), "&Avbryt");
+}
+
+TEST(About, ListsEveryCalculationModuleAndAMissingOneWithoutVersion) {
+  // A program folder with the EBM-Papst module only.
+  QTemporaryDir folder;
+  const QString real = Paths::ProgramFolder();
+  QDir().mkpath(folder.path() + "/Calc/EbmPapst");
+  ASSERT_TRUE(
+      QFile::copy(real + "/Calc/EbmPapst/libEbmPapstFan.so", folder.path() + "/Calc/EbmPapst/libEbmPapstFan.so"));
+  Paths::SetProgramFolder(folder.path());
+  TfmAbout dialog;
+  Paths::SetProgramFolder(real);
+  auto *list = dialog.findChild<QTreeWidget *>("lsvModules");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "libEbmPapstFan.so");
+  EXPECT_FALSE(list->topLevelItem(0)->text(1).isEmpty());
+  EXPECT_EQ(list->topLevelItem(0)->text(2), "EbmPapstFan");
+  for (int i : {1, 2, 3}) {
+    EXPECT_FALSE(list->topLevelItem(i)->text(0).isEmpty()) << i;
+    for (int c = 1; c < 5; ++c) EXPECT_TRUE(list->topLevelItem(i)->text(c).isEmpty()) << i << "," << c;
+  }
+  EXPECT_TRUE(dialog.windowTitle().startsWith("Om "));
+  EXPECT_TRUE(dialog.windowTitle().contains(" Version "));
+
+  // Installed as built: every module answers.
+  TfmAbout installed;
+  auto *all = installed.findChild<QTreeWidget *>("lsvModules");
+  EXPECT_EQ(all->topLevelItem(3)->text(0), "libREcalc.so");
+  EXPECT_TRUE(all->topLevelItem(3)->text(4).contains("REcalc"));
+  SaveScreenshot(&installed, "about");
 }
