@@ -232,7 +232,7 @@ CASER_EXPORT const char *GetLibraryVersionString(const char *name) {
   if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
   if (n == "ProductName") return "CASER";
   if (n == "CompanyName") return "Solvo";
-  if (n == "FileDescription") return "Rotary heat exchanger, reference model (not the maker's published data)";
+  if (n == "FileDescription") return "CASER rotary heat exchanger, reference model (not the maker's published data)";
   return "";
 }
 

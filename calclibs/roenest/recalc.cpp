@@ -402,7 +402,7 @@ RECALC_EXPORT const char *GetLibraryVersionString(const char *name) {
   if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
   if (n == "ProductName") return "REcalc";
   if (n == "CompanyName") return "Solvo";
-  if (n == "FileDescription") return "Water and DX coils, reference model (not the maker's published data)";
+  if (n == "FileDescription") return "REcalc water and DX coils, reference model (not the maker's published data)";
   return "";
 }
 

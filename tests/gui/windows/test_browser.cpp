@@ -11,7 +11,7 @@
 #include "gui/browser/newprojectdialog.h"
 #include "gui/browser/projectbrowser.h"
 #include "gui/browser/projectrenamedialog.h"
-#include "gui/dialogs/aboutdialog.h"
+#include "gui/dialogs/about.h"
 #include "gui/mainwindow/aggregatewindow.h"
 #include "gui/startup/formtranslator.h"
 #include "project/projects.h"
@@ -536,16 +536,17 @@ TEST_F(Browser, WindowsAreAccessible) {
   }
 }
 
-TEST_F(Browser, AboutListsTheFourCalculationLibraries) {
+TEST_F(Browser, AboutShowsTheVersionDataOfEveryCalculationLibrary) {
   TfmAbout about;
-  about.show();
   auto *list = about.findChild<QTreeWidget *>("lsvModules");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->topLevelItemCount(), 4);
-  EXPECT_EQ(list->topLevelItem(0)->text(0), "libEbmPapstFan.so");
-  EXPECT_EQ(list->topLevelItem(3)->text(0), "libREcalc.so");
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(list->topLevelItem(i)->text(1).isEmpty()) << i;
-  EXPECT_TRUE(about.windowTitle().startsWith("Om Solvo Designer Version "));
+  const char *const products[] = {"EbmPapstFan", "FANselect", "CASER", "REcalc"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list->topLevelItem(i)->text(1), TConfig::GetApplicationVersion()) << i;
+    EXPECT_EQ(list->topLevelItem(i)->text(2), products[i]) << i;
+    EXPECT_EQ(list->topLevelItem(i)->text(3), "Solvo") << i;
+  }
 }
 
 // Pictures of the browser for the eye, in Swedish and English.
