@@ -1,10 +1,15 @@
-// The splash screen of start-up.
+// The splash screen of start-up and the trace window of debug mode.
 #include "qtprint.h"
 
 #include "gui/startup/splashscreen.h"
+#include "gui/startup/tracewindow.h"
 #include "sys/config.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -49,4 +54,24 @@ TEST(Splash, OnlyAWebAddressFromTheSettingIsShown) {
   }
   Config().RemoveValue("CONFIG", "WebAddress");
   EXPECT_EQ(TfmSplash::WebAddress(), "https://solvo.example"); // the factory default
+}
+
+TEST(TraceWindow, SitsInTheLowerRightQuarterOnTopAndKeepsEveryLine) {
+  TTraceWindow trace;
+  QPlainTextEdit *memo = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TraceWindow") memo = qobject_cast<QPlainTextEdit *>(w);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_FALSE(trace.IsVisible());
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(memo->geometry(),
+            QRect(screen.width() - work.width() / 4, (work.height() / 4) * 3, work.width() / 4, work.height() / 4));
+  EXPECT_TRUE(memo->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(memo->windowType(), Qt::Tool);
+  EXPECT_TRUE(memo->isReadOnly());
+  for (int i = 0; i < 3; ++i) trace.AddLine(QString("rad %1").arg(i));
+  EXPECT_EQ(memo->toPlainText(), "rad 0\nrad 1\nrad 2");
+  trace.Show();
+  EXPECT_TRUE(trace.IsVisible());
 }
