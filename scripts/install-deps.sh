@@ -14,7 +14,6 @@ packages=(
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils
-  desktop-file-utils appstream
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
