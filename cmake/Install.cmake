@@ -33,7 +33,7 @@ if(RSVG_CONVERT)
     list(APPEND icon_files ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps)
   endforeach()
-  add_custom_target(icons ALL DEPENDS ${icon_files})
+  add_custom_target(desktop_icons ALL DEPENDS ${icon_files})
 endif()
 
 # Manual pages (solvo-cli's from its own help text) and shell completion.

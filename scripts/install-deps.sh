@@ -13,7 +13,7 @@ packages=(
   xdg-utils fonts-dejavu-core libgl1-mesa-dri
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth librsvg2-bin python3 python3-ezdxf poppler-utils
+  xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
   # install and package
   dpkg-dev help2man lintian appstream desktop-file-utils

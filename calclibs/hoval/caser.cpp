@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -222,5 +223,17 @@ char *caser_command(const char *json_command) {
 void caser_free(char *text) { std::free(text); }
 
 const char *caser_version(void) { return version; }
+
+// The library's version data by the names of a file's version resource, as the program's
+// about box reads them from every calculation library.
+CASER_EXPORT const char *GetLibraryVersionString(const char *name) {
+  if (!name) return "";
+  const std::string_view n(name);
+  if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
+  if (n == "ProductName") return "CASER";
+  if (n == "CompanyName") return "Solvo";
+  if (n == "FileDescription") return "CASER rotary heat exchanger, reference model (not the maker's published data)";
+  return "";
+}
 
 } // extern "C"

@@ -45,6 +45,10 @@ CASER_EXPORT void caser_free(char *text);
 /* Version text of the library (static, never freed). */
 CASER_EXPORT const char *caser_version(void);
 
+/* The library's version data by name: "FileVersion", "ProductVersion", "ProductName",
+ * "CompanyName", "FileDescription" (static, never freed; "" for another name or NULL). */
+CASER_EXPORT const char *GetLibraryVersionString(const char *name);
+
 #ifdef __cplusplus
 }
 #endif

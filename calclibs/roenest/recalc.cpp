@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "coil_data.h"
 #include "coil_model.h"
@@ -392,5 +393,17 @@ DLLv5(int32_t mode, int32_t geometry, int32_t tubesType, int32_t finSpacing, dou
 }
 
 const char *REcalcVersion(void) { return version; }
+
+// The library's version data by the names of a file's version resource, as the program's
+// about box reads them from every calculation library.
+RECALC_EXPORT const char *GetLibraryVersionString(const char *name) {
+  if (!name) return "";
+  const std::string_view n(name);
+  if (n == "FileVersion" || n == "ProductVersion") return SOLVO_CALC_VERSION;
+  if (n == "ProductName") return "REcalc";
+  if (n == "CompanyName") return "Solvo";
+  if (n == "FileDescription") return "REcalc water and DX coils, reference model (not the maker's published data)";
+  return "";
+}
 
 } // extern "C"

@@ -137,6 +137,10 @@ RECALC_EXPORT int32_t DLLv5(
 /* Version text of the library (static, never freed). */
 RECALC_EXPORT const char *REcalcVersion(void);
 
+/* The library's version data by name: "FileVersion", "ProductVersion", "ProductName",
+ * "CompanyName", "FileDescription" (static, never freed; "" for another name or NULL). */
+RECALC_EXPORT const char *GetLibraryVersionString(const char *name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,20 +1,27 @@
 // solvo-designer: the desktop program.
 #include "chartwriter.h"
 #include "data/datamodule.h"
+#include "gui/browser/projectbrowser.h"
+#include "gui/browser/browsericons.h"
 #include "gui/filemanager.h"
+#include "gui/startup/formtranslator.h"
+#include "gui/startup/splashscreen.h"
 #include "gui/startup/tracewindow.h"
 #include "pricing/pricelist.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "app/startup.h"
+#include "sys/language.h"
+#include "sys/paths.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -35,42 +42,101 @@ public:
   }
 };
 
+void StartupFailed(const QString &cause) {
+  QMessageBox box(QMessageBox::Critical, TConfig::GetApplicationName(), cause);
+  box.addButton(Tr("OK"), QMessageBox::AcceptRole);
+  box.exec();
+}
+
+// For the start-up benchmark and the display tests: SOLVO_READY_PROBE=1 makes the program
+// write "ready" on its output once the browser is on the screen and usable, then close it
+// as the "Stäng" button would.
+class TReadyProbe : public QObject {
+public:
+  explicit TReadyProbe(TfmProject &browser) : QObject(&browser), FBrowser(browser) { browser.installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == &FBrowser && event->type() == QEvent::Paint && !FDone) {
+      FDone = true;
+      // Once this paint is done and the loop waits for input again.
+      QTimer::singleShot(0, &FBrowser, [this] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        FBrowser.close();
+      });
+    }
+    return false;
+  }
+
+private:
+  TfmProject &FBrowser;
+  bool FDone = false;
+};
+
+void ReportWhenReady(TfmProject &browser) {
+  if (qEnvironmentVariable("SOLVO_READY_PROBE") == "1") new TReadyProbe(browser);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
   QApplication app(argc, argv);
   app.setApplicationName(TConfig::GetApplicationName());
+  app.setApplicationDisplayName(TConfig::GetApplicationName());
+  app.setDesktopFileName("solvo-designer");
+  // The program ends when the browser closes (below), not when some window happens to be last.
+  app.setQuitOnLastWindowClosed(false);
+  // The Designer forms answer from the same catalogue as every other text.
+  TFormTranslator::Install();
   const TSwitches switches = ParseSwitches(app.arguments().mid(1));
   SetShowInFileManager(ShowItemInFileManager);
   Debug().SetTraceWindowFactory([] { return std::make_unique<TTraceWindow>(); });
   InitializeModules(switches.Debug);
   RegisterChartWriter();
 
-  QMainWindow *mainWindow = nullptr;
-  Debug().SetMainWindowExists([&] { return mainWindow != nullptr; });
-  try {
-    if (switches.ClearPrices) {
+  if (switches.ClearPrices) {
+    // Data module and price-list clearing only: no language choice, splash or browser.
+    try {
       CreateDataModule();
       TDialogFeedback dialogs;
       ClearPriceList(false, dialogs);
+    } catch (const EError &e) {
+      StartupFailed(e.Message());
       ShutdownCore();
-      return 0;
+      return 1;
     }
-    StartCore();
+    ShutdownCore();
+    return 0;
+  }
+
+  SelectStartupLanguage(QString());
+  app.setWindowIcon(BrowserIcon("solvo-designer"));
+  // The splash lives on its own during the first seconds and frees itself.
+  auto *splash = new TfmSplash;
+  splash->show();
+  QCoreApplication::processEvents();
+
+  try {
+    CreateDataModule();
   } catch (const EError &e) {
-    QMessageBox::critical(nullptr, TConfig::GetApplicationName(), e.Message());
+    // The system database missing or unreadable: nothing can be designed.
+    splash->close();
+    StartupFailed(e.Message());
+    ShutdownCore();
     return 1;
   }
 
-  QMainWindow window;
-  window.setObjectName("fmProject");
-  window.setWindowTitle(Tr("Projekt & Aggregat"));
-  window.resize(640, 480);
-  mainWindow = &window;
-  Debug().SetLogToFile(true);
-  window.show();
-  const int rc = app.exec();
-  mainWindow = nullptr;
+  int rc = 0;
+  {
+    TfmProject browser;
+    // Closing the browser ends the program, whatever else is open (the trace window).
+    QObject::connect(&browser, &TfmProject::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    Debug().SetMainWindowExists([&browser] { return browser.isVisible() || browser.MainWindow() != nullptr; });
+    browser.show();
+    splash->raise();
+    ReportWhenReady(browser);
+    rc = app.exec();
+    Debug().SetMainWindowExists([] { return false; });
+  }
   ShutdownCore();
   return rc;
 }

@@ -26,8 +26,8 @@ std::vector<TCalcModuleInfo> CalcModuleVersions() {
   };
   const TModule modules[] = {{"Calc/EbmPapst/libEbmPapstFan.so", nullptr},
                              {"Calc/ZiehlAbegg/libFANselect.so", nullptr},
-                             {"Calc/Hoval/libCASER.so", "caser_version"},
-                             {"Calc/RoenEst/libREcalc.so", "REcalcVersion"}};
+                             {"Calc/Hoval/libCASER.so", nullptr},
+                             {"Calc/RoenEst/libREcalc.so", nullptr}};
   std::vector<TCalcModuleInfo> list;
   for (const TModule &m : modules) {
     TCalcModuleInfo info;

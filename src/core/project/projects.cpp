@@ -22,10 +22,10 @@ namespace Projects {
 const char *const CopiedTables[11] = {"ACC_DATA", "AGG_INFO", "AGG_PART", "DIM_DATA",  "ENERGI_DATA",   "FAN_TYPE_DATA",
                                       "FREEROWS", "KYL_DATA", "LCC_DATA", "VARM_DATA", "ECODESIGN_DATA"};
 
-namespace {
-
 // Characters refused in project names: those not allowed in file names, and ';'.
-bool IsRefusedChar(QChar c) { return c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|;").contains(c); }
+bool IsRefusedNameChar(QChar c) { return c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|;").contains(c); }
+
+namespace {
 
 bool IsControlChar(QChar c) {
   return c.unicode() < 32 || c.unicode() == 0x7f || c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
@@ -108,7 +108,7 @@ QString ValidateProjectName(const QString &name) {
   if (name.size() > MaxNameLength)
     return Format(Tr("Namnet får vara högst %d tecken långt."), {QString::number(MaxNameLength)});
   // A name may not leave the project folder nor hide its file.
-  if (std::any_of(name.begin(), name.end(), IsRefusedChar) || name.startsWith('.') || name.trimmed() != name)
+  if (std::any_of(name.begin(), name.end(), IsRefusedNameChar) || name.startsWith('.') || name.trimmed() != name)
     return Tr("Namnet innehåller otillåtna tecken.");
   return QString();
 }
@@ -429,6 +429,15 @@ int CopyAggregate(const TAggregateRec &agg, QString *copyName) {
   transaction.Commit();
   if (copyName) *copyName = text;
   return newId;
+}
+
+std::vector<TSerie> ListSeries() {
+  std::vector<TSerie> list;
+  IDBQuery qHandle = dmData().GetSysQuery();
+  QSqlQuery &q = qHandle->Query();
+  Exec(q, "select AGG_SERIE_ID, AGG_SERIE_NAME from AGG_SERIE order by AGG_SERIE_ID");
+  for (int n = 0; q.next() && n < 10000; ++n) list.push_back({q.value(0).toInt(), Tr(q.value(1).toString())});
+  return list;
 }
 
 void DeleteAggregate(int aggId) {

@@ -12,6 +12,9 @@ constexpr int MaxNameLength = 30;
 
 // The message that refuses a new project name, or an empty text when the name is good.
 QString ValidateProjectName(const QString &name);
+// A character a project name may not hold (not allowed in file names, or ';'); input
+// fields refuse it as it is typed.
+bool IsRefusedNameChar(QChar c);
 
 // The message that refuses an aggregate name (new, renamed), or an empty text when it is good.
 QString ValidateAggregateName(const QString &name);
@@ -49,6 +52,13 @@ QString CopyName(int projId, const QString &name);
 int CopyAggregate(const TAggregateRec &agg, QString *copyName = nullptr);
 void CopyTableRows(int oldId, int newId, const QString &table);
 void DeleteAggregate(int aggId);
+
+// The aggregate series of the system database (id and translated name), in table order.
+struct TSerie {
+  int Id = 0;
+  QString Name;
+};
+std::vector<TSerie> ListSeries();
 
 // Tables copied with an aggregate, in order.
 extern const char *const CopiedTables[11];

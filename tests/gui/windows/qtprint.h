@@ -1,0 +1,12 @@
+#pragma once
+// Qt strings in the messages of failed expectations, as text rather than bytes.
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os) {
+  *os << "{";
+  for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+  *os << "}";
+}

@@ -1,0 +1,47 @@
+// The accessibility check itself: it finds an unnamed input and a button without mnemonic,
+// and passes a form whose inputs have their labels as buddies.
+#include "qtprint.h"
+#include "windowcheck.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+TEST(WindowCheck, FindsUnnamedInputAndButtonWithoutMnemonic) {
+  QDialog dialog;
+  auto *layout = new QFormLayout(&dialog);
+  auto *edit = new QLineEdit;
+  edit->setObjectName("edLonely");
+  layout->addRow(edit);
+  auto *button = new QPushButton("Spara");
+  button->setObjectName("btnSave");
+  layout->addRow(button);
+  dialog.show();
+  const QStringList problems = WindowCheck::Problems(&dialog);
+  ASSERT_EQ(problems.size(), 2) << problems.join("\n").toStdString();
+  EXPECT_TRUE(problems[0].contains("edLonely")) << problems[0].toStdString();
+  EXPECT_TRUE(problems[1].contains("btnSave")) << problems[1].toStdString();
+  EXPECT_EQ(WindowCheck::Problems(&dialog, {{"btnSave"}}).size(), 1);
+}
+
+TEST(WindowCheck, PassesLabelledInputsAndMnemonics) {
+  QDialog dialog;
+  auto *layout = new QFormLayout(&dialog);
+  auto *label = new QLabel("&Namn:");
+  auto *edit = new QLineEdit;
+  label->setBuddy(edit);
+  layout->addRow(label, edit);
+  auto *hidden = new QLineEdit; // hidden controls are not read out
+  layout->addRow(hidden);
+  hidden->hide();
+  layout->addRow(new QPushButton("&Spara"));
+  dialog.show();
+  EXPECT_EQ(WindowCheck::Problems(&dialog), QStringList());
+  auto *close = new QPushButton("&Stäng");
+  layout->addRow(close);
+  close->show();
+  EXPECT_EQ(WindowCheck::DuplicateMnemonics(&dialog), QStringList{"Alt+S"});
+}
