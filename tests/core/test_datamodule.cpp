@@ -141,16 +141,16 @@ TEST(DataModule, SysLookupRunsOneQueryPerKeyAndField) {
   EXPECT_THROW(dmData().SysLookup("NO_TABLE", "X", 1, "Y"), EDatabaseError);
 }
 
-TEST(DataModule, FilteredLists) {
-  dmData().FilterHeaterType({});
-  const size_t all = dmData().qHEATER_TYPE.Items().size();
-  EXPECT_GE(all, 3u);
-  dmData().FilterHeaterType({2, 3});
-  EXPECT_EQ(dmData().qHEATER_TYPE.Items().size(), all - 2);
-  EXPECT_EQ(dmData().qHEATER_TYPE.Items().front().Id.toInt(), 1);
-  dmData().FilterDeliveryType(2, {7});
-  ASSERT_EQ(dmData().qDelivery.Items().size(), 1u);
-  EXPECT_EQ(dmData().qDelivery.Items().front().Record.value("dev_code").toString(), "T");
+TEST(DataModule, ChoiceListsAreReadOnceInTheirOrder) {
+  const TLookupList &deliveries = dmData().qDelivery;
+  ASSERT_EQ(deliveries.Items().size(), 4u);
+  EXPECT_EQ(deliveries.Items()[0].Id, 6); // by series, then by each series' order
+  EXPECT_EQ(deliveries.Items()[2].Id, 2);
+  ASSERT_NE(deliveries.Find(7), nullptr);
+  EXPECT_EQ(deliveries.Find(7)->Record.value("dev_code").toString(), "S");
+  EXPECT_EQ(deliveries.Find(7)->Text, "Sidoanslutet"); // as stored; translated where shown
+  EXPECT_EQ(deliveries.Find(404), nullptr);
+  EXPECT_EQ(dmData().qStyrType.Items().back().Id, 3);
 }
 
 TEST(DataModule, TemporaryDatabaseLivesAsLongAsItsConnection) {

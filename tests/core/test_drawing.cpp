@@ -596,7 +596,7 @@ TEST(Drawing, HeaterOnlyWhenChosenAndByKind) {
                         : QString(c.size) == "550" ? 0.5
                                                    : 2.0;
     auto editor = Generate({flow, c.size, c.delivery, c.side, false}, QString("Värmare %1").arg(++n));
-    if (editor->HeaterTypeOffered(c.heater)) editor->ChangeHeater(c.heater);
+    if (Offers(editor->OfferedHeaterTypes(), c.heater)) editor->ChangeHeater(c.heater);
     if (c.supplyTop) editor->ChangeSupplyPlacement(sTop);
     TAggregate &a = editor->Aggregate();
     ASSERT_EQ(a.SAPlacement() == sTop, c.supplyTop);

@@ -77,6 +77,18 @@ TEST(EditorRules, EachRuleRefusesOrMarksRecalculation) {
        "Ogiltigt värde för press_ea", nullptr},
       {"pressure taken", nullptr, [](TAggregateEditor &e) { e.SetExternalPressure(AsIn, 300, "press_sa"); }, nullptr,
        [](TAggregate &a) { return a.ExPressSa() == 300; }},
+      {"delivery of another series", nullptr, [](TAggregateEditor &e) { e.ChangeDelivery(2); },
+       "Valet 2 finns inte för detta aggregat.", nullptr},
+      {"no water heater in a small size",
+       [](TAggregateEditor &e) {
+         e.SetFlow(AsIn, 0.1, "flow_sa");
+         e.SetFlow(AsOut, 0.1, "flow_ea");
+       },
+       [](TAggregateEditor &e) { e.ChangeHeater(2); }, "Valet 2 finns inte för detta aggregat.",
+       [](TAggregate &a) { return a.Size() == "110" && a.HeaterType() != 2; }},
+      {"exchanger of the series", nullptr, [](TAggregateEditor &e) { e.ChangeVVX(5); }, nullptr,
+       [](TAggregate &a) { return a.VVXType() == 5; }},
+      {"exchanger unknown", nullptr, [](TAggregateEditor &e) { e.ChangeVVX(3); }, "Valet 3 finns inte", nullptr},
       {"technical value of a missing part", nullptr,
        [](TAggregateEditor &e) { e.SetTechInput(nullptr, "X", "1", "heater.X"); }, "Okänd nyckel: heater.X", nullptr},
       {"technical value out of range", nullptr,
@@ -117,4 +129,67 @@ TEST(EditorRules, EachRuleRefusesOrMarksRecalculation) {
       EXPECT_TRUE(c.after(a));
     }
   }
+}
+
+namespace {
+std::vector<int> Ids(const TChoices &choices) {
+  std::vector<int> ids;
+  for (const TChoice &c : choices) ids.push_back(c.Id);
+  return ids;
+}
+
+std::unique_ptr<TAggregateEditor> Unit(const QString &project, int series, double flow) {
+  TestEnv::NewProject(project);
+  const int id = Projects::InsertAggregate("A", "", series);
+  auto editor = std::make_unique<TAggregateEditor>(id, series, project, "A");
+  editor->LeaveFlowField(AsIn, flow);
+  editor->LeaveFlowField(AsOut, flow);
+  return editor;
+}
+} // namespace
+
+// The offered choices come from the unit alone: asking changes nothing, and what one unit was
+// asked does not change another's answers.
+TEST(EditorRules, OfferedChoicesFollowTheUnit) {
+  auto small = Unit("offer-small", 2, 0.1);
+  auto large = Unit("offer-large", 2, 0.5);
+  auto modular = Unit("offer-modular", 3, 0.5);
+  ASSERT_EQ(small->Aggregate().Size(), "110");
+  ASSERT_EQ(large->Aggregate().Size(), "550");
+
+  const std::vector<int> noWater = {1, 3}, all = {1, 2, 3};
+  for (int round = 0; round < 2; ++round) { // the same answers in any order of asking
+    EXPECT_EQ(Ids(small->OfferedHeaterTypes()), noWater);
+    EXPECT_EQ(Ids(large->OfferedHeaterTypes()), all);
+    EXPECT_EQ(Ids(modular->OfferedHeaterTypes()), all);
+    EXPECT_EQ(Ids(small->OfferedDeliveries()), (std::vector<int>{6, 7}));
+    EXPECT_EQ(Ids(modular->OfferedDeliveries()), (std::vector<int>{2, 3}));
+    EXPECT_EQ(Ids(large->OfferedAggregateTypes()), (std::vector<int>{3}));
+    EXPECT_EQ(Ids(modular->OfferedAggregateTypes()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Ids(large->OfferedExchangerTypes()), (std::vector<int>{1, 2, 5}));
+  }
+  EXPECT_FALSE(small->OfferedHeaterTypes().front().Name.isEmpty());
+
+  // A new modular unit takes its series' first type and delivery, and may change its type.
+  TAggregate &m = modular->Aggregate();
+  EXPECT_EQ(m.AggType(), 1);
+  EXPECT_EQ(m.DevId(), 2);
+  modular->ChangeDelivery(3);
+  EXPECT_EQ(m.DevId(), 3);
+  modular->ChangeAggregateType(2);
+  EXPECT_EQ(m.AggType(), 2);
+  EXPECT_EQ(m.DevId(), 2);
+  // Taking away the heater of a modular unit takes away its cooler; a cooler brings a water heater back.
+  modular->ChangeCooler(2);
+  modular->ChangeHeater(1);
+  EXPECT_EQ(m.CoolerType(), 1);
+  modular->ChangeCooler(3);
+  EXPECT_EQ(m.HeaterType(), 2);
+
+  // A compact unit growing out of a small size keeps its heater; shrinking into one loses the water heater.
+  large->ChangeHeater(2);
+  large->SetFlow(AsIn, 0.1, "flow_sa");
+  large->SetFlow(AsOut, 0.1, "flow_ea");
+  ASSERT_EQ(large->Aggregate().Size(), "110");
+  EXPECT_EQ(large->Aggregate().HeaterType(), 1);
 }

@@ -71,10 +71,15 @@ TEST(Fans, EverySizeFindsFansAndBehavesLikeARealUnit) {
     int filters = 0; // FKLASS id of both filters; 0 keeps the defaults
   };
   const Case cases[] = {
-      {"110", 0.10, 200, 1, true},      {"200", 0.18, 200, 1, true},  {"350", 0.30, 200, 1, true},
-      {"550", 0.50, 200, 1, true},      {"700", 0.70, 200, 1, true},  {"1000", 1.00, 200, 1, true},
-      {"1400", 1.60, 200, 1, true},     {"1400", 2.30, 400, 1, true}, // top of the range, F7/M5 filters: just inside
-                                                                      // the limit
+      {"110", 0.10, 200, 1, true},
+      {"200", 0.18, 200, 1, true},
+      {"350", 0.30, 200, 1, true},
+      {"550", 0.50, 200, 1, true},
+      {"700", 0.70, 200, 1, true},
+      {"1000", 1.00, 200, 1, true},
+      {"1400", 1.60, 200, 1, true},
+      {"1400", 2.30, 400, 1, true},     // top of the range, F7/M5 filters: just inside
+                                        // the limit
       {"1400", 2.30, 400, 1, false, 4}, // F9 filters: the internal fan power is above the limit
       {"1400", 2.30, 200, 5, false},    // the low-pressure-drop wheel falls below 73 % here
   };

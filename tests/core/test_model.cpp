@@ -83,11 +83,15 @@ TEST(Model, HeaterFollowsTheInspectionSideAndTheHeaterType) {
   EXPECT_EQ(a.Parts().front()->Agg_Part_Id, idHeater);
   editor->ChangeInspectionSide(sRight);
   EXPECT_EQ(a.Parts().back()->Agg_Part_Id, idHeater);
-  for (int type : {1, 0}) {
-    editor->ChangeHeater(type);
-    EXPECT_EQ(a.FindPart(ptHeater), nullptr) << type;
-    EXPECT_EQ(a.Parts().size(), 6u);
-  }
+  editor->ChangeHeater(1);
+  EXPECT_EQ(a.FindPart(ptHeater), nullptr);
+  EXPECT_EQ(a.Parts().size(), 6u);
+  // A stored type the list does not know builds no heater either (the editor refuses to choose it).
+  EXPECT_THROW(editor->ChangeHeater(0), EError);
+  a.ChangeHeaterType(0);
+  a.GenerateAggregate();
+  EXPECT_EQ(a.FindPart(ptHeater), nullptr);
+  EXPECT_EQ(a.Parts().size(), 6u);
   editor->ChangeHeater(2);
   ASSERT_NE(a.FindPart(ptHeater), nullptr);
   EXPECT_TRUE(a.FindPart(ptHeater)->IsPartType(ptWaterHeater));

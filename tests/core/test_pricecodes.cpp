@@ -38,7 +38,7 @@ TEST(PriceList, EveryCodeTheModelProducesIsPriced) {
       }
       for (const TProductRow &r : a.GetProductCodes()) produced << r.Code;
       for (int heater : {2, 3}) {
-        if (!e.HeaterTypeOffered(heater)) continue;
+        if (!Offers(e.OfferedHeaterTypes(), heater)) continue;
         e.ChangeHeater(heater);
         for (int vvx : {1, 2, 5}) {
           e.ChangeVVX(vvx);

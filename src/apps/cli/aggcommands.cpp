@@ -3,7 +3,6 @@
 #include "calc/calc.h"
 #include "calc/calcresults.h"
 #include "calc/ecodesign.h"
-#include "data/datamodule.h"
 #include "data/inputcheck.h"
 #include "editor/aggregateeditor.h"
 #include "sys/errors.h"
@@ -33,14 +32,10 @@ int Integer(const QString &key, const QString &value) {
   return v;
 }
 
-// An id of a system table, checked against the rows that the series may use.
-int SystemId(const QString &key, const QString &value, const QString &sql, const QVariantList &params = {}) {
+// An id among the choices the unit offers now.
+int OfferedId(const QString &key, const QString &value, const TChoices &offered) {
   const int id = Integer(key, value);
-  QSqlQuery q(dmData().SysConnection().Database());
-  QVariantList all = params;
-  all.prepend(id);
-  Exec(q, sql, all);
-  if (!q.next()) throw EError(Format(Tr("%s finns inte: %s"), {key, value}));
+  if (!Offers(offered, id)) throw EError(Format(Tr("%s finns inte: %s"), {key, value}));
   return id;
 }
 
@@ -76,7 +71,9 @@ void SetPressureKey(const TSetContext &c, TAirStream stream) {
   c.Editor.SetExternalPressure(stream, ParseNumberInput(c.Key, c.Value, InputRanges::ExternalPressure), c.Key);
 }
 
-int SeriesId(const TSetContext &c, const char *sql) { return SystemId(c.Key, c.Value, sql, {c.Agg.SeriesId()}); }
+int Offered(const TSetContext &c, TChoices (TAggregateEditor::*offered)() const) {
+  return OfferedId(c.Key, c.Value, (c.Editor.*offered)());
+}
 
 const std::map<QString, TSetter> &ExactKeys() {
   static const std::map<QString, TSetter> keys = {
@@ -97,12 +94,10 @@ const std::map<QString, TSetter> &ExactKeys() {
        }},
       {"type",
        [](const TSetContext &c) {
-         c.Editor.ChangeAggregateType(SeriesId(c, "select 1 from AGG_TYPE where AGG_TYPE_ID = ? and agg_serie_id = ?"));
+         c.Editor.ChangeAggregateType(Offered(c, &TAggregateEditor::OfferedAggregateTypes));
        }},
       {"delivery",
-       [](const TSetContext &c) {
-         c.Editor.ChangeDelivery(SeriesId(c, "select 1 from delivery where DEV_ID = ? and agg_serie_id = ?"));
-       }},
+       [](const TSetContext &c) { c.Editor.ChangeDelivery(Offered(c, &TAggregateEditor::OfferedDeliveries)); }},
       {"insp_side",
        [](const TSetContext &c) {
          c.Editor.ChangeInspectionSide(Side(c.Key, c.Value, sLeft, "left", sRight, "right"));
@@ -112,31 +107,15 @@ const std::map<QString, TSetter> &ExactKeys() {
          c.Editor.ChangeSupplyPlacement(Side(c.Key, c.Value, sTop, "top", sBottom, "bottom"));
        }},
       {"heater",
-       [](const TSetContext &c) {
-         const int heater = SystemId(c.Key, c.Value, "select 1 from HEATER_TYPE where HEATER_TYPE_ID = ?");
-         if (!c.Editor.HeaterTypeOffered(heater)) throw EError(Format(Tr("%s finns inte: %s"), {c.Key, c.Value}));
-         c.Editor.ChangeHeater(heater);
-       }},
+       [](const TSetContext &c) { c.Editor.ChangeHeater(Offered(c, &TAggregateEditor::OfferedHeaterTypes)); }},
       {"cooler",
-       [](const TSetContext &c) {
-         c.Editor.ChangeCooler(SystemId(c.Key, c.Value, "select 1 from COOLER_TYPE where COOLER_TYPE_ID = ?"));
-       }},
-      {"vvx",
-       [](const TSetContext &c) {
-         c.Editor.ChangeVVX(SeriesId(c, "select 1 from VVX_TYPE where VVX_TYPE_ID = ? and agg_serie_id = ?"));
-       }},
-      {"styr",
-       [](const TSetContext &c) {
-         c.Editor.ChangeStyr(SystemId(c.Key, c.Value, "select 1 from styr_type where styr_type_id = ?"));
-       }},
+       [](const TSetContext &c) { c.Editor.ChangeCooler(Offered(c, &TAggregateEditor::OfferedCoolerTypes)); }},
+      {"vvx", [](const TSetContext &c) { c.Editor.ChangeVVX(Offered(c, &TAggregateEditor::OfferedExchangerTypes)); }},
+      {"styr", [](const TSetContext &c) { c.Editor.ChangeStyr(Offered(c, &TAggregateEditor::OfferedControlTypes)); }},
       {"fklass_sa",
-       [](const TSetContext &c) {
-         c.Editor.ChangeSupplyFilter(SystemId(c.Key, c.Value, "select 1 from FKLASS where FKLASS_ID = ?"));
-       }},
+       [](const TSetContext &c) { c.Editor.ChangeSupplyFilter(Offered(c, &TAggregateEditor::OfferedFilterClasses)); }},
       {"fklass_ea",
-       [](const TSetContext &c) {
-         c.Editor.ChangeExtractFilter(SystemId(c.Key, c.Value, "select 1 from FKLASS where FKLASS_ID = ?"));
-       }},
+       [](const TSetContext &c) { c.Editor.ChangeExtractFilter(Offered(c, &TAggregateEditor::OfferedFilterClasses)); }},
       {"discount",
        [](const TSetContext &c) {
          c.Agg.SetPriceDiscountPercent(ParseNumberInput(c.Key, c.Value, InputRanges::DiscountPercent));

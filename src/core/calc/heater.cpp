@@ -1,6 +1,7 @@
 // The air heater: electric heaters from the flow and the temperature rise, water heaters
 // through the coil selection.
 #include "calc/calc.h"
+#include "model/domainfacts.h"
 #include "calc/coil.h"
 #include "calc/psychrometrics.h"
 #include "sys/debuglog.h"
@@ -36,7 +37,7 @@ void CheckAirTemperature(double value) {
 void TCalc::CalculateHeater(TAggregatePart &section) {
   const TDataList &tech = *section.TechData();
   TCoilInput in;
-  in.CoilType = FAggregate.HeaterType() == 3 ? ctHeatElect : ctHeatWater;
+  in.CoilType = FAggregate.HeaterType() == HeaterElectric ? ctHeatElect : ctHeatWater;
   in.Serie = FAggregate.SeriesId();
   in.SIZE = FAggregate.Size();
   in.QFlow = GetFlow(section.AirStream);

@@ -21,23 +21,28 @@ QSqlQuery &TDBQuery::QueryKeepInstance() {
   return *FQuery;
 }
 
-void TLookupList::Open(TConnection &connection, const QString &sql) {
-  if (!sql.isEmpty()) FSql = sql;
+void TLookupList::Open(TConnection &connection) {
   FItems.clear();
   QSqlQuery q(connection.Database());
   Exec(q, FSql);
   while (q.next()) {
     const QSqlRecord r = q.record();
-    FItems.push_back({r.value(FIdField), Tr(r.value(FNameField).toString()), r});
+    FItems.push_back({r.value(FIdField).toInt(), r.value(FNameField).toString(), r});
   }
+}
+
+const TLookupItem *TLookupList::Find(int id) const {
+  for (const TLookupItem &item : FItems)
+    if (item.Id == id) return &item;
+  return nullptr;
 }
 
 TdmData::TdmData() {
   const QString file = Paths::SysDataFile();
   try {
     FSys.Open(file);
-    for (TLookupList *list : {&qFKlassSA, &qFKlassEA, &qAGG_TYPE, &qDelivery, &qVVX_TYPE, &qHEATER_TYPE, &qCOOLER_TYPE,
-                              &qSpjallType, &qStyrType})
+    for (TLookupList *list :
+         {&qFKlass, &qAGG_TYPE, &qDelivery, &qVVX_TYPE, &qHEATER_TYPE, &qCOOLER_TYPE, &qSpjallType, &qStyrType})
       list->Open(FSys);
   } catch (const EError &e) {
     throw EError(Format(Tr("Kan inte läsa systemdatabasen %s."), {file}) + "\n" + e.Message());
@@ -241,21 +246,6 @@ void TdmData::UpdateAppVersion() {
   Exec(q, "update [db_info] set [app_version]=?", {TConfig::GetApplicationVersion()});
   if (q.numRowsAffected() == 0)
     Exec(q, "insert into [db_info] ([app_version]) values (?)", {TConfig::GetApplicationVersion()});
-}
-
-void TdmData::FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds) {
-  QString sql = "select dev_id, dev_name, dev_code from delivery where agg_serie_id=" + QString::number(aggSerie);
-  for (int id : hideTypeIds) sql += " and dev_id <> " + QString::number(id);
-  sql += " order by dev_order";
-  qDelivery.Open(FSys, sql);
-}
-
-void TdmData::FilterHeaterType(const QList<int> &hideTypeIds) {
-  QString sql = "select heater_type_id, heater_type, heater_code from heater_type";
-  for (int i = 0; i < hideTypeIds.size(); ++i)
-    sql += (i == 0 ? " where heater_type_id <> " : " and heater_type_id <> ") + QString::number(hideTypeIds[i]);
-  sql += " order by heater_type_id";
-  qHEATER_TYPE.Open(FSys, sql);
 }
 
 QVariant TdmData::SysLookup(const QString &table, const QString &keyField, int keyValue, const QString &resultField) {

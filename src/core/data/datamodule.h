@@ -27,10 +27,12 @@ private:
 };
 using IDBQuery = std::shared_ptr<TDBQuery>;
 
-// A list of choices read from the system database; names are shown translated.
+// A list of choices read once from the system database. The choices a unit offers are
+// computed from these lists (they are never refiltered), so a question asked of one unit
+// does not depend on what was asked before.
 struct TLookupItem {
-  QVariant Id;
-  QString Name; // translated
+  int Id = 0;
+  QString Text; // as stored (Swedish): translate when shown
   QSqlRecord Record;
 };
 
@@ -38,9 +40,9 @@ class TLookupList {
 public:
   TLookupList(QString sql, QString idField, QString nameField)
       : FSql(std::move(sql)), FIdField(std::move(idField)), FNameField(std::move(nameField)) {}
-  void Open(TConnection &connection, const QString &sql = QString());
+  void Open(TConnection &connection);
   const std::vector<TLookupItem> &Items() const { return FItems; }
-  const QString &Sql() const { return FSql; }
+  const TLookupItem *Find(int id) const;
 
 private:
   QString FSql, FIdField, FNameField;
@@ -73,8 +75,6 @@ public:
   void PatchProjData();
   void UpdateAppVersion();
 
-  void FilterDeliveryType(int aggSerie, const QList<int> &hideTypeIds);
-  void FilterHeaterType(const QList<int> &hideTypeIds);
   // A value of one row of a system table, read once per run; null when no row matches.
   QVariant SysLookup(const QString &table, const QString &keyField, int keyValue, const QString &resultField);
   int SysLookupQueries() const { return FLookupQueries; }
@@ -82,16 +82,15 @@ public:
   QString TempFileName() const { return FTempFileName; }
   void CloseTempConnection() { FTemp.Close(); }
 
-  TLookupList qFKlassSA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
-  TLookupList qFKlassEA{"select FKLASS_ID, FKLASS_NAMN from FKLASS", "FKLASS_ID", "FKLASS_NAMN"};
-  TLookupList qAGG_TYPE{"select AGG_TYPE_ID, AGG_TYPE_NAME from AGG_TYPE", "AGG_TYPE_ID", "AGG_TYPE_NAME"};
-  TLookupList qDelivery{"select DEV_ID, DEV_NAME from delivery", "DEV_ID", "DEV_NAME"};
-  TLookupList qVVX_TYPE{"select * from VVX_TYPE", "VVX_TYPE_ID", "VVX_NAME"};
-  TLookupList qHEATER_TYPE{"select * from HEATER_TYPE", "HEATER_TYPE_ID", "HEATER_TYPE"};
-  TLookupList qCOOLER_TYPE{"select * from COOLER_TYPE", "COOLER_TYPE_ID", "COOLER_TYPE_NAME"};
-  TLookupList qSpjallType{"select * from spjall_type", "SPJALL_TYPE_ID", "SPJALL_TYPE_NAME"};
-  TLookupList qStyrType{"select styr_type_id, styr_type_name from styr_type order by styr_type_order", "styr_type_id",
-                        "styr_type_name"};
+  // The system's choices, in the order they are offered.
+  TLookupList qFKlass{"select * from FKLASS order by FKLASS_ID", "FKLASS_ID", "FKLASS_NAMN"};
+  TLookupList qAGG_TYPE{"select * from AGG_TYPE order by AGG_TYPE_ID", "AGG_TYPE_ID", "AGG_TYPE_NAME"};
+  TLookupList qDelivery{"select * from delivery order by agg_serie_id, dev_order", "DEV_ID", "DEV_NAME"};
+  TLookupList qVVX_TYPE{"select * from VVX_TYPE order by VVX_TYPE_ID", "VVX_TYPE_ID", "VVX_NAME"};
+  TLookupList qHEATER_TYPE{"select * from HEATER_TYPE order by HEATER_TYPE_ID", "HEATER_TYPE_ID", "HEATER_TYPE"};
+  TLookupList qCOOLER_TYPE{"select * from COOLER_TYPE order by COOLER_TYPE_ID", "COOLER_TYPE_ID", "COOLER_TYPE_NAME"};
+  TLookupList qSpjallType{"select * from spjall_type order by SPJALL_TYPE_ID", "SPJALL_TYPE_ID", "SPJALL_TYPE_NAME"};
+  TLookupList qStyrType{"select * from styr_type order by styr_type_order", "styr_type_id", "styr_type_name"};
 
 private:
   void ConnectTemp();

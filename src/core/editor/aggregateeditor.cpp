@@ -9,13 +9,38 @@
 
 #include <algorithm>
 
+namespace {
+
+// The entries of a system list, optionally only those of one series, without the ids hidden.
+TChoices Choices(const TLookupList &list, int seriesId = 0, std::initializer_list<int> hidden = {}) {
+  TChoices choices;
+  for (const TLookupItem &item : list.Items()) {
+    if (seriesId != 0 && item.Record.value("agg_serie_id").toInt() != seriesId) continue;
+    if (std::find(hidden.begin(), hidden.end(), item.Id) != hidden.end()) continue;
+    choices.push_back({item.Id, Tr(item.Text)});
+  }
+  return choices;
+}
+
+void RequireOffered(const TChoices &choices, int id) {
+  if (!Offers(choices, id)) throw EError(Format(Tr("Valet %s finns inte för detta aggregat."), {QString::number(id)}));
+}
+
+// When the offered list no longer holds the choice, its first entry becomes the choice:
+// returns that entry's id, or -1 when the choice stands.
+int FirstWhenMissing(const TChoices &choices, int current, const char *logText) {
+  if (choices.empty() || Offers(choices, current)) return -1;
+  const int first = choices.front().Id;
+  Debug().Log(Format(logText, {QString::number(current), QString::number(first)}));
+  return first;
+}
+
+} // namespace
+
 TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &projectName, const QString &aggregateName) {
   // One view of the file for the whole load: no other program's save can land half-way.
   TProjectTransaction view(false);
   FSizes.Load(seriesId);
-  dmData().qAGG_TYPE.Open(dmData().SysConnection(),
-                          "select agg_type_id, agg_type_name from agg_type where agg_serie_id = " +
-                              QString::number(seriesId));
   FAggregate = std::make_unique<TAggregate>(aggId, seriesId);
   FAggregate->ProjectName = projectName;
   FAggregate->AggregateName = aggregateName;
@@ -139,12 +164,13 @@ void TAggregateEditor::SetExternalPressure(TAirStream stream, double pressure, c
 void TAggregateEditor::ChangeAggregateType(int type) {
   TAggregate &a = *FAggregate;
   if (type != a.AggType() && !a.CanChangeType()) throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
+  RequireOffered(OfferedAggregateTypes(), type);
   if (type != a.AggType()) {
     a.SetAggType(type);
     if (type == AggTypeSupplyOnly) {
       a.SetFKlassEa(5);
-      a.ChangeHeaterType(2);
-      a.ChangeCoolerType(1);
+      a.ChangeHeaterType(HeaterWater);
+      a.ChangeCoolerType(CoolerNone);
     } else {
       a.SetFKlassEa(1);
       a.ChangeVVXType(1);
@@ -158,6 +184,7 @@ void TAggregateEditor::ChangeAggregateType(int type) {
 }
 
 void TAggregateEditor::ChangeDelivery(int devId) {
+  RequireOffered(OfferedDeliveries(), devId);
   FAggregate->ChangeDeliveryForm(devId);
   UpdateSaPlacement();
   RebuildForSize(FAggregate->InspSide());
@@ -205,22 +232,30 @@ void TAggregateEditor::SetTechInput(TDataList *list, const QString &field, const
 }
 
 void TAggregateEditor::ChangeHeater(int heaterType) {
+  RequireOffered(OfferedHeaterTypes(), heaterType);
   TAggregate &a = *FAggregate;
   a.ChangeHeaterType(heaterType);
-  if (heaterType == 1 && a.CoolerType() != 1 && a.SeriesId() == 3) a.ChangeCoolerType(1);
+  if (heaterType == HeaterNone && a.CoolerType() != CoolerNone && a.SeriesId() == ModularSeries)
+    a.ChangeCoolerType(CoolerNone);
   a.GenerateAggregate();
 }
 
 void TAggregateEditor::ChangeCooler(int coolerType) {
+  RequireOffered(OfferedCoolerTypes(), coolerType);
   TAggregate &a = *FAggregate;
   a.ChangeCoolerType(coolerType);
-  if (coolerType != 1 && a.HeaterType() == 1 && a.SeriesId() == 3) a.ChangeHeaterType(2);
+  if (coolerType != CoolerNone && a.HeaterType() == HeaterNone && a.SeriesId() == ModularSeries)
+    a.ChangeHeaterType(HeaterWater);
   a.GenerateAggregate();
 }
 
-void TAggregateEditor::ChangeVVX(int vvxType) { FAggregate->ChangeVVXType(vvxType); }
+void TAggregateEditor::ChangeVVX(int vvxType) {
+  RequireOffered(OfferedExchangerTypes(), vvxType);
+  FAggregate->ChangeVVXType(vvxType);
+}
 
 void TAggregateEditor::ChangeStyr(int styrType) {
+  RequireOffered(OfferedControlTypes(), styrType);
   TAggregate &a = *FAggregate;
   const bool hadStyr = a.HasStyr();
   a.SetStyrType(styrType);
@@ -231,11 +266,15 @@ void TAggregateEditor::ChangeStyr(int styrType) {
 }
 
 void TAggregateEditor::ChangeSupplyFilter(int fklassId) {
+  RequireOffered(OfferedFilterClasses(), fklassId);
   FAggregate->SetFKlassSa(fklassId);
   if (FAggregate->IsSupplyOnly()) FAggregate->GenerateAggregate();
 }
 
-void TAggregateEditor::ChangeExtractFilter(int fklassId) { FAggregate->SetFKlassEa(fklassId); }
+void TAggregateEditor::ChangeExtractFilter(int fklassId) {
+  RequireOffered(OfferedFilterClasses(), fklassId);
+  FAggregate->SetFKlassEa(fklassId);
+}
 
 void TAggregateEditor::ChangeDamper(int accId, int value) {
   TAggregate &a = *FAggregate;
@@ -246,37 +285,46 @@ void TAggregateEditor::ChangeDamper(int accId, int value) {
   a.GenerateAggregate();
 }
 
-bool TAggregateEditor::HeaterTypeOffered(int heaterType) {
-  UpdateHeaterChoices();
-  for (const TLookupItem &item : dmData().qHEATER_TYPE.Items())
-    if (item.Id.toInt() == heaterType) return true;
-  return false;
-}
-
 void TAggregateEditor::UpdateSaPlacement() {
   TAggregate &a = *FAggregate;
   if (a.IsCompactUnit() && !a.IsSideConnected() && a.SAPlacement() != sBottom)
     a.ChangeSaPlacement(sBottom); // the list shows no entry, which counts as bottom
 }
 
-namespace {
-// When a (refiltered) list no longer holds the choice, its first entry becomes the choice:
-// returns that entry's id, or -1 when the choice stands.
-int FirstWhenMissing(const TLookupList &list, int current, const char *logText) {
-  const auto &items = list.Items();
-  if (items.empty()) return -1;
-  for (const TLookupItem &item : items)
-    if (item.Id.toInt() == current) return -1;
-  const int first = items.front().Id.toInt();
-  Debug().Log(Format(logText, {QString::number(current), QString::number(first)}));
-  return first;
+bool Offers(const TChoices &choices, int id) {
+  return std::any_of(choices.begin(), choices.end(), [id](const TChoice &c) { return c.Id == id; });
 }
-} // namespace
+
+TChoices TAggregateEditor::OfferedAggregateTypes() const { return Choices(dmData().qAGG_TYPE, FAggregate->SeriesId()); }
+
+TChoices TAggregateEditor::OfferedDeliveries() const { return Choices(dmData().qDelivery, FAggregate->SeriesId()); }
+
+TChoices TAggregateEditor::OfferedHeaterTypes() const {
+  // The small compact sizes have no room for a water heater.
+  const TAggregate &a = *FAggregate;
+  if (a.IsCompactUnit() && a.IsSmallSize()) return Choices(dmData().qHEATER_TYPE, 0, {HeaterWater});
+  return Choices(dmData().qHEATER_TYPE);
+}
+
+TChoices TAggregateEditor::OfferedCoolerTypes() const { return Choices(dmData().qCOOLER_TYPE); }
+
+TChoices TAggregateEditor::OfferedExchangerTypes() const { return Choices(dmData().qVVX_TYPE, FAggregate->SeriesId()); }
+
+TChoices TAggregateEditor::OfferedControlTypes() const { return Choices(dmData().qStyrType); }
+
+TChoices TAggregateEditor::OfferedFilterClasses() const { return Choices(dmData().qFKlass); }
+
+void TAggregateEditor::UpdateTypeChoice() {
+  // A unit without a type of its series (a new unit of a series without defaults) takes the
+  // first one, as the window's list shows it.
+  TAggregate &a = *FAggregate;
+  const int first = FirstWhenMissing(OfferedAggregateTypes(), a.AggType(), "Byter aggregattyp (från %s till %s)");
+  if (first >= 0) a.SetAggType(first);
+}
 
 void TAggregateEditor::UpdateDeliveryChoices() {
   TAggregate &a = *FAggregate;
-  if (a.IsCompactUnit()) dmData().FilterDeliveryType(a.SeriesId(), {});
-  const int first = FirstWhenMissing(dmData().qDelivery, a.DevId(), "Byter leveransutförande (från %s till %s)");
+  const int first = FirstWhenMissing(OfferedDeliveries(), a.DevId(), "Byter leveransutförande (från %s till %s)");
   if (first < 0) return;
   a.ChangeDeliveryForm(first);
   UpdateSaPlacement();
@@ -284,17 +332,12 @@ void TAggregateEditor::UpdateDeliveryChoices() {
 
 void TAggregateEditor::UpdateHeaterChoices() {
   TAggregate &a = *FAggregate;
-  if (a.IsCompactUnit()) {
-    if (a.IsSmallSize())
-      dmData().FilterHeaterType({2});
-    else
-      dmData().FilterHeaterType({});
-  }
-  const int first = FirstWhenMissing(dmData().qHEATER_TYPE, a.HeaterType(), "Byter värmartyp (från %s till %s)");
+  const int first = FirstWhenMissing(OfferedHeaterTypes(), a.HeaterType(), "Byter värmartyp (från %s till %s)");
   if (first >= 0) a.ChangeHeaterType(first);
 }
 
 void TAggregateEditor::UpdateControlStates() {
+  UpdateTypeChoice();
   UpdateSaPlacement();
   UpdateDeliveryChoices();
   UpdateHeaterChoices();

@@ -7,6 +7,14 @@
 
 #include <memory>
 
+// One entry of a choice list: its id and its text in the interface language.
+struct TChoice {
+  int Id = 0;
+  QString Name;
+};
+using TChoices = std::vector<TChoice>;
+bool Offers(const TChoices &choices, int id);
+
 // Outcome of leaving a flow field.
 struct TFlowCheck {
   enum TResult { Ok, BelowMinimum, AboveMaximum, NoSize } Result = Ok;
@@ -59,9 +67,16 @@ public:
   // The damper dialog: the four damper accessories, then regeneration.
   void ChangeDamper(int accId, int value);
 
-  // Whether the window offers a choice now.
+  // The choices offered now, computed from the unit; asking changes nothing. The window
+  // fills its lists from them; the change operations refuse anything else.
+  TChoices OfferedAggregateTypes() const;
+  TChoices OfferedDeliveries() const;
+  TChoices OfferedHeaterTypes() const;
+  TChoices OfferedCoolerTypes() const;
+  TChoices OfferedExchangerTypes() const;
+  TChoices OfferedControlTypes() const;
+  TChoices OfferedFilterClasses() const;
   bool SupplyPlacementEnabled() const;
-  bool HeaterTypeOffered(int heaterType);
 
   void UpdateControlStates();
   // Saves in one project transaction and stamps the program version; rolled back on failure.
@@ -69,6 +84,7 @@ public:
 
 private:
   void UpdateSaPlacement();
+  void UpdateTypeChoice();
   void UpdateDeliveryChoices();
   void UpdateHeaterChoices();
   void MarkSizes();

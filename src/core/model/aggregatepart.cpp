@@ -1,4 +1,5 @@
 #include "model/aggregatepart.h"
+#include "model/domainfacts.h"
 #include "model/aggregate.h"
 #include "sys/sysfunc.h"
 
@@ -12,7 +13,7 @@ bool TAggregatePart::IsPartType(TPartType partType) const {
   case ptFan: return Agg_Part_Id == idFan;
   case ptFilter: return Agg_Part_Id == idFilter;
   case ptHeater: return Agg_Part_Id == idHeater;
-  case ptWaterHeater: return IsPartType(ptHeater) && FOwner && FOwner->HeaterType() == 2;
+  case ptWaterHeater: return IsPartType(ptHeater) && FOwner && FOwner->HeaterType() == HeaterWater;
   case ptDuctDamper: return Agg_Part_Id == idDuctDamper;
   }
   return false;

@@ -5,13 +5,21 @@
 
 #include <QString>
 
-// The compact series: one unit body with generated sections.
+// The compact series: one unit body with generated sections; the modular series: units
+// built from separate sections, with a cooler offered beside the heater.
 constexpr int CompactSeries = 2;
+constexpr int ModularSeries = 3;
 
 // Aggregate types (AGG_TYPE).
 constexpr int AggTypeSupplyOnly = 1;
 constexpr int AggTypeSupplyAndExtract = 2;
 constexpr int AggTypeCompactUnit = 3;
+
+// Heater and cooler types (HEATER_TYPE, COOLER_TYPE).
+constexpr int HeaterNone = 1;
+constexpr int HeaterWater = 2;
+constexpr int HeaterElectric = 3;
+constexpr int CoolerNone = 1;
 
 // Delivery forms of the compact unit (delivery).
 constexpr int DeliveryTopConnected = 6;

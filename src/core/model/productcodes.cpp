@@ -1,5 +1,6 @@
 // Article codes of the aggregate and its parts, as the price list knows them.
 #include "model/aggregate.h"
+#include "model/domainfacts.h"
 #include "data/datamodule.h"
 #include "sys/translate.h"
 
@@ -53,7 +54,7 @@ std::vector<TProductRow> TAggregatePart::GetProductCodes() {
     return rows;
   }
   case idHeater:
-    rows.push_back(Row("QVA-VB-" + size + (FOwner->HeaterType() == 2 ? "-VV" : "-EL"), Tr(Agg_Part_Name)));
+    rows.push_back(Row("QVA-VB-" + size + (FOwner->HeaterType() == HeaterWater ? "-VV" : "-EL"), Tr(Agg_Part_Name)));
     break;
   case idFilter: {
     const int fklass = AirStream == AsIn ? FOwner->FKlassSa() : FOwner->FKlassEa();

@@ -1,5 +1,6 @@
 // The technical data sheet's rows, in the order the sheet prints them, and the fan charts.
 #include "report/techreport.h"
+#include "model/domainfacts.h"
 
 #include "calc/calcerrors.h"
 #include "calc/fanlibraries.h"
@@ -123,7 +124,7 @@ void TTechReport::AddAggregateInfo() {
 
 QString TTechReport::GetElectricalSupply(int seriesId, int heaterType, const QString &size) {
   if (seriesId != 2) return QString();
-  if (heaterType == 2) return "3N~400V, 10AT";
+  if (heaterType == HeaterWater) return "3N~400V, 10AT";
   if (heaterType != 3) return QString();
   if (size == "110") return "1N~230V, 10AT";
   if (size == "200") return "1N~230V, 13AT";
@@ -245,7 +246,7 @@ void TTechReport::AddHeaterInfo(TAggregatePart &part) {
   default: throw ECalcError(Tr("Luftvärmare: Ogiltigt beräkningstyp för lufttemperatur in"));
   }
   if (tech.Items("TGU").AsFloat() != 0) FieldRow(tech, "TGU");
-  if (Agg.HeaterType() == 2) {
+  if (Agg.HeaterType() == HeaterWater) {
     for (const char *name : {"TGUE", "VMSL", "DPL"}) FieldRow(calc, name);
     FieldRow(tech, "TVI");
     if (tech.Items("TVU").AsFloat() != 0) FieldRow(tech, "TVU");
@@ -254,7 +255,7 @@ void TTechReport::AddHeaterInfo(TAggregatePart &part) {
     if (tech.Items("EFF").AsFloat() != 0) FieldRow(tech, "EFF");
     FieldRow(calc, "EFFE");
     FieldRow(calc, "EFFEM");
-  } else if (Agg.HeaterType() == 3) {
+  } else if (Agg.HeaterType() == HeaterElectric) {
     FieldRow(calc, "EFFEKT");
   }
 }
