@@ -285,7 +285,10 @@ void TCalc::SelectFan(TAggregatePart &section, bool ebm) {
   }
 
   const int chosen = ChooseCandidate(FFeedback, FAggregate, section, list, ebm);
-  if (chosen < 0) throw ECalcError("Fan not selected.");
+  if (chosen < 0) {
+    ThrowIfCanceled(FFeedback); // the person cancelled the choice: a stop, not a failure
+    throw ECalcError("Fan not selected.");
+  }
   TFanCalcItem c = list[chosen];
   const int dpint = GetDPInt(stream);
   TDataList &calc = *section.CalcData();

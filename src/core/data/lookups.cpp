@@ -40,3 +40,21 @@ QString GetFrostskyddName(int index) {
 QString GetFKlassName(int fklassId) {
   return dmData().SysLookup("FKLASS", "FKLASS_ID", fklassId, "FKLASS_NAMN").toString();
 }
+
+QStringList GetFrostskyddNames() {
+  IDBQuery qHandle = dmData().GetSysQuery();
+  QSqlQuery &q = qHandle->Query();
+  Exec(q, "select frostskydd from frostskydd order by frostskydd_id", {});
+  QStringList names;
+  while (q.next()) names << Tr(q.value(0).toString());
+  return names;
+}
+
+std::vector<TFanTypeEntry> GetFanTypes() {
+  IDBQuery qHandle = dmData().GetSysQuery();
+  QSqlQuery &q = qHandle->Query();
+  Exec(q, "select fan_type_id, fan_type_name from fan_type order by fan_order, fan_type_id", {});
+  std::vector<TFanTypeEntry> types;
+  while (q.next()) types.push_back({q.value(0).toInt(), Tr(q.value(1).toString())});
+  return types;
+}
