@@ -6,7 +6,10 @@
 #include "drawing/aggregatedrawing.h"
 #include "drawingpainter.h"
 #include "editor/aggregateeditor.h"
+#include "gui/binder/techdatapage.h"
+#include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
+#include "gui/dialogs/progress.h"
 #include "gui/mainwindow/sizechart.h"
 #include "model/domainfacts.h"
 #include "pricing/pricelist.h"
@@ -36,33 +39,12 @@
 
 namespace {
 
-// One entry of a choice list: the id stored in the aggregate and the translated name.
-struct TOffer {
-  int Id;
-  QString Name;
-};
-
-std::vector<TOffer> FromLookup(const TLookupList &list) {
-  std::vector<TOffer> offers;
-  for (const TLookupItem &item : list.Items()) offers.push_back({item.Id.toInt(), item.Name});
-  return offers;
-}
-
-// The choices each list offers for the aggregate as it is now.
-std::vector<TOffer> OfferedAggregateTypes(TAggregateEditor &) { return FromLookup(dmData().qAGG_TYPE); }
-std::vector<TOffer> OfferedDeliveries(TAggregateEditor &) { return FromLookup(dmData().qDelivery); }
-std::vector<TOffer> OfferedHeaterTypes(TAggregateEditor &) { return FromLookup(dmData().qHEATER_TYPE); }
-std::vector<TOffer> OfferedCoolerTypes(TAggregateEditor &) { return FromLookup(dmData().qCOOLER_TYPE); }
-std::vector<TOffer> OfferedExchangerTypes(TAggregateEditor &) { return FromLookup(dmData().qVVX_TYPE); }
-std::vector<TOffer> OfferedControlTypes(TAggregateEditor &) { return FromLookup(dmData().qStyrType); }
-std::vector<TOffer> OfferedFilterClasses(TAggregateEditor &) { return FromLookup(dmData().qFKlassSA); }
-
 // Fills a list without firing its change events and shows the entry of `id` (none when the
 // list does not hold it).
-void FillCombo(QComboBox *combo, const std::vector<TOffer> &offers, int id) {
+void FillCombo(QComboBox *combo, const TChoices &offers, int id) {
   const QSignalBlocker block(combo);
   combo->clear();
-  for (const TOffer &o : offers) combo->addItem(o.Name, o.Id);
+  for (const TChoice &o : offers) combo->addItem(o.Name, o.Id);
   combo->setCurrentIndex(combo->findData(id));
 }
 
@@ -72,21 +54,6 @@ void ShowCombo(QComboBox *combo, int id) {
 }
 
 int ComboId(const QComboBox *combo) { return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt(); }
-
-// The calculation's status line and questions, until the program's progress form takes them.
-class TWindowFeedback : public IFeedback {
-public:
-  explicit TWindowFeedback(QMainWindow &window) : FWindow(window) {}
-  void SetStatus(const QString &text) override {
-    FWindow.statusBar()->showMessage(text);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  void Information(const QString &text) override { ShowInformation(text); }
-  bool Confirm(const QString &question) override { return AskYesNo(question); }
-
-private:
-  QMainWindow &FWindow;
-};
 
 const char *const PlaceholderText = N_("Den här fliken kommer i en senare version.");
 
@@ -102,6 +69,8 @@ TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString
   ui->pgcMain->setCurrentWidget(ui->tsConfig);
   FLastActivePage = ui->pgcMain->currentIndex();
   HideDisabledFeatures();
+  FTechDataPage = new TTechDataPage(ui->pnlTechDataHost);
+  ui->pnlTechDataHost->layout()->addWidget(FTechDataPage);
   FSizeChart = new TSizeChart(ui->grpSizeSelect);
   ui->grpSizeSelect->layout()->addWidget(FSizeChart);
   auto *decimal = new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), this);
@@ -183,7 +152,7 @@ void TfMain::HideDisabledFeatures() {
 void TfMain::TranslateGeneratedTexts() {
   ui->lbFlow->setText(Tr("Flöde") + " (" + Tr(FlowUnitText()) + "):");
   FSizeChart->SetUnitText(Tr(FlowUnitText()));
-  for (QLabel *l : {ui->lblVariants, ui->lblFreeRows, ui->lblLcc, ui->lblEnergy, ui->lblPrint, ui->lblTechData})
+  for (QLabel *l : {ui->lblVariants, ui->lblFreeRows, ui->lblLcc, ui->lblEnergy, ui->lblPrint})
     l->setText(Tr(PlaceholderText));
   if (FLanguages)
     for (int i = 0; i < FLanguages->actions().size(); ++i) FLanguages->actions()[i]->setText(GetLanguageName(i));
@@ -199,7 +168,8 @@ void TfMain::ConnectControls() {
   connect(ui->actImportPrices, &QAction::triggered, this, &TfMain::ImportPrices);
   connect(ui->actClearPrices, &QAction::triggered, this, &TfMain::ClearPrices);
   connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
-  connect(ui->btnCalc, &QPushButton::clicked, this, [this] { RunCalculation(true); });
+  connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
+  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
   connect(ui->btnDamper, &QPushButton::clicked, this, &TfMain::DamperClicked);
   connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
   for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
@@ -224,13 +194,13 @@ void TfMain::ConnectControls() {
 void TfMain::FillChoices() {
   TAggregateEditor &e = *FEditor;
   TAggregate &a = e.Aggregate();
-  FillCombo(ui->cbValueAGG_TYPE, OfferedAggregateTypes(e), a.AggType());
-  FillCombo(ui->cbValueDEV_ID, OfferedDeliveries(e), a.DevId());
-  FillCombo(ui->cbValueHEATER_TYPE_ID, OfferedHeaterTypes(e), a.HeaterType());
-  FillCombo(ui->cbValueCOOLER_TYPE_ID, OfferedCoolerTypes(e), a.CoolerType());
-  FillCombo(ui->cbValueVVX_TYPE, OfferedExchangerTypes(e), a.VVXType());
-  FillCombo(ui->cbValueSTYR, OfferedControlTypes(e), a.StyrType());
-  const std::vector<TOffer> filters = OfferedFilterClasses(e);
+  FillCombo(ui->cbValueAGG_TYPE, e.OfferedAggregateTypes(), a.AggType());
+  FillCombo(ui->cbValueDEV_ID, e.OfferedDeliveries(), a.DevId());
+  FillCombo(ui->cbValueHEATER_TYPE_ID, e.OfferedHeaterTypes(), a.HeaterType());
+  FillCombo(ui->cbValueCOOLER_TYPE_ID, e.OfferedCoolerTypes(), a.CoolerType());
+  FillCombo(ui->cbValueVVX_TYPE, e.OfferedExchangerTypes(), a.VVXType());
+  FillCombo(ui->cbValueSTYR, e.OfferedControlTypes(), a.StyrType());
+  const TChoices filters = e.OfferedFilterClasses();
   FillCombo(ui->cbValueFKLASS_ID_SA, filters, a.FKlassSa());
   FillCombo(ui->cbValueFKLASS_ID_EA, filters, a.FKlassEa());
 }
@@ -456,8 +426,15 @@ void TfMain::PageChanged(int index) {
     tabs->setCurrentIndex(FLastActivePage);
     return;
   }
+  // The technical-data frames hand their inputs over when their tab is left.
+  if (FEditor && tabs->widget(FLastActivePage) == ui->tsTechData) {
+    TechDataToAggregate();
+    // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
+    FTechDataBuilt = false;
+  }
   FLastActivePage = index;
   if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
+  if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
 }
 
 void TfMain::DamperClicked() {
@@ -500,6 +477,18 @@ void TfMain::DamperClicked() {
       if (value != a.GetAccCnt(dampers[i].AccId)) FEditor->ChangeDamper(dampers[i].AccId, value);
     }
   });
+}
+
+// --- technical-data tab ------------------------------------------------------------------------
+
+void TfMain::BuildTechData() {
+  if (!FEditor) return;
+  FTechDataPage->Build(FEditor->Aggregate());
+  FTechDataBuilt = true;
+}
+
+void TfMain::TechDataToAggregate() {
+  if (FEditor && FTechDataBuilt) FTechDataPage->GuiToTechData();
 }
 
 // --- drawing tab ----------------------------------------------------------------------------
@@ -550,24 +539,29 @@ bool TfMain::RunCalculation(bool showResult) {
   if (!FEditor) return false;
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !CanLeaveConfiguration()) return false;
   TAggregate &a = FEditor->Aggregate();
-  TWindowFeedback feedback(*this);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    feedback.SetStatus(Tr("Utför beräkningar..."));
-    TCalc(a, feedback).CalculateSupplyAndExtractAir();
-    TEcodesignUtils(a).CalcEcodesign();
-    bCalcHasBeenDone = true;
-    SetNeedsRecalc(false);
-  } catch (const EError &e) {
-    bCalcHasBeenDone = false;
-    a.SetNeedsRecalc(true);
-    QApplication::restoreOverrideCursor();
-    statusBar()->clearMessage();
-    if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
-    return false;
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  {
+    TfmProgress progress(this, Tr("Utför beräkningar..."));
+    progress.show();
+    TGuiFeedback feedback(this, &progress);
+    try {
+      TCalc(a, feedback).CalculateSupplyAndExtractAir();
+      TEcodesignUtils(a).CalcEcodesign();
+      bCalcHasBeenDone = true;
+      SetNeedsRecalc(false);
+    } catch (const EError &e) {
+      bCalcHasBeenDone = false;
+      a.SetNeedsRecalc(true);
+      progress.close();
+      // A stop asked for by the person needs no message.
+      if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
+      if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
+      return false;
+    }
+    progress.close();
   }
-  QApplication::restoreOverrideCursor();
-  statusBar()->clearMessage();
+  // The frames show the results.
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
   if (showResult) ShowEcodesignResult();
   return true;
 }
@@ -582,6 +576,7 @@ void TfMain::ShowEcodesignResult() {
 bool TfMain::SaveAggregate() {
   if (!FEditor) return false;
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !GuiToAggregate()) return false;
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
   try {
     FEditor->Save();
   } catch (const EError &e) {
@@ -643,9 +638,10 @@ void TfMain::changeEvent(QEvent *event) {
     ui->retranslateUi(this);
     setWindowTitle(TConfig::GetApplicationName() + " - " + FProjectName + " - " + FAggregateName);
     TranslateGeneratedTexts();
+    // Numbers are written in the new language's format too.
     if (FEditor) {
-      FillChoices();
-      UpdateSizeChart();
+      AggregateToGui();
+      UpdateControlStates();
     }
   }
   QMainWindow::changeEvent(event);
@@ -673,19 +669,17 @@ void TfMain::ImportPrices() {
   const QString file = QFileDialog::getOpenFileName(this, Tr("Välj prislistefil att läsa in priser från."), QString(),
                                                     Tr("Excel-filer (*.xlsx)"));
   if (file.isEmpty()) return;
-  TWindowFeedback feedback(*this);
+  TGuiFeedback feedback(this);
   try {
     const TPriceImportResult result = ImportPriceList(file, feedback);
-    statusBar()->clearMessage();
     if (!result.Message.isEmpty()) ShowInformation(result.Message);
   } catch (const EError &e) {
-    statusBar()->clearMessage();
     if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
   }
 }
 
 void TfMain::ClearPrices() {
-  TWindowFeedback feedback(*this);
+  TGuiFeedback feedback(this);
   try {
     ClearPriceList(false, feedback);
   } catch (const EError &e) {

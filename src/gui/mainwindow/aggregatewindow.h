@@ -17,6 +17,7 @@ class QLineEdit;
 class TAggregate;
 class TAggregateEditor;
 class TSizeChart;
+class TTechDataPage;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -76,6 +77,10 @@ private:
   void ComboActivated(QComboBox *combo);
   void DamperClicked();
 
+  // The technical-data tab: frames bound to the sections' lists, built on entering the tab.
+  void BuildTechData();
+  void TechDataToAggregate();
+
   // The drawing tab.
   void RedrawDrawing();
   void ScaleChanged(int position);
@@ -89,6 +94,7 @@ private:
   std::unique_ptr<Ui::TfMain> ui;
   QWidget *FBrowser;
   TSizeChart *FSizeChart = nullptr;
+  TTechDataPage *FTechDataPage = nullptr;
   QActionGroup *FLanguages = nullptr;
   std::unique_ptr<TAggregateEditor> FEditor;
   int FSerieId;
@@ -97,4 +103,5 @@ private:
   int FLastActivePage = 0;
   bool FReacting = false; // a change is being handled: nested signals are ignored
   bool FCloseCancelled = false;
+  bool FTechDataBuilt = false;
 };

@@ -1,4 +1,5 @@
 #include "gui/mainwindow/sizechart.h"
+#include "sys/formats.h"
 #include "sys/sysfunc.h"
 
 #include <QAreaSeries>
@@ -69,13 +70,20 @@ QColor TSizeChart::MarkColour(TSizeMark mark) {
   }
 }
 
-void TSizeChart::SetUnitText(const QString &text) { FFlowAxis->setTitleText(text); }
+void TSizeChart::SetUnitText(const QString &text) {
+  FFlowAxis->setTitleText(text);
+  // The axis numbers and ranges follow the interface language's decimal separator.
+  chart()->setLocale(FormatSettings().DecimalSeparator == ',' ? QLocale(QLocale::Swedish, QLocale::Sweden)
+                                                              : QLocale::c());
+  FRangesStale = true;
+}
 
 void TSizeChart::SetSizes(const std::vector<TSizeData> &sizes) {
   bool same = sizes.size() == FBars.size();
   for (size_t i = 0; same && i < sizes.size(); ++i)
     same = sizes[i].Name == FBars[i].Name && sizes[i].QMin == FBars[i].QMin && sizes[i].QMax == FBars[i].QMax;
-  if (!same) Rebuild(sizes);
+  if (!same || FRangesStale) Rebuild(sizes);
+  FRangesStale = false;
   for (size_t i = 0; i < sizes.size(); ++i) {
     TBar &bar = FBars[i];
     bar.Mark = sizes[i].Mark;

@@ -72,4 +72,5 @@ private:
   QValueAxis *FFlowAxis = nullptr;
   QCategoryAxis *FSizeAxis = nullptr;
   QLineSeries *FAnchor = nullptr; // maps values to positions even with no bars
+  bool FRangesStale = false;      // the range texts were written in another language
 };

@@ -8,6 +8,8 @@
 #include "editor/sizelist.h"
 #include "gui/mainwindow/aggregatewindow.h"
 #include "gui/mainwindow/sizechart.h"
+#include "gui/startup/formtranslator.h"
+#include "sys/language.h"
 #include "model/aggregate.h"
 #include "project/projects.h"
 #include "sys/config.h"
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,6 +56,17 @@ public:
         if (b->text().remove('&') == caption) return b->click();
       ADD_FAILURE() << "no button " << caption.toStdString();
       dialog->close();
+    });
+  }
+  // Chooses a row of the fan choice (from 0) and presses OK.
+  void ChooseFan(int row) {
+    Add([row](QWidget *dialog) {
+      EXPECT_EQ(dialog->objectName(), "TfmSelectMotor");
+      for (QTreeWidget *list : dialog->findChildren<QTreeWidget *>())
+        if (list->isVisible() && list->topLevelItemCount() > row) list->setCurrentItem(list->topLevelItem(row));
+      QPushButton *ok = dialog->findChild<QPushButton *>("btnOK");
+      ASSERT_NE(ok, nullptr);
+      ok->click();
     });
   }
   QStringList Texts;
@@ -304,24 +318,38 @@ TEST_F(MainWindow, ScreenshotsOfEachTab) {
   tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsTechData"));
   {
     TDialogAnswers answers;
+    answers.ChooseFan(0);
+    answers.ChooseFan(0);
     answers.Press(Tr("OK"));
     ASSERT_TRUE(w->RunCalculation(true));
   }
-  const QString language = Translation::CurrentLanguage().isEmpty() ? "sv" : Translation::CurrentLanguage();
-  for (const QSize size : {QSize(1000, 640), QSize(1280, 720)}) {
-    w->resize(size);
-    for (int i = 0; i < tabs->count(); ++i) {
-      if (!tabs->isTabVisible(i)) continue;
-      tabs->setCurrentIndex(i);
-      QApplication::processEvents();
-      const QString file = QString("%1/main_%2_%3_%4x%5.png")
-                               .arg(ScreenshotFolder(), language, tabs->widget(i)->objectName())
-                               .arg(size.width())
-                               .arg(size.height());
-      EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+  TFormTranslator::Install();
+  const QString scale = w->devicePixelRatioF() > 1 ? "_x2" : "";
+  for (const QString language : {"sv", "en"}) {
+    SetLanguage(IndexOfLanguage(language));
+    TFormTranslator::LanguageChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->tabText(0), language == "sv" ? "Konfiguration" : "Configuration");
+    for (const QSize size : {QSize(1000, 640), QSize(1280, 720)}) {
+      w->resize(size);
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) continue;
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString file = QString("%1/main_%2_%3_%4x%5%6.png")
+                                 .arg(ScreenshotFolder(), language, tabs->widget(i)->objectName())
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(scale);
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+      }
+      tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
     }
-    tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
   }
+  SetLanguage(IndexOfLanguage("sv"));
+  TFormTranslator::LanguageChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(tabs->tabText(0), "Konfiguration");
   TDialogAnswers answers;
   answers.Press(Tr("Spara inte"));
   w->close();
@@ -349,6 +377,8 @@ TEST_F(MainWindow, TheWholeRoadOfOneAggregate) {
   EXPECT_EQ(a->ExPressEa(), 160);
   {
     TDialogAnswers answers;
+    answers.ChooseFan(1); // supply: the second row
+    answers.ChooseFan(0); // extract: the first
     answers.Press(Tr("OK"));
     QTest::mouseClick(Child<QPushButton>(w.get(), "btnCalc"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
@@ -364,6 +394,7 @@ TEST_F(MainWindow, TheWholeRoadOfOneAggregate) {
   for (const auto &p : a->Parts())
     if (p->CalcData() && !p->CalcTable().isEmpty()) sections.push_back(Results(p->CalcData()));
   const nlohmann::json ecodesign = Results(&a->EcodesignData());
+  EXPECT_EQ(Results(a->FindPart(ptFan, AsIn)->CalcData())["FAN_VAR"], "2");
   // Saved, then closed without a second question about saving.
   w->findChild<QAction *>("actSave")->trigger();
   {
@@ -389,7 +420,8 @@ TEST_F(MainWindow, TheWholeRoadOfOneAggregate) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
   cli.setProcessEnvironment(env);
-  cli.start(SOLVO_CLI, {"--home", Paths::HomeFolder(), "agg", "calc", "Hus", "LB 01", "--json"});
+  cli.start(SOLVO_CLI,
+            {"--home", Paths::HomeFolder(), "agg", "calc", "Hus", "LB 01", "--json", "--fan-sa", "2", "--fan-ea", "1"});
   ASSERT_TRUE(cli.waitForFinished(120000));
   ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
   const nlohmann::json all = nlohmann::json::parse(cli.readAllStandardOutput().toStdString());
