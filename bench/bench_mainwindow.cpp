@@ -42,7 +42,7 @@ int main(int argc, char **argv) {
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal) return;
+    if (!modal || modal->inherits("TfmProgress")) return;
     if (qobject_cast<QMessageBox *>(modal)) verdictAt = timer.nsecsElapsed();
     if (auto *box = qobject_cast<QMessageBox *>(modal))
       box->buttons().first()->click();
