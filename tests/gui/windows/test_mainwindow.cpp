@@ -308,6 +308,36 @@ TEST_F(MainWindow, CancelOnClosingKeepsTheWindowAndTheProgram) {
   EXPECT_TRUE(FBrowser.isVisible());
 }
 
+// A language item asks first; "Avbryt" keeps everything, "Spara inte" lets the aggregate go
+// and asks the browser for the language.
+TEST_F(MainWindow, ALanguageChangeAsksAndThenHandsOverToTheBrowser) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  QList<int> requested;
+  QObject::connect(w.get(), &TfMain::LanguageChangeRequested, [&](int index) { requested << index; });
+  const int english = IndexOfLanguage("en");
+  QAction *item = w->findChild<QAction *>(QString("actLanguage%1").arg(english));
+  ASSERT_NE(item, nullptr);
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Avbryt"));
+    item->trigger();
+    EXPECT_EQ(answers.Texts, QStringList{Tr("Aggregatet måste laddas om för att språket ska kunna ändras.") + "\n" +
+                                         Tr("Vill du spara ändringar?")});
+  }
+  EXPECT_TRUE(requested.isEmpty());
+  EXPECT_NE(w->Aggregate(), nullptr);
+  EXPECT_FALSE(item->isChecked());
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Spara inte"));
+    item->trigger();
+  }
+  EXPECT_EQ(requested, QList<int>{english});
+  EXPECT_EQ(w->Aggregate(), nullptr);
+  // Closing now asks nothing.
+  EXPECT_TRUE(w->close());
+}
+
 // Pictures of every tab of a calculated unit, for looking at: the program's size and 1280×720.
 TEST_F(MainWindow, ScreenshotsOfEachTab) {
   const int id = Projects::NewAggregate("LB 01");
