@@ -1,11 +1,688 @@
 #include "gui/mainwindow/aggregatewindow.h"
+#include "ui_aggregatewindow.h"
+#include "calc/calc.h"
+#include "calc/ecodesign.h"
+#include "data/datamodule.h"
+#include "drawing/aggregatedrawing.h"
+#include "drawingpainter.h"
+#include "editor/aggregateeditor.h"
+#include "gui/binder/techdatapage.h"
+#include "gui/dialogs/guifeedback.h"
+#include "gui/dialogs/messagedialog.h"
+#include "gui/dialogs/progress.h"
+#include "gui/mainwindow/sizechart.h"
+#include "model/domainfacts.h"
+#include "pricing/pricelist.h"
+#include "sys/config.h"
+#include "sys/debuglog.h"
+#include "sys/errors.h"
+#include "sys/feedback.h"
+#include "sys/formats.h"
+#include "sys/language.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <cmath>
+
+namespace {
+
+// Fills a list without firing its change events and shows the entry of `id` (none when the
+// list does not hold it).
+void FillCombo(QComboBox *combo, const TChoices &offers, int id) {
+  const QSignalBlocker block(combo);
+  combo->clear();
+  for (const TChoice &o : offers) combo->addItem(o.Name, o.Id);
+  combo->setCurrentIndex(combo->findData(id));
+}
+
+void ShowCombo(QComboBox *combo, int id) {
+  const QSignalBlocker block(combo);
+  combo->setCurrentIndex(combo->findData(id));
+}
+
+int ComboId(const QComboBox *combo) { return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt(); }
+
+const char *const PlaceholderText = N_("Den här fliken kommer i en senare version.");
+
+} // namespace
 
 TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString &aggregateName, QWidget *browser)
-    : FBrowser(browser) {
+    : QMainWindow(nullptr), ui(std::make_unique<Ui::TfMain>()), FBrowser(browser), FSerieId(serieId),
+      FProjectName(projectName), FAggregateName(aggregateName) {
+  ui->setupUi(this);
   setObjectName("fMain");
-  setWindowTitle(projectName + " - " + aggregateName);
-  (void)serieId;
-  (void)aggId;
+  // 1. Language menu, texts, the first tab, the features that are off.
+  BuildLanguageMenu();
+  ui->pgcMain->setCurrentWidget(ui->tsConfig);
+  FLastActivePage = ui->pgcMain->currentIndex();
+  HideDisabledFeatures();
+  FTechDataPage = new TTechDataPage(ui->pnlTechDataHost);
+  ui->pnlTechDataHost->layout()->addWidget(FTechDataPage);
+  FSizeChart = new TSizeChart(ui->grpSizeSelect);
+  ui->grpSizeSelect->layout()->addWidget(FSizeChart);
+  auto *decimal = new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), this);
+  auto *digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), this);
+  ui->edValueFLOW_SA->setValidator(decimal);
+  ui->edValueFLOW_EA->setValidator(decimal);
+  ui->edValueEXT_PRESS_SA->setValidator(digits);
+  ui->edValueEXT_PRESS_EA->setValidator(digits);
+  TranslateGeneratedTexts();
+  // 3. Caption and the drawing scale.
+  setWindowTitle(TConfig::GetApplicationName() + " - " + projectName + " - " + aggregateName);
+  const bool autoScale = Config().Read("CONFIG", "AutoScale", false).toBool();
+  const int drawingScale = Config().Read("CONFIG", "DrawingScale", 20).toInt();
+  ui->tbScale->setValue(std::clamp(int(std::lround((drawingScale / 10.0 - 0.5) * 2)), 1, 16));
+  ui->chkAutoScale->setChecked(autoScale);
+  ui->tbScale->setEnabled(!autoScale);
+  ScaleChanged(ui->tbScale->value());
+  // 2, 4, 5. The size list, the aggregate and its sections: the editor opens it in that order.
+  try {
+    FEditor = std::make_unique<TAggregateEditor>(aggId, serieId, projectName, aggregateName);
+  } catch (const EError &e) {
+    ShowError(e.Message());
+    // Nothing to design: back to the browser.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+  if (FEditor) {
+    AggregateToGui();
+    UpdateControlStates();
+  }
+  ConnectControls();
+  resize(1000, 640);
 }
 
 TfMain::~TfMain() = default;
+
+TAggregate *TfMain::Aggregate() const { return FEditor ? &FEditor->Aggregate() : nullptr; }
+
+bool TfMain::NeedsRecalc() const { return !FEditor || FEditor->Aggregate().NeedsRecalc(); }
+
+void TfMain::SetNeedsRecalc(bool value) {
+  if (FEditor && FEditor->Aggregate().NeedsRecalc() != value) FEditor->Aggregate().SetNeedsRecalc(value);
+}
+
+void TfMain::BuildLanguageMenu() {
+  FLanguages = new QActionGroup(this);
+  FLanguages->setExclusive(true);
+  const int current = IndexOfLanguage(Translation::CurrentLanguage());
+  for (int i = 0; i < LanguageCount; ++i) {
+    QAction *item = ui->mnuLanguage->addAction(GetLanguageName(i));
+    item->setObjectName(QString("actLanguage%1").arg(i));
+    item->setCheckable(true);
+    item->setChecked(i == current);
+    FLanguages->addAction(item);
+    connect(item, &QAction::triggered, this, [this, i] { LanguageChosen(i); });
+  }
+}
+
+void TfMain::HideDisabledFeatures() {
+  QTabWidget *tabs = ui->pgcMain;
+  for (QWidget *page : {ui->tsStyr, ui->tsEnergyOld}) {
+    tabs->setTabVisible(tabs->indexOf(page), false);
+    tabs->setTabEnabled(tabs->indexOf(page), false);
+  }
+  tabs->setTabVisible(tabs->indexOf(ui->tsLcc), Config().LccEnabled());
+  tabs->setTabVisible(tabs->indexOf(ui->tsEnergy), Config().EnergyEnabled());
+  const bool debug = Debug().IsDebugMode();
+  ui->actImportPrices->setVisible(Config().PriceMode());
+  ui->actClearPrices->setVisible(debug);
+  // The catalogue export has no window yet.
+  ui->actExportStrings->setVisible(false);
+  for (QAction *a : ui->mnuTools->actions())
+    if (a->isSeparator()) a->setVisible(debug);
+  ui->mnuTools->menuAction()->setVisible(ui->actImportPrices->isVisible() || ui->actClearPrices->isVisible());
+  // The settings dialog comes with a later version.
+  ui->actDefaults->setEnabled(false);
+}
+
+// Texts the form does not hold: the flow unit, the placeholders, the language names.
+void TfMain::TranslateGeneratedTexts() {
+  ui->lbFlow->setText(Tr("Flöde") + " (" + Tr(FlowUnitText()) + "):");
+  FSizeChart->SetUnitText(Tr(FlowUnitText()));
+  for (QLabel *l : {ui->lblVariants, ui->lblFreeRows, ui->lblLcc, ui->lblEnergy, ui->lblPrint})
+    l->setText(Tr(PlaceholderText));
+  if (FLanguages)
+    for (int i = 0; i < FLanguages->actions().size(); ++i) FLanguages->actions()[i]->setText(GetLanguageName(i));
+  ui->actSave->setShortcut(QKeySequence::Save);
+}
+
+void TfMain::ConnectControls() {
+  connect(ui->actProjects, &QAction::triggered, this, &QWidget::close);
+  connect(ui->actSave, &QAction::triggered, this, [this] { SaveAggregate(); });
+  connect(ui->actExit, &QAction::triggered, this, &TfMain::Exit);
+  connect(ui->actCheckVersion, &QAction::triggered, this, &TfMain::CheckProgramVersion);
+  connect(ui->actAbout, &QAction::triggered, this, &TfMain::About);
+  connect(ui->actImportPrices, &QAction::triggered, this, &TfMain::ImportPrices);
+  connect(ui->actClearPrices, &QAction::triggered, this, &TfMain::ClearPrices);
+  connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
+  connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
+  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
+  connect(ui->btnDamper, &QPushButton::clicked, this, &TfMain::DamperClicked);
+  connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
+  for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
+    connect(c, &QComboBox::activated, this, [this, c] { ComboActivated(c); });
+  const auto edited = [this] { SetNeedsRecalc(true); };
+  for (QLineEdit *e : {ui->edValueFLOW_SA, ui->edValueFLOW_EA, ui->edValueEXT_PRESS_SA, ui->edValueEXT_PRESS_EA})
+    connect(e, &QLineEdit::textEdited, this, edited);
+  connect(ui->edValueFLOW_SA, &QLineEdit::editingFinished, this, [this] { FlowFieldLeft(AsIn); });
+  connect(ui->edValueFLOW_EA, &QLineEdit::editingFinished, this, [this] { FlowFieldLeft(AsOut); });
+  connect(ui->edValueEXT_PRESS_SA, &QLineEdit::editingFinished, this, [this] { PressureFieldLeft(AsIn); });
+  connect(ui->edValueEXT_PRESS_EA, &QLineEdit::editingFinished, this, [this] { PressureFieldLeft(AsOut); });
+  connect(ui->chkAutoScale, &QCheckBox::toggled, this, [this](bool on) {
+    ui->tbScale->setEnabled(!on);
+    RedrawDrawing();
+  });
+  connect(ui->tbScale, &QSlider::valueChanged, this, &TfMain::ScaleChanged);
+  ui->sbDrawing->viewport()->installEventFilter(this);
+}
+
+// --- configuration tab ----------------------------------------------------------------------
+
+void TfMain::FillChoices() {
+  TAggregateEditor &e = *FEditor;
+  TAggregate &a = e.Aggregate();
+  FillCombo(ui->cbValueAGG_TYPE, e.OfferedAggregateTypes(), a.AggType());
+  FillCombo(ui->cbValueDEV_ID, e.OfferedDeliveries(), a.DevId());
+  FillCombo(ui->cbValueHEATER_TYPE_ID, e.OfferedHeaterTypes(), a.HeaterType());
+  FillCombo(ui->cbValueCOOLER_TYPE_ID, e.OfferedCoolerTypes(), a.CoolerType());
+  FillCombo(ui->cbValueVVX_TYPE, e.OfferedExchangerTypes(), a.VVXType());
+  FillCombo(ui->cbValueSTYR, e.OfferedControlTypes(), a.StyrType());
+  const TChoices filters = e.OfferedFilterClasses();
+  FillCombo(ui->cbValueFKLASS_ID_SA, filters, a.FKlassSa());
+  FillCombo(ui->cbValueFKLASS_ID_EA, filters, a.FKlassEa());
+}
+
+void TfMain::AggregateToGui() {
+  TAggregate &a = FEditor->Aggregate();
+  {
+    const QSignalBlocker block(ui->cbValueINSP_SIDE);
+    ui->cbValueINSP_SIDE->setItemData(0, int(sRight));
+    ui->cbValueINSP_SIDE->setItemData(1, int(sLeft));
+    ShowCombo(ui->cbValueINSP_SIDE, int(a.InspSide() == sLeft ? sLeft : sRight));
+    ui->cbValueSA_PLACEMENT->setItemData(0, int(sTop));
+    ui->cbValueSA_PLACEMENT->setItemData(1, int(sBottom));
+  }
+  ui->edValueFLOW_SA->setText(FormatFlow(a.FlowSa()));
+  ui->edValueEXT_PRESS_SA->setText(QString::number(a.ExPressSa()));
+  ui->edValueFLOW_EA->setText(FormatFlow(a.FlowEa()));
+  ui->edValueEXT_PRESS_EA->setText(QString::number(a.ExPressEa()));
+  FillChoices();
+  UpdateSizeChart();
+}
+
+void TfMain::UpdateControlStates() {
+  TAggregateEditor &e = *FEditor;
+  e.UpdateControlStates();
+  TAggregate &a = e.Aggregate();
+  FillChoices();
+  const int type = a.AggType();
+  ui->cbValueAGG_TYPE->setEnabled(a.CanChangeType() && ui->cbValueAGG_TYPE->count() >= 2);
+  const bool extract = !a.IsSupplyOnly();
+  for (QWidget *w : {static_cast<QWidget *>(ui->edValueFLOW_EA), static_cast<QWidget *>(ui->edValueEXT_PRESS_EA),
+                     static_cast<QWidget *>(ui->cbValueFKLASS_ID_EA), static_cast<QWidget *>(ui->lbExtract)})
+    w->setEnabled(extract);
+  if (!extract) {
+    ui->edValueFLOW_EA->clear();
+    ui->edValueEXT_PRESS_EA->clear();
+  } else {
+    if (ui->edValueFLOW_EA->text().isEmpty()) ui->edValueFLOW_EA->setText(FormatFlow(a.FlowEa()));
+    if (ui->edValueEXT_PRESS_EA->text().isEmpty()) ui->edValueEXT_PRESS_EA->setText(QString::number(a.ExPressEa()));
+  }
+  ui->cbValueINSP_SIDE->setEnabled(true);
+  ui->cbValueHEATER_TYPE_ID->setEnabled(true);
+  ui->cbValueVVX_TYPE->setEnabled(type >= 2 && type <= 4 && ui->cbValueVVX_TYPE->count() >= 2);
+  if (a.IsCompactSeries()) {
+    ui->cbValueFKLASS_ID_SA->setEnabled(false);
+    ui->cbValueFKLASS_ID_EA->setEnabled(false);
+  } else {
+    ui->cbValueFKLASS_ID_SA->setEnabled(true);
+  }
+  for (QWidget *w :
+       {static_cast<QWidget *>(ui->cbValueCOOLER_TYPE_ID), static_cast<QWidget *>(ui->lbNameCOOLER_TYPE_ID),
+        static_cast<QWidget *>(ui->cbValueSTYR), static_cast<QWidget *>(ui->lbNameSTYR)}) {
+    w->setEnabled(false);
+    w->setVisible(false);
+  }
+  // The supply placement follows the delivery; the list itself is not shown.
+  const bool placement = e.SupplyPlacementEnabled();
+  ui->cbValueSA_PLACEMENT->setEnabled(placement);
+  ShowCombo(ui->cbValueSA_PLACEMENT, placement ? int(a.SAPlacement()) : -1);
+  ui->cbValueSA_PLACEMENT->setVisible(false);
+  ui->lbNameSA_PLACEMENT->setVisible(false);
+}
+
+void TfMain::UpdateSizeChart() {
+  TAggregate &a = FEditor->Aggregate();
+  FSizeChart->SetSizes(FEditor->Sizes().Items());
+  FSizeChart->SetFlows(a.FlowSa(), a.FlowEa(), !a.IsSupplyOnly());
+}
+
+// After a change went through: the lists, the enabling and the chart show the aggregate; the
+// drawing follows when its tab is shown.
+void TfMain::AfterChange() {
+  UpdateControlStates();
+  UpdateSizeChart();
+  if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
+}
+
+template <typename F> bool TfMain::Guarded(F &&change) {
+  if (!FEditor || FReacting) return false;
+  FReacting = true;
+  bool ok = true;
+  try {
+    change();
+  } catch (const EError &e) {
+    ok = false;
+    ShowError(e.Message()); // still reacting: the dialog's focus change starts nothing
+  }
+  FReacting = false;
+  if (FEditor) {
+    if (!ok) AggregateToGui();
+    AfterChange();
+  }
+  return ok;
+}
+
+void TfMain::ComboActivated(QComboBox *combo) {
+  if (!FEditor) return;
+  TAggregateEditor &e = *FEditor;
+  TAggregate &a = e.Aggregate();
+  const int id = ComboId(combo);
+  if (id < 0) return;
+  Guarded([&] {
+    if (combo == ui->cbValueAGG_TYPE) {
+      if (id == a.AggType()) return;
+      e.ChangeAggregateType(id);
+    } else if (combo == ui->cbValueINSP_SIDE) {
+      e.RebuildForSize(TSide(id));
+    } else if (combo == ui->cbValueDEV_ID) {
+      if (id != a.DevId()) e.ChangeDelivery(id);
+    } else if (combo == ui->cbValueVVX_TYPE) {
+      if (id != a.VVXType()) e.ChangeVVX(id);
+    } else if (combo == ui->cbValueHEATER_TYPE_ID) {
+      if (id != a.HeaterType()) e.ChangeHeater(id);
+    } else if (combo == ui->cbValueCOOLER_TYPE_ID) {
+      if (id != a.CoolerType()) e.ChangeCooler(id);
+    } else if (combo == ui->cbValueSTYR) {
+      if (id != a.StyrType()) e.ChangeStyr(id);
+    } else if (combo == ui->cbValueFKLASS_ID_SA) {
+      if (id != a.FKlassSa()) e.ChangeSupplyFilter(id);
+    } else if (combo == ui->cbValueFKLASS_ID_EA) {
+      if (id != a.FKlassEa()) e.ChangeExtractFilter(id);
+    } else if (combo == ui->cbValueSA_PLACEMENT) {
+      if (TSide(id) != a.SAPlacement()) e.ChangeSupplyPlacement(TSide(id));
+    }
+    // Every choice of these lists changes what a calculation gives.
+    a.SetNeedsRecalc(true);
+  });
+}
+
+void TfMain::FlowFieldLeft(TAirStream stream) {
+  if (!FEditor || FReacting) return;
+  TAggregate &a = FEditor->Aggregate();
+  QLineEdit *field = stream == AsIn ? ui->edValueFLOW_SA : ui->edValueFLOW_EA;
+  if (!field->isEnabled()) return;
+  const QString text = field->text().trimmed();
+  TFlowCheck check;
+  const bool ok = Guarded([&] {
+    if (text.isEmpty()) {
+      // An empty field checks no bound: the marks follow the other flow.
+      if (stream == AsIn)
+        a.SetFlowSa(0);
+      else
+        a.SetFlowEa(0);
+      check = FEditor->SelectSizeForFlows();
+    } else {
+      const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
+      check = FEditor->SetFlow(stream, FlowFromDisplay(text), label);
+    }
+  });
+  if (!ok) return;
+  if (!text.isEmpty() || check.Result != TFlowCheck::Ok) {
+    // The field shows the flow as it is rounded and compared.
+    const double flow = stream == AsIn || a.IsSupplyOnly() ? a.FlowSa() : a.FlowEa();
+    const QSignalBlocker block(field);
+    field->setText(FormatFlow(flow));
+  }
+  if (check.Result == TFlowCheck::Ok) return;
+  FReacting = true;
+  ShowInformation(check.Message);
+  FReacting = false;
+  if (check.Result != TFlowCheck::NoSize) field->setFocus();
+}
+
+void TfMain::PressureFieldLeft(TAirStream stream) {
+  if (!FEditor || FReacting) return;
+  QLineEdit *field = stream == AsIn ? ui->edValueEXT_PRESS_SA : ui->edValueEXT_PRESS_EA;
+  if (!field->isEnabled() || field->text().trimmed().isEmpty()) return;
+  TAggregate &a = FEditor->Aggregate();
+  const int pressure = StrToIntDef(field->text().trimmed(), 0);
+  if (pressure == (stream == AsIn ? a.ExPressSa() : a.ExPressEa())) return;
+  const QString label = stream == AsIn ? Tr("Externt tryck tilluft") : Tr("Externt tryck frånluft");
+  Guarded([&] { FEditor->SetExternalPressure(stream, pressure, label); });
+}
+
+void TfMain::SizeClicked(const QString &name) {
+  Guarded([&] { FEditor->ClickSize(name); });
+}
+
+// Leaving the tab needs the flows and pressures of the streams the unit has.
+bool TfMain::CanLeaveConfiguration() {
+  if (!FEditor) return true;
+  struct TRequired {
+    QLineEdit *Field;
+    const char *Message;
+  };
+  const TRequired required[] = {{ui->edValueFLOW_SA, N_("Du måste ange ett värde för Flöde tilluft")},
+                                {ui->edValueEXT_PRESS_SA, N_("Du måste ange ett värde för Externt tryck tilluft")},
+                                {ui->edValueFLOW_EA, N_("Du måste ange ett värde för Flöde frånluft")},
+                                {ui->edValueEXT_PRESS_EA, N_("Du måste ange ett värde för Externt tryck frånluft")}};
+  const int count = FEditor->Aggregate().IsSupplyOnly() ? 2 : 4;
+  for (int i = 0; i < count; ++i)
+    if (required[i].Field->text().trimmed().isEmpty()) {
+      FReacting = true;
+      ShowInformation(Tr(required[i].Message));
+      FReacting = false;
+      required[i].Field->setFocus();
+      return false;
+    }
+  return GuiToAggregate();
+}
+
+// The fields' values that have not reached the aggregate yet (a field still being typed in).
+bool TfMain::GuiToAggregate() {
+  if (!FEditor) return true;
+  TAggregate &a = FEditor->Aggregate();
+  const auto differs = [](const QLineEdit *field, double flow) {
+    return !field->text().trimmed().isEmpty() &&
+           FormatFlow(FlowFromDisplay(field->text().trimmed())) != FormatFlow(flow);
+  };
+  if (differs(ui->edValueFLOW_SA, a.FlowSa())) FlowFieldLeft(AsIn);
+  if (ui->edValueFLOW_EA->isEnabled() && differs(ui->edValueFLOW_EA, a.FlowEa())) FlowFieldLeft(AsOut);
+  PressureFieldLeft(AsIn);
+  if (ui->edValueEXT_PRESS_EA->isEnabled()) PressureFieldLeft(AsOut);
+  // What was refused shows the aggregate's value again; the fields now say what it holds.
+  return !differs(ui->edValueFLOW_SA, a.FlowSa()) &&
+         (!ui->edValueFLOW_EA->isEnabled() || !differs(ui->edValueFLOW_EA, a.FlowEa()));
+}
+
+void TfMain::PageChanged(int index) {
+  QTabWidget *tabs = ui->pgcMain;
+  if (FLastActivePage == tabs->indexOf(ui->tsConfig) && index != FLastActivePage && !CanLeaveConfiguration()) {
+    const QSignalBlocker block(tabs);
+    tabs->setCurrentIndex(FLastActivePage);
+    return;
+  }
+  // The technical-data frames hand their inputs over when their tab is left.
+  if (FEditor && tabs->widget(FLastActivePage) == ui->tsTechData) {
+    TechDataToAggregate();
+    // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
+    FTechDataBuilt = false;
+  }
+  FLastActivePage = index;
+  if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
+  if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
+}
+
+void TfMain::DamperClicked() {
+  if (!FEditor) return;
+  TAggregate &a = FEditor->Aggregate();
+  QDialog dialog(this);
+  dialog.setObjectName("fmDamper");
+  dialog.setWindowTitle(Tr("Spjäll"));
+  auto *form = new QFormLayout(&dialog);
+  struct TDamper {
+    int AccId;
+    const char *Caption;
+  };
+  const TDamper dampers[] = {
+      {41, N_("Uteluftsspjäll")}, {42, N_("Tilluftsspjäll")}, {43, N_("Frånluftsspjäll")}, {44, N_("Avluftsspjäll")}};
+  std::vector<QComboBox *> combos;
+  for (const TDamper &d : dampers) {
+    auto *combo = new QComboBox(&dialog);
+    combo->setObjectName(QString("cbACC_ID_%1").arg(d.AccId));
+    combo->addItem(Tr("Inget"), 0);
+    // The compact series has only tightness class 3.
+    if (!a.IsCompactSeries()) combo->addItem(Tr("Täthetsklass 2"), 1);
+    combo->addItem(Tr("Täthetsklass 3"), 2);
+    combo->setCurrentIndex(std::max(0, combo->findData(a.GetAccCnt(d.AccId))));
+    auto *label = new QLabel(Tr(d.Caption) + ":", &dialog);
+    label->setBuddy(combo);
+    form->addRow(label, combo);
+    combos.push_back(combo);
+  }
+  auto *buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(Tr("Avbryt"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return;
+  Guarded([&] {
+    for (size_t i = 0; i < combos.size(); ++i) {
+      const int value = combos[i]->currentData().toInt();
+      if (value != a.GetAccCnt(dampers[i].AccId)) FEditor->ChangeDamper(dampers[i].AccId, value);
+    }
+  });
+}
+
+// --- technical-data tab ------------------------------------------------------------------------
+
+void TfMain::BuildTechData() {
+  if (!FEditor) return;
+  FTechDataPage->Build(FEditor->Aggregate());
+  FTechDataBuilt = true;
+}
+
+void TfMain::TechDataToAggregate() {
+  if (FEditor && FTechDataBuilt) FTechDataPage->GuiToTechData();
+}
+
+// --- drawing tab ----------------------------------------------------------------------------
+
+void TfMain::ScaleChanged(int position) {
+  const int tag = int(std::lround((position / 2.0 + 0.5) * 10));
+  ui->tbScale->setProperty("tag", tag);
+  ui->lbScaleValue->setText("1:" + QString::number(tag));
+  ui->tbScale->setToolTip(Tr("Skala") + " 1:" + QString::number(tag));
+  RedrawDrawing();
+}
+
+void TfMain::RedrawDrawing() {
+  if (!FEditor || ui->pgcMain->currentWidget() != ui->tsDrawing) return;
+  TAggregateDrawing drawing(FEditor->Aggregate());
+  const double dpi = ui->imgDrawing->logicalDpiX();
+  bool drawn;
+  if (ui->chkAutoScale->isChecked()) {
+    drawn = drawing.GetDrawingAutoScale(ui->sbDrawing->viewport()->width() - 20, dpi) > 0;
+    if (drawn) {
+      const QString hint = Tr("Skala") + " 1:" + QString::number(std::lround(1 / drawing.DrawingScale()));
+      ui->chkAutoScale->setToolTip(hint);
+      ui->lbScaleValue->setText(hint.section(' ', -1));
+    }
+  } else {
+    drawn = drawing.GetDrawing(1.0 / ui->tbScale->property("tag").toInt());
+  }
+  if (!drawn) {
+    ui->imgDrawing->setPixmap(QPixmap());
+    ui->imgDrawing->setText(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+    return;
+  }
+  const qreal ratio = devicePixelRatioF();
+  QImage image = RenderDrawing(drawing.Picture(), drawing.DrawingScale(), dpi * ratio);
+  image.setDevicePixelRatio(ratio);
+  ui->imgDrawing->setPixmap(QPixmap::fromImage(image));
+}
+
+bool TfMain::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ui->sbDrawing->viewport() && event->type() == QEvent::Resize && ui->chkAutoScale->isChecked())
+    RedrawDrawing();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- calculation ----------------------------------------------------------------------------
+
+bool TfMain::RunCalculation(bool showResult) {
+  if (!FEditor) return false;
+  if (ui->pgcMain->currentWidget() == ui->tsConfig && !CanLeaveConfiguration()) return false;
+  TAggregate &a = FEditor->Aggregate();
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  {
+    TfmProgress progress(this, Tr("Utför beräkningar..."));
+    progress.show();
+    TGuiFeedback feedback(this, &progress);
+    try {
+      TCalc(a, feedback).CalculateSupplyAndExtractAir();
+      TEcodesignUtils(a).CalcEcodesign();
+      bCalcHasBeenDone = true;
+      SetNeedsRecalc(false);
+    } catch (const EError &e) {
+      bCalcHasBeenDone = false;
+      a.SetNeedsRecalc(true);
+      progress.close();
+      // A stop asked for by the person needs no message.
+      if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
+      if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
+      return false;
+    }
+    progress.close();
+  }
+  // The frames show the results.
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
+  if (showResult) ShowEcodesignResult();
+  return true;
+}
+
+void TfMain::ShowEcodesignResult() {
+  if (!FEditor) return;
+  ShowInformation(TEcodesignUtils(FEditor->Aggregate()).VerdictText());
+}
+
+// --- saving, closing, language ----------------------------------------------------------------
+
+bool TfMain::SaveAggregate() {
+  if (!FEditor) return false;
+  if (ui->pgcMain->currentWidget() == ui->tsConfig && !GuiToAggregate()) return false;
+  if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  try {
+    FEditor->Save();
+  } catch (const EError &e) {
+    ShowError(e.Message());
+    return false;
+  }
+  return true;
+}
+
+// True when the window may close: saved, not wanted, or nothing open.
+bool TfMain::AskSaveOnClose() {
+  if (!FEditor) return true;
+  const int answer = MessageDialog(Format(Tr("Vill du spara ändringar gjorda i aggregatet %s?"), {FAggregateName}),
+                                   {Tr("Spara"), Tr("Spara inte"), Tr("Avbryt")}, diQuestion);
+  if (answer == 0) return SaveAggregate(); // a failed save keeps the window and the changes
+  return answer == 1;
+}
+
+void TfMain::closeEvent(QCloseEvent *event) {
+  if (!AskSaveOnClose()) {
+    FCloseCancelled = true;
+    event->ignore();
+    return;
+  }
+  FCloseCancelled = false;
+  FEditor.reset();
+  Config().Write("CONFIG", "AutoScale", ui->chkAutoScale->isChecked());
+  Config().Write("CONFIG", "DrawingScale", ui->tbScale->property("tag").toInt());
+  if (FBrowser) FBrowser->show();
+  event->accept();
+}
+
+void TfMain::Exit() {
+  QPointer<QWidget> browser = FBrowser;
+  close();
+  if (!FCloseCancelled && browser) browser->close();
+}
+
+void TfMain::LanguageChosen(int index) {
+  const int current = IndexOfLanguage(Translation::CurrentLanguage());
+  const auto restoreMark = [this, current] {
+    if (current >= 0 && current < FLanguages->actions().size()) FLanguages->actions()[current]->setChecked(true);
+  };
+  if (index == current) return;
+  if (FEditor) {
+    const int answer = MessageDialog(Tr("Aggregatet måste laddas om för att språket ska kunna ändras.") + "\n" +
+                                         Tr("Vill du spara ändringar?"),
+                                     {Tr("Spara"), Tr("Spara inte"), Tr("Avbryt")}, diQuestion);
+    if (answer != 0 && answer != 1) return restoreMark();
+    if (answer == 0 && !SaveAggregate()) return restoreMark();
+    // Let go of the aggregate, so that closing asks nothing.
+    FEditor.reset();
+  }
+  emit LanguageChangeRequested(index);
+}
+
+void TfMain::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::LanguageChange) {
+    ui->retranslateUi(this);
+    setWindowTitle(TConfig::GetApplicationName() + " - " + FProjectName + " - " + FAggregateName);
+    TranslateGeneratedTexts();
+    // Numbers are written in the new language's format too.
+    if (FEditor) {
+      AggregateToGui();
+      UpdateControlStates();
+    }
+  }
+  QMainWindow::changeEvent(event);
+}
+
+void TfMain::CheckProgramVersion() {
+  const QString url = Config().Read("CONFIG", "DownloadUrl", QString()).toString();
+  // Bounded: a person answers each round.
+  for (int round = 0; round < 100; ++round) {
+    Debug().Log(Format("Versionkoll... open url=%s", {url}));
+    if (!url.isEmpty()) ShellOpen("open", url);
+    const int answer = MessageDialog(Tr("Version") + " " + TConfig::GetApplicationVersion(),
+                                     Tr("Kolla vår hemsida för information om senaste programversion."),
+                                     {Tr("Gå till hemsida"), Tr("OK")}, diInformation);
+    if (answer != 0) break;
+  }
+}
+
+void TfMain::About() {
+  MessageDialog(TConfig::GetApplicationName(), Tr("Version") + " " + TConfig::GetApplicationVersion(), {Tr("OK")},
+                diInformation);
+}
+
+void TfMain::ImportPrices() {
+  const QString file = QFileDialog::getOpenFileName(this, Tr("Välj prislistefil att läsa in priser från."), QString(),
+                                                    Tr("Excel-filer (*.xlsx)"));
+  if (file.isEmpty()) return;
+  TGuiFeedback feedback(this);
+  try {
+    const TPriceImportResult result = ImportPriceList(file, feedback);
+    if (!result.Message.isEmpty()) ShowInformation(result.Message);
+  } catch (const EError &e) {
+    if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
+  }
+}
+
+void TfMain::ClearPrices() {
+  TGuiFeedback feedback(this);
+  try {
+    ClearPriceList(false, feedback);
+  } catch (const EError &e) {
+    ShowError(e.Message());
+  }
+}

@@ -1,6 +1,23 @@
 #pragma once
-// The main aggregate window: one aggregate designed on its tabs.
+// The main aggregate window: one aggregate designed on its tabs. Every change goes through the
+// aggregate editor of the core, which holds the rules; the window shows the choices and the
+// answers.
+#include "sys/systypes.h"
+
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+namespace Ui {
+class TfMain;
+}
+class QActionGroup;
+class QComboBox;
+class QLineEdit;
+class TAggregate;
+class TAggregateEditor;
+class TSizeChart;
+class TTechDataPage;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -9,11 +26,82 @@ public:
   TfMain(int serieId, int aggId, const QString &projectName, const QString &aggregateName, QWidget *browser);
   ~TfMain() override;
 
+  // The aggregate while it is open (null once it has been let go).
+  TAggregate *Aggregate() const;
+  bool NeedsRecalc() const;
+  void SetNeedsRecalc(bool value);
+  bool CalcHasBeenDone() const { return bCalcHasBeenDone; }
+  TSizeChart *SizeChart() const { return FSizeChart; }
+
+  // Calculates the aggregate and checks it against Ecodesign; false (with the error shown)
+  // when it failed.
+  bool RunCalculation(bool showResult);
+  void ShowEcodesignResult();
+  // Takes every input and saves in one project transaction; false (error shown) when it failed.
+  bool SaveAggregate();
+  void CheckProgramVersion();
+  // The window's "A&vsluta": closes this window and, unless that was cancelled, the browser.
+  void Exit();
+
 signals:
   // After the aggregate has been let go for a language change: the browser changes the
   // language, frees this window and opens the aggregate again.
   void LanguageChangeRequested(int languageIndex);
 
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  void BuildLanguageMenu();
+  void HideDisabledFeatures();
+  void TranslateGeneratedTexts();
+  void ConnectControls();
+
+  // The configuration tab.
+  void AggregateToGui();
+  bool GuiToAggregate();
+  void FillChoices();
+  void UpdateControlStates();
+  void UpdateSizeChart();
+  void AfterChange();
+  // Runs one user change through the editor; an error is shown and the controls show the
+  // aggregate as it is.
+  template <typename F> bool Guarded(F &&change);
+  void FlowFieldLeft(TAirStream stream);
+  void PressureFieldLeft(TAirStream stream);
+  bool CanLeaveConfiguration();
+  void PageChanged(int index);
+  void SizeClicked(const QString &name);
+  void ComboActivated(QComboBox *combo);
+  void DamperClicked();
+
+  // The technical-data tab: frames bound to the sections' lists, built on entering the tab.
+  void BuildTechData();
+  void TechDataToAggregate();
+
+  // The drawing tab.
+  void RedrawDrawing();
+  void ScaleChanged(int position);
+
+  void LanguageChosen(int index);
+  bool AskSaveOnClose();
+  void ImportPrices();
+  void ClearPrices();
+  void About();
+
+  std::unique_ptr<Ui::TfMain> ui;
   QWidget *FBrowser;
+  TSizeChart *FSizeChart = nullptr;
+  TTechDataPage *FTechDataPage = nullptr;
+  QActionGroup *FLanguages = nullptr;
+  std::unique_ptr<TAggregateEditor> FEditor;
+  int FSerieId;
+  QString FProjectName, FAggregateName;
+  bool bCalcHasBeenDone = false;
+  int FLastActivePage = 0;
+  bool FReacting = false; // a change is being handled: nested signals are ignored
+  bool FCloseCancelled = false;
+  bool FTechDataBuilt = false;
 };

@@ -271,7 +271,7 @@ TEST(HeaterFrame, ExclusionsAndFrostProtectionFollowTheInputs) {
 }
 
 TEST(CoolerFrame, DirectExpansionTakesAnEvaporatingTemperatureInsteadOfTheLiquid) {
-  TestEnv::NewProject("cooler");
+  TestEnv::NewProject("Kyl"); // the defaults come from a project file, also when run alone
   TDataList data;
   TLoadOptions o;
   o.WhereFields = {"AGG_ID", "AIRSTREAM"};

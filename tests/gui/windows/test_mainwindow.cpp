@@ -1,0 +1,465 @@
+// The main aggregate window on the offscreen platform: the configuration tab's reactions, the
+// size chart, calculation, saving and closing, driven through the controls' object names
+// against the real program folder, compared with solvo-cli on the same unit.
+#include "testenv.h"
+#include "calc/ecodesign.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "editor/sizelist.h"
+#include "gui/mainwindow/aggregatewindow.h"
+#include "gui/mainwindow/sizechart.h"
+#include "gui/startup/formtranslator.h"
+#include "sys/language.h"
+#include "model/aggregate.h"
+#include "project/projects.h"
+#include "sys/config.h"
+#include "sys/paths.h"
+#include "sys/sysfunc.h"
+#include "sys/translate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Answers the modal dialogs that open while a test acts, one answer per dialog, in order; each
+// answer sees the dialog and returns nothing. The texts of the dialogs are kept.
+class TDialogAnswers : public QObject {
+public:
+  using TAnswer = std::function<void(QWidget *)>;
+  TDialogAnswers() {
+    connect(&FTimer, &QTimer::timeout, this, [this] { Poll(); });
+    FTimer.start(20);
+  }
+  void Add(TAnswer answer) { FAnswers.push_back(std::move(answer)); }
+  // Presses the button with this caption (translated source text).
+  void Press(const QString &caption) {
+    Add([caption](QWidget *dialog) {
+      for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text().remove('&') == caption) return b->click();
+      ADD_FAILURE() << "no button " << caption.toStdString();
+      dialog->close();
+    });
+  }
+  // Chooses a row of the fan choice (from 0) and presses OK.
+  void ChooseFan(int row) {
+    Add([row](QWidget *dialog) {
+      EXPECT_EQ(dialog->objectName(), "TfmSelectMotor");
+      for (QTreeWidget *list : dialog->findChildren<QTreeWidget *>())
+        if (list->isVisible() && list->topLevelItemCount() > row) list->setCurrentItem(list->topLevelItem(row));
+      QPushButton *ok = dialog->findChild<QPushButton *>("btnOK");
+      ASSERT_NE(ok, nullptr);
+      ok->click();
+    });
+  }
+  QStringList Texts;
+  int Pending() const { return int(FAnswers.size()); }
+
+private:
+  void Poll() {
+    QWidget *modal = QApplication::activeModalWidget();
+    // The calculation's progress form is modal too; it is not a question.
+    if (!modal || modal == FLast || FAnswers.empty() || modal->inherits("TfmProgress")) return;
+    FLast = modal;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) Texts << box->text();
+    TAnswer answer = FAnswers.front();
+    FAnswers.erase(FAnswers.begin());
+    answer(modal);
+  }
+  QTimer FTimer;
+  QPointer<QWidget> FLast;
+  std::vector<TAnswer> FAnswers;
+};
+
+template <typename T> T *Child(QWidget *w, const char *name) {
+  T *c = w->findChild<T *>(name);
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// Types into a field and leaves it with Return, as a person does.
+void Enter(QWidget *w, const char *name, const QString &text) {
+  QLineEdit *e = Child<QLineEdit>(w, name);
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClicks(e, text);
+  QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Chooses the entry with this id, as a person does with the list.
+void Choose(QWidget *w, const char *name, int id) {
+  QComboBox *c = Child<QComboBox>(w, name);
+  const int i = c->findData(id);
+  ASSERT_GE(i, 0) << name << " has no " << id;
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+
+int ChosenId(QWidget *w, const char *name) { return Child<QComboBox>(w, name)->currentData().toInt(); }
+
+QString ScreenshotFolder() {
+  const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// The values a calculation wrote, as solvo-cli lists them.
+nlohmann::json Results(TDataList *list) {
+  nlohmann::json values = nlohmann::json::object();
+  if (!list || !list->CurrentRow()) return values;
+  for (int i = 0; i < list->Count(); ++i) {
+    const TDataField &f = list->Items(i);
+    if (!f.FieldDef()->Writeable() || f.IsEmpty() || f.Value().isNull()) continue;
+    const QVariant v = f.Value();
+    if (v.typeId() == QMetaType::QString)
+      values[f.Name().toStdString()] = v.toString().toStdString();
+    else if (v.typeId() == QMetaType::Double)
+      values[f.Name().toStdString()] = v.toDouble();
+    else
+      values[f.Name().toStdString()] = v.toLongLong();
+  }
+  return values;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestEnv::NewProject("Hus");
+    FBrowser.setObjectName("fmProject");
+  }
+  std::unique_ptr<TfMain> Open(int aggId, int series = 2, const QString &name = "LB 01") {
+    auto w = std::make_unique<TfMain>(series, aggId, "Hus", name, &FBrowser);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+  }
+  QWidget FBrowser;
+};
+
+TEST_F(MainWindow, OpensWithTheTabsAndMenusInOrder) {
+  const int id = Projects::NewAggregate("LB 01");
+  auto w = Open(id);
+  EXPECT_EQ(w->windowTitle(), TConfig::GetApplicationName() + " - Hus - LB 01");
+  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+  QStringList shown;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->isTabVisible(i)) shown << tabs->tabText(i);
+  // The LCC and energy tabs follow their switches, which are off.
+  EXPECT_EQ(shown, (QStringList{"Konfiguration", "Måttskiss", "Tekniska Data", "Varianter && Tillbehör", "Frirader",
+                                "Utskrift"}));
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tsConfig");
+  QStringList menus;
+  for (QAction *a : w->menuBar()->actions())
+    if (a->isVisible()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&Arkiv", "&Inställningar", "&Hjälp"})); // no tool is on
+  EXPECT_NE(Child<QPushButton>(w.get(), "btnCalc"), nullptr);
+  // A new compact unit: its type is fixed, the filter lists follow the series.
+  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueAGG_TYPE")->isEnabled());
+  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueFKLASS_ID_SA")->isEnabled());
+  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueCOOLER_TYPE_ID")->isVisible());
+  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueSTYR")->isVisible());
+  // No size fits a new unit without flows.
+  TSizeChart *chart = w->SizeChart();
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(chart->BarColour(i), QColor(0, 0, 0)) << i;
+  EXPECT_TRUE(chart->MarkerText(true).isEmpty());
+}
+
+TEST_F(MainWindow, FlowsPickTheSizeAndTheChartFollows) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.5));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.45));
+  TAggregate *a = w->Aggregate();
+  ASSERT_NE(a, nullptr);
+  // 0.5 and 0.45 fit sizes 350 to 1000; 550 is the first with ten per cent reserve.
+  EXPECT_EQ(a->Size(), "550");
+  EXPECT_TRUE(a->NeedsRecalc());
+  TSizeChart *chart = w->SizeChart();
+  EXPECT_EQ(chart->BarColour(3), QColor(0, 128, 0));
+  EXPECT_EQ(chart->BarColour(2), QColor(128, 128, 128));
+  EXPECT_EQ(chart->BarColour(0), QColor(0, 0, 0));
+  EXPECT_EQ(chart->MarkerText(true), "T: " + FormatFlow(0.5));
+  EXPECT_EQ(chart->MarkerText(false), "F: " + FormatFlow(0.45));
+  // A click on a fitting bar selects it; a click on a black bar does nothing.
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->BarRect(2).center());
+  EXPECT_EQ(a->Size(), "350");
+  EXPECT_EQ(chart->BarColour(2), QColor(0, 128, 0));
+  EXPECT_EQ(chart->BarColour(3), QColor(128, 128, 128));
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->BarRect(0).center());
+  EXPECT_EQ(a->Size(), "350");
+  // The bars and markers follow the window's size.
+  const QRect before = chart->BarRect(2);
+  w->resize(1280, 900);
+  QApplication::processEvents();
+  EXPECT_NE(chart->BarRect(2), before);
+  EXPECT_TRUE(
+      chart->MarkerLineRect(true).intersects(QRect(chart->BarRect(2).left(), 0, chart->BarRect(2).width(), 2000)));
+}
+
+TEST_F(MainWindow, AFlowOutsideTheSeriesTakesTheBoundWithAMessage) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.5));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  TAggregate *a = w->Aggregate();
+  const QString size = a->Size();
+  ASSERT_FALSE(size.isEmpty());
+  struct TCase {
+    double Flow, Bound;
+    const char *Text;
+  } cases[] = {{0.01, 0.03, "Lägsta tillåtna flöde för ett aggregat är %s"},
+               {3.0, 2.3, "Högsta tillåtna flöde för ett aggregat är %s"}};
+  for (const TCase &c : cases) {
+    TDialogAnswers answers;
+    answers.Press(Tr("OK"));
+    Enter(w.get(), "edValueFLOW_SA", FormatFlow(c.Flow));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], Format(Tr(c.Text), {FormatFlow(c.Bound)}) + " " + Tr("m³/s"));
+    EXPECT_EQ(Child<QLineEdit>(w.get(), "edValueFLOW_SA")->text(), FormatFlow(c.Bound));
+    EXPECT_DOUBLE_EQ(a->FlowSa(), c.Bound);
+    EXPECT_EQ(a->Size(), size); // nothing else happened
+  }
+}
+
+TEST_F(MainWindow, ASupplyOnlyUnitDisablesAndEmptiesTheExtractFields) {
+  // A two-stream unit of the series with both types (a new one of that series has no type yet).
+  const int id = Projects::InsertAggregate("LB 02", QString(), 3);
+  TAggregateEditor(id, 3, "Hus", "LB 02").Save();
+  QSqlQuery q(dmData().ProjConnection().Database());
+  ASSERT_TRUE(q.exec(QString("update AGG_INFO set AGG_TYPE = 2 where AGG_ID = %1").arg(id)));
+  auto w = Open(id, 3, "LB 02");
+  QComboBox *type = Child<QComboBox>(w.get(), "cbValueAGG_TYPE");
+  ASSERT_TRUE(type->isEnabled());
+  Choose(w.get(), "cbValueAGG_TYPE", 1);
+  EXPECT_EQ(w->Aggregate()->AggType(), 1);
+  for (const char *name : {"edValueFLOW_EA", "edValueEXT_PRESS_EA"}) {
+    EXPECT_FALSE(Child<QLineEdit>(w.get(), name)->isEnabled()) << name;
+    EXPECT_TRUE(Child<QLineEdit>(w.get(), name)->text().isEmpty()) << name;
+  }
+  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueFKLASS_ID_EA")->isEnabled());
+  EXPECT_EQ(ChosenId(w.get(), "cbValueFKLASS_ID_EA"), 5);
+  EXPECT_TRUE(w->SizeChart()->MarkerText(false).isEmpty());
+  // Leaving the tab needs the supply values only; an empty one is refused with its message.
+  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+  Child<QLineEdit>(w.get(), "edValueEXT_PRESS_SA")->clear();
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("OK"));
+    tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+    EXPECT_EQ(answers.Texts, QStringList{Tr("Du måste ange ett värde för Externt tryck tilluft")});
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "tsConfig");
+  }
+  Enter(w.get(), "edValueEXT_PRESS_SA", "150");
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.4));
+  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
+  EXPECT_EQ(tabs->currentWidget()->objectName(), "tsDrawing");
+  EXPECT_EQ(w->Aggregate()->ExPressSa(), 150);
+  // Back to two streams: the extract fields come back.
+  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
+  Choose(w.get(), "cbValueAGG_TYPE", 2);
+  EXPECT_TRUE(Child<QLineEdit>(w.get(), "edValueFLOW_EA")->isEnabled());
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("OK"));
+    Child<QLineEdit>(w.get(), "edValueFLOW_EA")->clear();
+    tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+    EXPECT_EQ(answers.Texts, QStringList{Tr("Du måste ange ett värde för Flöde frånluft")});
+  }
+}
+
+TEST_F(MainWindow, CancelOnClosingKeepsTheWindowAndTheProgram) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  FBrowser.hide();
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Avbryt"));
+    w->Exit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+    EXPECT_EQ(answers.Texts, QStringList{Format(Tr("Vill du spara ändringar gjorda i aggregatet %s?"), {"LB 01"})});
+  }
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_NE(w->Aggregate(), nullptr);
+  EXPECT_FALSE(FBrowser.isVisible());
+  // "Spara inte" closes it and shows the browser again.
+  TDialogAnswers answers;
+  answers.Press(Tr("Spara inte"));
+  EXPECT_TRUE(w->close());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(FBrowser.isVisible());
+}
+
+// A language item asks first; "Avbryt" keeps everything, "Spara inte" lets the aggregate go
+// and asks the browser for the language.
+TEST_F(MainWindow, ALanguageChangeAsksAndThenHandsOverToTheBrowser) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  QList<int> requested;
+  QObject::connect(w.get(), &TfMain::LanguageChangeRequested, [&](int index) { requested << index; });
+  const int english = IndexOfLanguage("en");
+  QAction *item = w->findChild<QAction *>(QString("actLanguage%1").arg(english));
+  ASSERT_NE(item, nullptr);
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Avbryt"));
+    item->trigger();
+    EXPECT_EQ(answers.Texts, QStringList{Tr("Aggregatet måste laddas om för att språket ska kunna ändras.") + "\n" +
+                                         Tr("Vill du spara ändringar?")});
+  }
+  EXPECT_TRUE(requested.isEmpty());
+  EXPECT_NE(w->Aggregate(), nullptr);
+  EXPECT_FALSE(item->isChecked());
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Spara inte"));
+    item->trigger();
+  }
+  EXPECT_EQ(requested, QList<int>{english});
+  EXPECT_EQ(w->Aggregate(), nullptr);
+  // Closing now asks nothing.
+  EXPECT_TRUE(w->close());
+}
+
+// Pictures of every tab of a calculated unit, for looking at: the program's size and 1280×720.
+TEST_F(MainWindow, ScreenshotsOfEachTab) {
+  const int id = Projects::NewAggregate("LB 01");
+  auto w = Open(id);
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.55));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsTechData"));
+  {
+    TDialogAnswers answers;
+    answers.ChooseFan(0);
+    answers.ChooseFan(0);
+    answers.Press(Tr("OK"));
+    ASSERT_TRUE(w->RunCalculation(true));
+  }
+  TFormTranslator::Install();
+  const QString scale = w->devicePixelRatioF() > 1 ? "_x2" : "";
+  for (const QString language : {"sv", "en"}) {
+    SetLanguage(IndexOfLanguage(language));
+    TFormTranslator::LanguageChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->tabText(0), language == "sv" ? "Konfiguration" : "Configuration");
+    for (const QSize size : {QSize(1000, 640), QSize(1280, 720)}) {
+      w->resize(size);
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) continue;
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString file = QString("%1/main_%2_%3_%4x%5%6.png")
+                                 .arg(ScreenshotFolder(), language, tabs->widget(i)->objectName())
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(scale);
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+      }
+      tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
+    }
+  }
+  SetLanguage(IndexOfLanguage("sv"));
+  TFormTranslator::LanguageChanged();
+  QApplication::processEvents();
+  EXPECT_EQ(tabs->tabText(0), "Konfiguration");
+  TDialogAnswers answers;
+  answers.Press(Tr("Spara inte"));
+  w->close();
+}
+
+// The road of one unit: open, flows, size, heater, calculate, verdict, save, close, reopen;
+// the results are those solvo-cli calculates for the same unit.
+TEST_F(MainWindow, TheWholeRoadOfOneAggregate) {
+  const int id = Projects::NewAggregate("LB 01");
+  auto w = Open(id);
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.55));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  Enter(w.get(), "edValueEXT_PRESS_SA", "180");
+  Enter(w.get(), "edValueEXT_PRESS_EA", "160");
+  TAggregate *a = w->Aggregate();
+  EXPECT_EQ(a->Size(), "550");
+  const int heater = a->HeaterType() == 2 ? 3 : 2;
+  Choose(w.get(), "cbValueHEATER_TYPE_ID", heater);
+  EXPECT_EQ(a->HeaterType(), heater);
+  ASSERT_NE(a->FindPart(ptHeater), nullptr);
+  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsTechData"));
+  ASSERT_EQ(tabs->currentWidget()->objectName(), "tsTechData");
+  EXPECT_EQ(a->ExPressSa(), 180);
+  EXPECT_EQ(a->ExPressEa(), 160);
+  {
+    TDialogAnswers answers;
+    answers.ChooseFan(1); // supply: the second row
+    answers.ChooseFan(0); // extract: the first
+    answers.Press(Tr("OK"));
+    QTest::mouseClick(Child<QPushButton>(w.get(), "btnCalc"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts.last(), TEcodesignUtils(*a).VerdictText());
+    EXPECT_TRUE(answers.Texts.last().startsWith("Aggregatet uppfyller"));
+  }
+  EXPECT_TRUE(w->CalcHasBeenDone());
+  EXPECT_FALSE(w->NeedsRecalc());
+  const nlohmann::json sfp = Results(&a->CalcData());
+  ASSERT_TRUE(sfp.contains("SFPINT"));
+  std::vector<nlohmann::json> sections;
+  for (const auto &p : a->Parts())
+    if (p->CalcData() && !p->CalcTable().isEmpty()) sections.push_back(Results(p->CalcData()));
+  const nlohmann::json ecodesign = Results(&a->EcodesignData());
+  EXPECT_EQ(Results(a->FindPart(ptFan, AsIn)->CalcData())["FAN_VAR"], "2");
+  // Saved, then closed without a second question about saving.
+  w->findChild<QAction *>("actSave")->trigger();
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("Spara inte"));
+    EXPECT_TRUE(w->close());
+  }
+  w.reset();
+  // Reopened: the same values.
+  auto again = Open(id);
+  TAggregate *b = again->Aggregate();
+  EXPECT_EQ(Child<QLineEdit>(again.get(), "edValueFLOW_SA")->text(), FormatFlow(0.55));
+  EXPECT_EQ(Child<QLineEdit>(again.get(), "edValueFLOW_EA")->text(), FormatFlow(0.5));
+  EXPECT_EQ(Child<QLineEdit>(again.get(), "edValueEXT_PRESS_SA")->text(), "180");
+  EXPECT_EQ(Child<QLineEdit>(again.get(), "edValueEXT_PRESS_EA")->text(), "160");
+  EXPECT_EQ(ChosenId(again.get(), "cbValueHEATER_TYPE_ID"), heater);
+  EXPECT_EQ(b->Size(), "550");
+  EXPECT_EQ(again->SizeChart()->BarColour(3), QColor(0, 128, 0));
+  EXPECT_EQ(Results(&b->CalcData())["SFPINT"], sfp["SFPINT"]);
+
+  // solvo-cli calculates the stored unit to the same results.
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+  cli.setProcessEnvironment(env);
+  cli.start(SOLVO_CLI,
+            {"--home", Paths::HomeFolder(), "agg", "calc", "Hus", "LB 01", "--json", "--fan-sa", "2", "--fan-ea", "1"});
+  ASSERT_TRUE(cli.waitForFinished(120000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  const nlohmann::json all = nlohmann::json::parse(cli.readAllStandardOutput().toStdString());
+  EXPECT_EQ(all["aggregate"], sfp);
+  EXPECT_EQ(all["ecodesign"], ecodesign);
+  ASSERT_EQ(all["sections"].size(), sections.size());
+  for (size_t n = 0; n < sections.size(); ++n) EXPECT_EQ(all["sections"][n]["results"], sections[n]) << n;
+  EXPECT_EQ(QString::fromStdString(all["verdict"].get<std::string>()), TEcodesignUtils(*b).VerdictText());
+}
+
+} // namespace
