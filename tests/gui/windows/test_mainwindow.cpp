@@ -1,6 +1,7 @@
 // The main aggregate window on the offscreen platform: the configuration tab's reactions, the
 // size chart, calculation, saving and closing, driven through the controls' object names
 // against the real program folder, compared with solvo-cli on the same unit.
+#include "windowcheck.h"
 #include "testenv.h"
 #include "calc/ecodesign.h"
 #include "data/datamodule.h"
@@ -181,6 +182,22 @@ TEST_F(MainWindow, OpensWithTheTabsAndMenusInOrder) {
   TSizeChart *chart = w->SizeChart();
   for (int i = 0; i < 7; ++i) EXPECT_EQ(chart->BarColour(i), QColor(0, 0, 0)) << i;
   EXPECT_TRUE(chart->MarkerText(true).isEmpty());
+}
+
+// A screen reader finds a name for every input, button and tab on each tab of a calculated-to-be
+// unit, and every button answers Alt.
+TEST_F(MainWindow, EveryTabReadsAloud) {
+  auto w = Open(Projects::NewAggregate("LB 01"));
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.5));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (!tabs->isTabVisible(i)) continue;
+    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    SCOPED_TRACE(tabs->tabText(i).toStdString());
+    EXPECT_EQ(WindowCheck::Problems(w.get()), QStringList());
+  }
 }
 
 TEST_F(MainWindow, FlowsPickTheSizeAndTheChartFollows) {
