@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -313,4 +314,31 @@ TEST(Projects, ASecondWriterIsToldTheProjectIsBusy) {
   EXPECT_TRUE(Projects::ListAggregates().empty());
   Projects::NewAggregate("A"); // free again
   EXPECT_EQ(Projects::ListAggregates().size(), 1u);
+}
+
+// A project file given to the program: one of the folder is taken as it is; another is copied
+// in under its own name, never over a project and never when it holds no project.
+TEST(Projects, AProjectFileFromOutsideIsCopiedIn) {
+  TestEnv::NewProject("Inne");
+  EXPECT_EQ(Projects::OpenProjectFile(Paths::ProjectFolder() + "Inne.fdb"), "Inne");
+
+  QTemporaryDir outside;
+  const QString file = outside.filePath("Utifrån.fdb");
+  ASSERT_TRUE(QFile::copy(Paths::ProjectFolder() + "Inne.fdb", file));
+  EXPECT_EQ(Projects::OpenProjectFile(file), "Utifrån");
+  Projects::SelectProject("Utifrån");
+  EXPECT_TRUE(QFile::exists(file)); // the original stays where it was
+
+  const QString taken = outside.filePath("inne.fdb");
+  ASSERT_TRUE(QFile::copy(file, taken));
+  EXPECT_THROW(Projects::OpenProjectFile(taken), EError);
+  const QString notAProject = outside.filePath("Lista.fdb");
+  QFile text(notAProject);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a database\n");
+  text.close();
+  EXPECT_THROW(Projects::OpenProjectFile(notAProject), EError);
+  EXPECT_THROW(Projects::OpenProjectFile(outside.filePath("Saknas.fdb")), EError);
+  EXPECT_FALSE(Projects::ProjectExists("Lista"));
+  EXPECT_EQ(QDir(Paths::ProjectFolder()).entryList({".bygg-*"}, QDir::Files | QDir::Hidden), QStringList());
 }

@@ -2,6 +2,8 @@
 #include "chartwriter.h"
 #include "data/datamodule.h"
 #include "gui/browser/projectbrowser.h"
+#include "gui/dialogs/messagedialog.h"
+#include "project/projects.h"
 #include "gui/browser/browsericons.h"
 #include "gui/filemanager.h"
 #include "gui/startup/formtranslator.h"
@@ -18,6 +20,7 @@
 #include "sys/translate.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -125,6 +128,19 @@ int main(int argc, char *argv[]) {
     return 1;
   }
 
+  // A project file given to open (from the file manager): the browser starts on it.
+  QString openFailure;
+  for (const QString &arg : app.arguments().mid(1)) {
+    if (arg.startsWith(QLatin1Char('-')) || (arg.startsWith(QLatin1Char('/')) && !QFileInfo::exists(arg))) continue;
+    try {
+      Config().Write("CONFIG", "LAST_PROJ", Projects::OpenProjectFile(arg));
+      Config().Write("CONFIG", "LAST_AGG", QString());
+    } catch (const EError &e) {
+      openFailure = e.Message();
+    }
+    break;
+  }
+
   int rc = 0;
   {
     TfmProject browser;
@@ -134,6 +150,7 @@ int main(int argc, char *argv[]) {
     browser.show();
     splash->raise();
     ReportWhenReady(browser);
+    if (!openFailure.isEmpty()) QTimer::singleShot(0, &browser, [openFailure] { ShowError(openFailure); });
     rc = app.exec();
     Debug().SetMainWindowExists([] { return false; });
   }

@@ -66,7 +66,7 @@ QString BuildFileName() {
 // through a connection with a write transaction); SQLite keeps the locks of the process's
 // other connection to the file while this one opens and closes, which a plain file copy
 // would drop.
-void CopyProject(const QString &source, const QString &target, const QString &newName) {
+void CopyProject(const QString &source, const QString &target, const QString &newName, const QString &failure) {
   sqlite3 *from = nullptr, *to = nullptr;
   QString error;
   if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -96,7 +96,7 @@ void CopyProject(const QString &source, const QString &target, const QString &ne
   }
   sqlite3_close(from);
   if (sqlite3_close(to) != SQLITE_OK && error.isEmpty()) error = "close";
-  if (!error.isEmpty()) throw EError(Tr("Kunde inte döpa om fil.") + "\n" + error);
+  if (!error.isEmpty()) throw EError(failure + "\n" + error);
 }
 
 bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -225,7 +225,7 @@ void RenameProject(const QString &oldName, const QString &newName) {
     const QString building = BuildFileName();
     try {
       QFile::remove(building);
-      CopyProject(source, building, newName);
+      CopyProject(source, building, newName, Tr("Kunde inte döpa om fil."));
       QFile::setPermissions(building, QFile::permissions(source));
       if (!LinkNoReplace(building, target)) throw EError(Tr("Kunde inte döpa om fil."));
     } catch (...) {
@@ -240,6 +240,34 @@ void RenameProject(const QString &oldName, const QString &newName) {
   } // the lock on the old file goes with the transaction
   dmData().CloseProjectConnection();
   SelectProject(newName);
+}
+
+QString OpenProjectFile(const QString &path) {
+  const QFileInfo file(path);
+  if (!file.isFile()) throw EError(Format(Tr("Projektet %s finns inte."), {QDir::toNativeSeparators(path)}));
+  const QString name = file.completeBaseName();
+  if (file.absoluteDir().canonicalPath() == QDir(Paths::ProjectFolder()).canonicalPath()) {
+    const QString stored = StoredProjectName(name);
+    if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+    return stored;
+  }
+  const QString refused = ValidateProjectName(name);
+  if (!refused.isEmpty()) throw EError(refused);
+  if (ProjectExists(name)) throw EError(Tr("Ett projekt med samma namn finns redan."));
+  // A consistent copy under a hidden name, then its name in one step: the folder never shows
+  // half a project, and a file that is no project of this program is refused by the copy.
+  QDir().mkpath(Paths::ProjectFolder());
+  const QString building = BuildFileName();
+  try {
+    QFile::remove(building);
+    CopyProject(file.absoluteFilePath(), building, name, Tr("Kunde inte kopiera fil"));
+    if (!LinkNoReplace(building, ProjectFile(name))) throw EError(Tr("Kunde inte kopiera fil"));
+  } catch (...) {
+    QFile::remove(building);
+    throw;
+  }
+  QFile::remove(building);
+  return name;
 }
 
 void DeleteProject(const QString &name) {

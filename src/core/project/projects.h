@@ -29,6 +29,10 @@ void CreateProject(const QString &name, const QString &user);
 void SelectProject(const QString &name);
 void RenameProject(const QString &oldName, const QString &newName);
 void DeleteProject(const QString &name);
+// A project file named on the command line: a file of the project folder is that project; any
+// other is copied into the folder under its own name (refused when the name is taken or the
+// file holds no project). Returns the project's name.
+QString OpenProjectFile(const QString &path);
 
 // The project's aggregates (the selected project), in id order.
 std::vector<TAggregateRec> ListAggregates(int projId = 1);
