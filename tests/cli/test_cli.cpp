@@ -162,13 +162,6 @@ QByteArray FileBytes(const QString &file) {
   return f.readAll();
 }
 
-QStringList Lines(const QString &text, const QString &prefix) {
-  QStringList out;
-  for (const QString &line : text.split('\n'))
-    if (line.startsWith(prefix + "\t")) out << line.mid(prefix.size() + 1);
-  return out;
-}
-
 TEST_F(Cli, CompactUnitThroughSetAndShow) {
   ASSERT_EQ(Run({"project", "new", "Hus"}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", "Hus", "LB 01"}).Code, 0);
