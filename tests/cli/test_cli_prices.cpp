@@ -159,6 +159,7 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   EXPECT_NEAR(e["EBEHO"].get<double>(),
               e["EFLAKT"].get<double>() + e["EATERV"].get<double>() + e["ETILLS"].get<double>(), 1e-6);
   EXPECT_GT(e["EATERV"].get<double>(), 0.6 * e["EBEHO"].get<double>()); // a rotary wheel returns most of it
+#ifdef SOLVO_WITH_CHARTS // a build without the widget libraries writes no charts
   const QString energyChart = QString::fromStdString(e["chart"].get<std::string>());
   EXPECT_TRUE(energyChart.endsWith("/EnergyChart.svg"));
   QProcess rsvg;
@@ -166,6 +167,7 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   ASSERT_TRUE(rsvg.waitForFinished(30000));
   EXPECT_EQ(rsvg.exitCode(), 0);
   EXPECT_NEAR(QImage(Home.path() + "/energy.png").width(), 800, 1);
+#endif
 
   // LCC: the list filled from the aggregate, a tender price and a supply temperature.
   const TResult lccSet = Run({"agg", "set", p, "LB 01", "lcc.SA=250000", "lcc.TGUT=16", "lcc.TM=7"});
@@ -183,7 +185,9 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
                                                               l["results"]["F_LCC"].get<double>() +
                                                               l["results"]["VVX_LCC"].get<double>());
   EXPECT_DOUBLE_EQ(l["results"]["SV"].get<double>(), 250000 + l["results"]["TOT_LCC"].get<double>());
+#ifdef SOLVO_WITH_CHARTS
   EXPECT_TRUE(QFile::exists(QString::fromStdString(l["chart"].get<std::string>())));
+#endif
 }
 
 int main(int argc, char **argv) {
