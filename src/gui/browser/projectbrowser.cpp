@@ -352,8 +352,10 @@ void TfmProject::SortProjects(int column, bool) {
 
 // --- selection -----------------------------------------------------------------------------
 
-bool TfmProject::SelectProjectByName(const QString &name) {
-  QTreeWidget *list = ui->lsvProject;
+namespace {
+// Makes the first item named `name` (trimmed, any case) the list's only selection, without
+// the list's own selection signals; false when there is none.
+bool SelectItemByName(QTreeWidget *list, const QString &name) {
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem *item = list->topLevelItem(i);
     if (!SameTrimmedName(item->text(1), name)) continue;
@@ -364,29 +366,23 @@ bool TfmProject::SelectProjectByName(const QString &name) {
       item->setSelected(true);
     }
     list->scrollToItem(item);
-    ProjectSelected();
     return true;
   }
   return false;
 }
+} // namespace
+
+bool TfmProject::SelectProjectByName(const QString &name) {
+  if (!SelectItemByName(ui->lsvProject, name)) return false;
+  ProjectSelected();
+  return true;
+}
 
 bool TfmProject::SelectAggregateByName(const QString &name) {
-  QTreeWidget *list = ui->lsvAggregate;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem *item = list->topLevelItem(i);
-    if (!SameTrimmedName(item->text(1), name)) continue;
-    {
-      const QSignalBlocker block(list);
-      list->clearSelection();
-      list->setCurrentItem(item);
-      item->setSelected(true);
-    }
-    list->scrollToItem(item);
-    UpdateIcons();
-    UpdateButtons();
-    return true;
-  }
-  return false;
+  if (!SelectItemByName(ui->lsvAggregate, name)) return false;
+  UpdateIcons();
+  UpdateButtons();
+  return true;
 }
 
 void TfmProject::SaveLastSelection() {
