@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -163,7 +164,23 @@ TfmProgress::TfmProgress(QWidget *owner, const QString &statusText)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::TfmProgress) {
   ui->setupUi(this);
   setWindowModality(Qt::ApplicationModal);
-  ui->imgAnimation->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+  // The turning arrows show that the work goes on while the bar has nothing to count.
+  FAnimationFrame = style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32);
+  ui->imgAnimation->setPixmap(FAnimationFrame);
+  FAnimation.setInterval(100);
+  connect(&FAnimation, &QTimer::timeout, this, [this] {
+    FAnimationAngle = (FAnimationAngle + 30) % 360;
+    const QSize size = FAnimationFrame.size();
+    QPixmap frame(size);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.rotate(FAnimationAngle);
+    p.drawPixmap(-size.width() / 2, -size.height() / 2, FAnimationFrame);
+    p.end();
+    ui->imgAnimation->setPixmap(frame);
+  });
   ui->pbProgress->setAccessibleName(Tr("Beräkning utförs..."));
   connect(ui->btnCancel, &QPushButton::clicked, this, &TfmProgress::reject);
   if (!statusText.isEmpty()) {
@@ -193,7 +210,13 @@ void TfmProgress::showEvent(QShowEvent *event) {
   ui->btnCancel->setEnabled(true);
   if (const QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());
   ui->pbProgress->setValue(0);
+  FAnimation.start();
   QCoreApplication::processEvents();
+}
+
+void TfmProgress::hideEvent(QHideEvent *event) {
+  FAnimation.stop();
+  QDialog::hideEvent(event);
 }
 
 void TfmProgress::closeEvent(QCloseEvent *event) {

@@ -3,6 +3,8 @@
 // progress form of a calculation (TfmProgress). Both offer "Avbryt", which long work reads
 // through IFeedback::IsCanceled.
 #include <QDialog>
+#include <QPixmap>
+#include <QTimer>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -62,11 +64,15 @@ public slots:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void changeEvent(QEvent *event) override;
 
 private:
   std::unique_ptr<Ui::TfmProgress> ui;
+  QTimer FAnimation;
+  QPixmap FAnimationFrame;
+  int FAnimationAngle = 0;
   bool FCanceled = false;
   bool FClosing = false;
   QString FStatusText;

@@ -178,7 +178,12 @@ TEST(Progress, TheCalculationFormShowsItsStatusAndAsksToStopOnEscape) {
   EXPECT_GE(form.width(), 331);
   EXPECT_GE(form.height(), 98);
   EXPECT_EQ(form.findChild<QProgressBar *>("pbProgress")->maximum(), 0);
+  // The picture turns while the form is open (pending timer events run at each status change).
+  auto *picture = form.findChild<QLabel *>("imgAnimation");
+  const qint64 firstFrame = picture->pixmap().cacheKey();
+  QTest::qWait(250);
   form.SetStatusText("Beräknar filter...");
+  EXPECT_NE(picture->pixmap().cacheKey(), firstFrame);
   SaveScreenshot(&form, "progressform");
   EXPECT_EQ(label->text(), "Beräknar filter...");
   QTest::keyClick(&form, Qt::Key_Escape);
