@@ -6,11 +6,11 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
-  qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev
+  qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev libegl-dev libopengl-dev
   libboost-locale-dev nlohmann-json3-dev libzip-dev
   gettext sqlite3 libsqlite3-dev
   # run
-  xdg-utils fonts-dejavu-core libgl1-mesa-dri
+  xdg-utils fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils

@@ -40,6 +40,8 @@ const char *const UsageText =
     "  agg calc PROJECT NAME [--json] [--fan-sa N] [--fan-ea N]\n"
     "  agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S] [--dpi D (PNG, default 150)]\n"
     "  agg dxf PROJECT NAME --out FILE.dxf\n"
+    "  agg view PROJECT NAME --out FILE.png [--rot-x DEG] [--rot-y DEG] [--size WxH (default 624x387)]\n"
+    "    turned as the mouse turns it in the 3D view: --rot-y 90 shows the right end, --rot-x -90 the top\n"
     "  agg matspec PROJECT NAME [--prices] [--json]\n"
     "  agg energy PROJECT NAME [--json]\n"
     "  agg lcc PROJECT NAME [--json]\n"
@@ -294,11 +296,12 @@ int TCli::Agg(QStringList &args) {
     const TAggregateRec agg = OpenAggregate(project, name);
     AggCommands::Calc(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, asJson, Debug().IsDebugMode(), fanSa, fanEa, FOut,
                       FErr);
-  } else if (verb == "drawing" || verb == "dxf") {
+  } else if (verb == "drawing" || verb == "dxf" || verb == "view") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
     RequireProject(project);
     const TAggregateRec agg = OpenAggregate(project, name);
+    if (verb == "view") return DrawCommands::View(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
     return verb == "drawing" ? DrawCommands::Drawing(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut)
                              : DrawCommands::Dxf(agg.AGG_ID, agg.AGG_SERIE_ID, project, name, args, FOut);
   } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {

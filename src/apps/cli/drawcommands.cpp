@@ -6,10 +6,13 @@
 #include "editor/aggregateeditor.h"
 #include "export/aggregatedxf.h"
 #include "export/svgdrawing.h"
+#include "offscreengl.h"
 #include "sys/errors.h"
 #include "sys/translate.h"
 
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace DrawCommands {
@@ -20,6 +23,8 @@ constexpr double DefaultPngDpi = 150;
 constexpr double MinPngDpi = 30;
 constexpr double MaxPngDpi = 1200;
 constexpr int MaxPngSide = 20000;
+constexpr int MinViewSide = 16;
+constexpr int MaxViewSide = 4096;
 
 QSize PngPixelSize(const TDrawingPicture &picture, double scale, double dpi) {
   const double perUnit = scale / 25.4 * dpi;
@@ -108,6 +113,51 @@ int Dxf(int aggId, int seriesId, const QString &project, const QString &name, QS
   BuildAggregateModel(layout, model);
   ExportAggregateDxf(model, path);
   out << path << "\t" << model.PartCount() << Qt::endl;
+  return ecOk;
+}
+
+int View(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args, QTextStream &out) {
+  const QString path = TakeOut(args);
+  const QString rotXText = TakeValue(args, "--rot-x");
+  const QString rotYText = TakeValue(args, "--rot-y");
+  const QString sizeText = TakeValue(args, "--size");
+  NoMoreArguments(args);
+  if (QFileInfo(path).suffix().toLower() != "png") throw EUsage{"--out must name a .png file"};
+  auto angle = [](const QString &text, const char *option) {
+    if (text.isEmpty()) return 0.0;
+    bool ok = false;
+    const double value = QString(text).replace(',', '.').toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > 360)
+      throw EUsage{QString("%1 needs an angle in degrees from -360 to 360").arg(option)};
+    return value;
+  };
+  const double rotX = angle(rotXText, "--rot-x"), rotY = angle(rotYText, "--rot-y");
+  // The preview dialog's view by default.
+  int width = 624, height = 387;
+  if (!sizeText.isEmpty()) {
+    const QRegularExpressionMatch m = QRegularExpression("^(\\d{1,5})[xX](\\d{1,5})$").match(sizeText);
+    width = m.hasMatch() ? m.captured(1).toInt() : 0;
+    height = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (width < MinViewSide || height < MinViewSide || width > MaxViewSide || height > MaxViewSide)
+      throw EUsage{QString("--size needs WIDTHxHEIGHT in pixels, each from %1 to %2, such as 800x600")
+                       .arg(MinViewSide)
+                       .arg(MaxViewSide)};
+  }
+
+  TAggregateEditor editor(aggId, seriesId, project, name);
+  // The same model as the DXF export writes, centred as the preview centres it.
+  const TAggregateLayout layout = LayoutAggregate(editor.Aggregate());
+  if (!layout.Valid) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
+  TAggregateModel model;
+  BuildAggregateModel(layout, model);
+  model.CenterModel();
+  double distance = 0;
+  const QImage picture = RenderAggregateView(model, width, height, rotX, rotY, &distance);
+  QImageWriter writer(path, "png");
+  if (!writer.write(picture)) throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, writer.errorString()}));
+  // The picture, the model's extent and how far the camera stood from its centre.
+  out << path << "\t" << width << " x " << height << "\t" << model.GetTotalWidth() << " x " << model.GetTotalHeight()
+      << " x " << model.GetTotalDepth() << " mm\t" << QString::number(distance * 100, 'f', 0) << " mm" << Qt::endl;
   return ecOk;
 }
 

@@ -9,6 +9,10 @@
 #include "gui/startup/formtranslator.h"
 #include "gui/startup/splashscreen.h"
 #include "gui/startup/tracewindow.h"
+#include "gui/view3d/exportpreview.h"
+#include "gui/view3d/glpanel.h"
+#include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
 #include "pricing/pricelist.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
@@ -23,6 +27,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <cstdio>
 
@@ -79,9 +84,36 @@ void ReportWhenReady(TfmProject &browser) {
   if (qEnvironmentVariable("SOLVO_READY_PROBE") == "1") new TReadyProbe(browser);
 }
 
+// "--view3d PROJECT AGGREGATE": the 3D view of one aggregate on its own, no browser.
+bool TakeView3dRequest(const QStringList &arguments, QString &project, QString &aggregate) {
+  const qsizetype i = arguments.indexOf("--view3d");
+  if (i < 0 || i + 2 >= arguments.size()) return false;
+  project = arguments.at(i + 1);
+  aggregate = arguments.at(i + 2);
+  return true;
+}
+
+int ShowView3d(const QString &project, const QString &aggregate) {
+  try {
+    if (!Projects::ProjectExists(project)) throw EError(Format(Tr("Projektet %s finns inte."), {project}));
+    Projects::SelectProject(project);
+    const TAggregateRec rec = Projects::FindAggregateByName(1, aggregate, project);
+    dmData().PatchProjData();
+    TAggregateEditor editor(rec.AGG_ID, rec.AGG_SERIE_ID, project, aggregate);
+    TdlgExportPreviewAggregate::Open(editor.Aggregate(), nullptr);
+  } catch (const EError &e) {
+    StartupFailed(e.Message());
+    return 1;
+  }
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+  // The 3D view draws with the fixed-function pipeline: a compatibility context, asked for
+  // before the application object exists.
+  QSurfaceFormat::setDefaultFormat(TsdGLPanel::PanelFormat());
   QApplication app(argc, argv);
   app.setApplicationName(TConfig::GetApplicationName());
   app.setApplicationDisplayName(TConfig::GetApplicationName());
@@ -126,6 +158,14 @@ int main(int argc, char *argv[]) {
     StartupFailed(e.Message());
     ShutdownCore();
     return 1;
+  }
+
+  QString viewProject, viewAggregate;
+  if (TakeView3dRequest(app.arguments().mid(1), viewProject, viewAggregate)) {
+    splash->close();
+    const int rc = ShowView3d(viewProject, viewAggregate);
+    ShutdownCore();
+    return rc;
   }
 
   // A project file given to open (from the file manager): the browser starts on it.
