@@ -3,6 +3,8 @@
 // dialog says so and still exports the same DXF as solvo-cli.
 #include "testenv.h"
 
+#include "dialoghelper.h"
+
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "glscene.h"
@@ -239,4 +241,29 @@ TEST_F(ExportPreview, WithoutOpenGLTheDialogSaysSoAndExportsTheSameDxfAsTheCli) 
   const QStringList mine = lines(file), theirs = lines(cliFile);
   EXPECT_GT(mine.size(), 100);
   EXPECT_TRUE(mine == theirs) << mine.size() << " against " << theirs.size() << " lines";
+
+  // A file that cannot be written: the error is shown, the preview stays, nothing is written
+  // and nothing is shown in the file manager.
+  const QString bad = TestEnv::HomeFolder() + "/no such folder/x.dxf";
+  TdlgExportPreviewAggregate::SetChooseFileHook([&](const QString &) { return bad; });
+  shown.clear();
+  TDialogAnswer answer([](QWidget *d) { ClickButton(d, "OK"); }, &dialog);
+  dialog.findChild<QPushButton *>("btnDxfExport")->click();
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_TRUE(answer.Text().contains("x.dxf")) << answer.Text().toStdString();
+  EXPECT_FALSE(QFile::exists(bad));
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(ExportPreview, OpenedTwiceTheModelStandsInTheSamePlace) {
+  auto editor = Generate({0.3, "350", 7}, "Två gånger");
+  QImage first, second;
+  for (QImage *picture : {&first, &second}) {
+    TdlgExportPreviewAggregate dialog(editor->Aggregate());
+    ShowAndWait(dialog);
+    ASSERT_NE(dialog.GLPanel(), nullptr);
+    *picture = dialog.GLPanel()->grabFramebuffer();
+  }
+  EXPECT_EQ(first, second);
 }
