@@ -343,6 +343,61 @@ TEST(Model, AccessoryRules) {
   EXPECT_EQ(a.GetAccCnt(50), 0);
 }
 
+// What the accessory frames ask of the catalogue: the series' row (a row of every series is
+// found too, another series' is not), the group texts, and which accessories must stay 0.
+TEST(Model, AccessoryCatalogueForTheFrames) {
+  auto editor = NewEditor("m10b");
+  TAggregate &a = editor->Aggregate();
+  TAccessoryInfo info;
+  ASSERT_TRUE(a.FindAccessory(41, info)); // AGG_SERIE_ID 0
+  EXPECT_EQ(info.Name, "Uteluftsspjäll");
+  EXPECT_EQ(info.GroupId, 3);
+  EXPECT_EQ(info.MaxCount, 2);
+  ASSERT_TRUE(a.FindAccessory(50, info));
+  EXPECT_EQ(info.GroupId, 2);
+  EXPECT_EQ(info.MaxCount, 1);
+  EXPECT_EQ(info.Default, 1);
+  EXPECT_FALSE(a.FindAccessory(60, info)); // the modular series' mounting frame
+  EXPECT_FALSE(a.FindAccessory(9999, info));
+  EXPECT_EQ(AccGroupText(2), "Styrtillbehör");
+  EXPECT_TRUE(AccGroupText(99).isEmpty());
+  // Control type 1: the COR package's accessory may be chosen, the IDS one not.
+  struct TCase {
+    int Styr, AccId;
+    bool ForcedOff;
+  } cases[] = {{1, 50, false}, {1, 51, true}, {1, 41, false}, {2, 50, true},
+               {2, 51, false}, {3, 50, true}, {3, 51, true},  {3, 41, false}};
+  for (const TCase &c : cases) {
+    editor->ChangeStyr(c.Styr);
+    EXPECT_EQ(a.IsAccForcedOff(c.AccId), c.ForcedOff) << c.Styr << " " << c.AccId;
+    if (c.ForcedOff) {
+      EXPECT_EQ(a.GetAccCnt(c.AccId), 0) << c.Styr << " " << c.AccId;
+    }
+  }
+}
+
+// A free row as it is typed: trimmed, the name cut to its column, numbers whole or 0.
+TEST(Model, FreeRowFromInput) {
+  struct TCase {
+    QString Name, Count, Price;
+    QString WantName;
+    int WantCount, WantPrice;
+  } cases[] = {
+      {"  Montage  ", " 2 ", " 4500", "Montage", 2, 4500},
+      {"Frakt", "12a", "1,5", "Frakt", 0, 0},
+      {"", "", "", "", 0, 0},
+      {"Rabatt", "-1", "-300", "Rabatt", -1, -300},
+      {"Stort", "99999999999", "2.0", "Stort", 0, 0},
+      {QString(200, 'x'), "1", "1", QString(MaxFreeRowName, 'x'), 1, 1},
+  };
+  for (const TCase &c : cases) {
+    const TFreeRow r = FreeRowFromInput(c.Name, c.Count, c.Price);
+    EXPECT_EQ(r.Name, c.WantName) << c.Name.toStdString();
+    EXPECT_EQ(r.Count, c.WantCount) << c.Count.toStdString();
+    EXPECT_EQ(r.Price, c.WantPrice) << c.Price.toStdString();
+  }
+}
+
 TEST(Model, ProductCodes) {
   auto editor = NewEditor("m11");
   TAggregate &a = editor->Aggregate();

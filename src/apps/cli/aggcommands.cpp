@@ -167,8 +167,8 @@ const std::vector<std::pair<QString, TSetter>> &PrefixKeys() {
          if (!ok || n < 1 || n > 1000 || parts.size() != 3) throw EError(KeyError(c.Key, c.Value));
          std::vector<TFreeRow> &rows = c.Agg.FreeRows();
          if (int(rows.size()) < n) rows.resize(n);
-         // As the free-row frame reads its fields: trimmed; not a whole number gives 0.
-         rows[n - 1] = {parts[0].trimmed(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt()};
+         // As the free-row frame reads its fields.
+         rows[n - 1] = FreeRowFromInput(parts[0], parts[1], parts[2]);
        }},
       {"energy.", [](const TSetContext &c) { EnergyCommands::SetInput(c.Agg, c.Key, c.Value); }},
       {"lcc.", [](const TSetContext &c) { EnergyCommands::SetInput(c.Agg, c.Key, c.Value); }},

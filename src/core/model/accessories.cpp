@@ -1,5 +1,10 @@
 // Accessory values, their availability, visibility and presets.
 #include "model/aggregate.h"
+#include "data/connection.h"
+#include "data/datamodule.h"
+#include "sys/translate.h"
+
+#include <QSqlQuery>
 
 std::vector<int> FramedAccessoryIds(int seriesId) {
   std::vector<int> ids;
@@ -40,14 +45,44 @@ void TAggregate::SetDefaultAccessories(bool onlyStyr) {
   }
 }
 
+bool TAggregate::IsAccForcedOff(int accId) {
+  if (!IsAccEnabled(accId)) return true;
+  // IsAccEnabled located the row.
+  return FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2 && !HasStyr();
+}
+
+bool TAggregate::FindAccessory(int accId, TAccessoryInfo &info) {
+  if (!FRefAccessories->LocateRow(FSeriesId, accId)) return false;
+  const TDataFieldList &row = FRefAccessories->DataFields();
+  info.AccId = accId;
+  info.Name = row["ACC_NAME"].AsString();
+  info.GroupId = row["ACC_GROUP_ID"].AsInteger();
+  info.MaxCount = row["MAX_COUNT"].AsInteger();
+  info.Default = row["DEFAULT"].AsInteger();
+  return true;
+}
+
+QString AccGroupText(int groupId) {
+  IDBQuery handle = dmData().GetSysQuery();
+  QSqlQuery &q = handle->Query();
+  Exec(q, "SELECT ACC_GROUP_TEXT FROM ACC_GROUP WHERE ACC_GROUP_ID=?", {groupId});
+  return q.next() ? Tr(q.value(0).toString()) : QString();
+}
+
+TFreeRow FreeRowFromInput(const QString &name, const QString &count, const QString &price) {
+  TFreeRow row;
+  row.Name = name.trimmed().left(MaxFreeRowName);
+  bool ok = false;
+  row.Count = count.trimmed().toInt(&ok);
+  if (!ok) row.Count = 0;
+  row.Price = price.trimmed().toInt(&ok);
+  if (!ok) row.Price = 0;
+  return row;
+}
+
 void TAggregate::ApplyAccessoryRules() {
-  for (int accId : FramedAccessoryIds(FSeriesId)) {
-    if (!FAccData->HasItem(AccItem(accId))) continue;
-    bool hiddenForControl = false;
-    if (FRefAccessories->LocateRow(FSeriesId, accId))
-      hiddenForControl = FRefAccessories->DataFields()["ACC_GROUP_ID"].AsInteger() == 2 && !HasStyr();
-    if (hiddenForControl || !IsAccEnabled(accId)) SetAcc(accId, 0);
-  }
+  for (int accId : FramedAccessoryIds(FSeriesId))
+    if (FAccData->HasItem(AccItem(accId)) && IsAccForcedOff(accId)) SetAcc(accId, 0);
   // Every accessory of a control package follows the control equipment, framed or not: a
   // unit must never list an accessory of a package it does not have.
   std::vector<int> control;

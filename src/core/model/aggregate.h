@@ -17,6 +17,23 @@ struct TFreeRow {
   int Price = 0; // pris, whole currency units
 };
 
+// The longest name a free row keeps (the width of its column).
+constexpr int MaxFreeRowName = 160;
+// A free row from what a person typed: the name trimmed and cut to its longest; count and
+// price trimmed and read as whole numbers, 0 when they are not one.
+TFreeRow FreeRowFromInput(const QString &name, const QString &count, const QString &price);
+
+// One accessory of the catalogue as a frame shows it.
+struct TAccessoryInfo {
+  int AccId = 0;
+  QString Name; // untranslated catalogue text
+  int GroupId = 0;
+  int MaxCount = 0;
+  int Default = 0;
+};
+// The translated text of an accessory group; empty when the catalogue has no such group.
+QString AccGroupText(int groupId);
+
 class TAggregate {
 public:
   TAggregate(int usrAggId, int seriesId);
@@ -144,6 +161,11 @@ public:
   void SetDefaultAccessories(bool onlyStyr);
   // Hidden or unavailable accessories are set to 0.
   void ApplyAccessoryRules();
+  // Whether the accessory must be 0: a control accessory without control equipment, or one
+  // that is not available.
+  bool IsAccForcedOff(int accId);
+  // The series' catalogue row of an accessory; false when the series has none.
+  bool FindAccessory(int accId, TAccessoryInfo &info);
 
   // ---- product codes -----------------------------------------------------------------
   QString GetAggregateCode() const;

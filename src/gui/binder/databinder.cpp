@@ -166,6 +166,10 @@ void TDataBinder::SetValue(QWidget *control, const QVariant &value) {
   ShowField(control, *f);
 }
 
+void TDataBinder::FilterNumberKeys(QLineEdit *edit, bool decimals) {
+  edit->installEventFilter(new TNumberKeyFilter(edit, decimals));
+}
+
 bool TDataBinder::AcceptsKey(const QLineEdit *edit, QChar key, bool decimals) {
   if (key.isDigit() && key.unicode() < 128) return true;
   const QString text = edit->text();

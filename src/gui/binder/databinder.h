@@ -40,4 +40,6 @@ public:
   // the whole text is selected); with decimals, the locale's decimal separator when there is
   // none yet (or the whole text is selected). Everything else is dropped.
   static bool AcceptsKey(const QLineEdit *edit, QChar key, bool decimals);
+  // Gives an edit that is not bound the keystroke rules of a number edit.
+  static void FilterNumberKeys(QLineEdit *edit, bool decimals);
 };

@@ -6,6 +6,8 @@
 #include "drawing/aggregatedrawing.h"
 #include "drawingpainter.h"
 #include "editor/aggregateeditor.h"
+#include "gui/accessories/freerows.h"
+#include "gui/accessories/variantstab.h"
 #include "gui/binder/techdatapage.h"
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
@@ -99,7 +101,14 @@ TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString
   if (FEditor) {
     AggregateToGui();
     UpdateControlStates();
+    // Showing the stored accessories is no change of the unit.
+    const bool needsRecalc = NeedsRecalc();
+    FVariants = new TVariantsTab(*FEditor, !FEditor->HadStoredRow(), ui->tsVariants);
+    ui->layVariants->addWidget(FVariants);
+    SetNeedsRecalc(needsRecalc);
   }
+  ui->lblVariants->hide();
+  ui->lblFreeRows->hide();
   ConnectControls();
   resize(1000, 640);
 }
@@ -432,51 +441,44 @@ void TfMain::PageChanged(int index) {
     // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
     FTechDataBuilt = false;
   }
+  if (FEditor) ReadBackTab(tabs->widget(FLastActivePage));
   FLastActivePage = index;
   if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
   if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
+  if (FEditor && FVariants && tabs->widget(index) == ui->tsVariants) FVariants->Enter();
+  if (FEditor && tabs->widget(index) == ui->tsFreeRows) EnterFreeRows();
 }
 
 void TfMain::DamperClicked() {
-  if (!FEditor) return;
-  TAggregate &a = FEditor->Aggregate();
-  QDialog dialog(this);
-  dialog.setObjectName("fmDamper");
-  dialog.setWindowTitle(Tr("Spjäll"));
-  auto *form = new QFormLayout(&dialog);
-  struct TDamper {
-    int AccId;
-    const char *Caption;
-  };
-  const TDamper dampers[] = {
-      {41, N_("Uteluftsspjäll")}, {42, N_("Tilluftsspjäll")}, {43, N_("Frånluftsspjäll")}, {44, N_("Avluftsspjäll")}};
-  std::vector<QComboBox *> combos;
-  for (const TDamper &d : dampers) {
-    auto *combo = new QComboBox(&dialog);
-    combo->setObjectName(QString("cbACC_ID_%1").arg(d.AccId));
-    combo->addItem(Tr("Inget"), 0);
-    // The compact series has only tightness class 3.
-    if (!a.IsCompactSeries()) combo->addItem(Tr("Täthetsklass 2"), 1);
-    combo->addItem(Tr("Täthetsklass 3"), 2);
-    combo->setCurrentIndex(std::max(0, combo->findData(a.GetAccCnt(d.AccId))));
-    auto *label = new QLabel(Tr(d.Caption) + ":", &dialog);
-    label->setBuddy(combo);
-    form->addRow(label, combo);
-    combos.push_back(combo);
+  if (!FEditor || !FVariants || FReacting) return;
+  FReacting = true;
+  FVariants->ChooseDampers(this);
+  FReacting = false;
+  AfterChange();
+}
+
+// --- variants and free-rows tabs ----------------------------------------------------------------
+
+bool TfMain::ReadBackTab(QWidget *page) {
+  if (!FEditor) return true;
+  if (page == ui->tsFreeRows && frFreeRows) frFreeRows->GuiToFreeRows();
+  if (page != ui->tsVariants || !FVariants) return true;
+  const bool ok = FVariants->ReadBack();
+  AfterChange();
+  return ok;
+}
+
+void TfMain::EnterFreeRows() {
+  if (!frFreeRows) {
+    frFreeRows = new TfrFreeRows(ui->tsFreeRows, FEditor->Aggregate());
+    frFreeRows->setObjectName("frFreeRows");
+    ui->layFreeRows->addWidget(frFreeRows);
   }
-  auto *buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Tr("Avbryt"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
-  Guarded([&] {
-    for (size_t i = 0; i < combos.size(); ++i) {
-      const int value = combos[i]->currentData().toInt();
-      if (value != a.GetAccCnt(dampers[i].AccId)) FEditor->ChangeDamper(dampers[i].AccId, value);
-    }
-  });
+  frFreeRows->FreeRowsToGui();
+}
+
+void TfMain::EnsureVariantsShown() {
+  if (FEditor && FVariants && !FVariants->WasShown()) FVariants->ShowAccessories();
 }
 
 // --- technical-data tab ------------------------------------------------------------------------
@@ -540,6 +542,7 @@ bool TfMain::RunCalculation(bool showResult) {
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !CanLeaveConfiguration()) return false;
   TAggregate &a = FEditor->Aggregate();
   if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  if (!ReadBackTab(ui->pgcMain->currentWidget())) return false;
   {
     TfmProgress progress(this, Tr("Utför beräkningar..."));
     progress.show();
@@ -562,6 +565,7 @@ bool TfMain::RunCalculation(bool showResult) {
   }
   // The frames show the results.
   if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
+  if (FVariants) FVariants->ShowAccessories();
   if (showResult) ShowEcodesignResult();
   return true;
 }
@@ -577,6 +581,7 @@ bool TfMain::SaveAggregate() {
   if (!FEditor) return false;
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !GuiToAggregate()) return false;
   if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  if (!ReadBackTab(ui->pgcMain->currentWidget())) return false;
   try {
     FEditor->Save();
   } catch (const EError &e) {

@@ -18,6 +18,8 @@ class TAggregate;
 class TAggregateEditor;
 class TSizeChart;
 class TTechDataPage;
+class TVariantsTab;
+class TfrFreeRows;
 
 class TfMain : public QMainWindow {
   Q_OBJECT
@@ -40,6 +42,9 @@ public:
   // Takes every input and saves in one project transaction; false (error shown) when it failed.
   bool SaveAggregate();
   void CheckProgramVersion();
+  // Shows the accessories in their frames when the variants tab has never been shown, so that
+  // the accessories' rules have run before a material specification is made.
+  void EnsureVariantsShown();
   // The window's "A&vsluta": closes this window and, unless that was cancelled, the browser.
   void Exit();
 
@@ -81,6 +86,11 @@ private:
   void BuildTechData();
   void TechDataToAggregate();
 
+  // The variants and free-rows tabs: what `page` holds reaches the aggregate (false, error
+  // shown, when a value was refused); entering the free-rows tab makes its frame first.
+  bool ReadBackTab(QWidget *page);
+  void EnterFreeRows();
+
   // The drawing tab.
   void RedrawDrawing();
   void ScaleChanged(int position);
@@ -95,6 +105,8 @@ private:
   QWidget *FBrowser;
   TSizeChart *FSizeChart = nullptr;
   TTechDataPage *FTechDataPage = nullptr;
+  TVariantsTab *FVariants = nullptr;
+  TfrFreeRows *frFreeRows = nullptr;
   QActionGroup *FLanguages = nullptr;
   std::unique_ptr<TAggregateEditor> FEditor;
   int FSerieId;
