@@ -23,9 +23,16 @@ void ShowNumber(QLineEdit *edit, double value) {
 }
 
 double ReadNumber(const QLineEdit *edit) {
+  if (!edit) return 0;
+  const QString text = edit->text().trimmed();
   double v = 0;
-  if (!edit || !TryStrToFloat(edit->text().trimmed(), v) || !std::isfinite(v)) return 0;
-  return v;
+  // A text written before a language change keeps the separator of its language.
+  if (!TryStrToFloat(text, v)) {
+    QString other = text;
+    other.replace(',', '#').replace('.', ',').replace('#', '.');
+    if (!TryStrToFloat(other, v)) return 0;
+  }
+  return std::isfinite(v) ? v : 0;
 }
 
 void ShowFlow(QLineEdit *edit, double shown) {
