@@ -487,3 +487,77 @@ TEST_F(LccOfAggregate, PanelDataSide) {
   lcc.GuiToLccData(panel);
   EXPECT_EQ(L()["VVX_TYP"].AsString(), "");
 }
+
+// ---- the panels' rules -------------------------------------------------------------------
+
+TEST(Energy, OperatingTypeSetsTheHours) {
+  const struct {
+    int DtypIndex;
+    double Typed, Hours;
+  } cases[] = {{0, 3200, 8760}, {1, 8760, 3200}, {0, 5000, 8760}, {1, 4100, 3200}, {-1, 0, 3200}};
+  for (const auto &c : cases) {
+    TEnergyPanel panel;
+    panel.DtypIndex = c.DtypIndex;
+    panel.DTID = c.Typed;
+    panel.MTEMP = 6.4;
+    TEnergyUtils::ApplyOperatingType(panel);
+    EXPECT_DOUBLE_EQ(panel.DTID, c.Hours) << c.DtypIndex << " " << c.Typed;
+    EXPECT_DOUBLE_EQ(panel.MTEMP, 6.4); // nothing else changes
+    EXPECT_EQ(TEnergyUtils::OperatingHours(c.DtypIndex), int(c.Hours));
+  }
+}
+
+TEST(Lcc, PanelEnabledState) {
+  const struct {
+    bool ConstantFlow;
+    double P0ee, P0ev;
+    int VvxType;
+    bool FlowFactors, ElectricityPrice, HeatPrice, Recovery;
+  } cases[] = {
+      {true, 0, 0, 0, false, true, true, true},     {false, 0, 0, 0, true, true, true, true},
+      {true, 9.5, 0, 1, false, false, true, true},  {true, 0, 12.1, 3, false, true, false, true},
+      {false, -1, 3, 4, true, false, false, false},
+  };
+  for (const auto &c : cases) {
+    TLccPanel panel;
+    panel.ConstantFlow = c.ConstantFlow;
+    panel.Numbers["P0EE"] = c.P0ee;
+    panel.Numbers["P0EV"] = c.P0ev;
+    panel.VvxTypeIndex = c.VvxType;
+    const TLccPanelState s = TLccUtils::PanelState(panel);
+    SCOPED_TRACE(testing::Message() << c.ConstantFlow << " " << c.P0ee << " " << c.P0ev << " " << c.VvxType);
+    EXPECT_EQ(s.FlowFactors, c.FlowFactors);
+    EXPECT_EQ(s.ElectricityPrice, c.ElectricityPrice);
+    EXPECT_EQ(s.HeatPrice, c.HeatPrice);
+    EXPECT_EQ(s.RecoveryEfficiency, c.Recovery);
+    // Without heat recovery its efficiency is 0; with one it stays.
+    panel.Numbers["VVX_NT"] = 75;
+    TLccUtils::ApplyRecoveryType(panel);
+    EXPECT_DOUBLE_EQ(panel.Numbers["VVX_NT"], c.Recovery ? 75 : 0);
+  }
+  // The unit's own values are never the person's.
+  EXPECT_TRUE(TLccUtils::DerivedKeys().contains("T_TOTN"));
+  EXPECT_TRUE(TLccUtils::DerivedKeys().contains("F_MN"));
+  EXPECT_FALSE(TLccUtils::DerivedKeys().contains("T_RN"));
+}
+
+TEST_F(LccOfAggregate, ReloadFollowsTheSpeedControlEfficiency) {
+  TAggregatePart *fan = Agg().FindPart(ptFan, AsIn);
+  ASSERT_NE(fan, nullptr);
+  ASSERT_NE(fan->CalcData(), nullptr);
+  ASSERT_TRUE(fan->CalcData()->HasItem("FN"));
+  (*fan->CalcData())["FN"].SetAsFloat(60);
+  (*fan->CalcData())["MN"].SetAsFloat(90);
+  TLccUtils lcc(Agg());
+  TLccPanel panel;
+  lcc.LccDataToGui(panel);
+  EXPECT_DOUBLE_EQ(panel.Numbers["T_TOTN"], 54); // 60 × 90 / 100
+  panel.Numbers["T_RN"] = 80;
+  lcc.ReloadData(panel);
+  EXPECT_DOUBLE_EQ(panel.Numbers["T_TOTN"], 43.2); // × 80 / 100
+  EXPECT_DOUBLE_EQ(L()["T_RN"].AsFloat(), 80);
+  EXPECT_DOUBLE_EQ(L()["T_TOTN"].AsFloat(), 54); // the list holds what the panel had before
+  panel.Numbers["T_RN"] = 0;
+  lcc.ReloadData(panel);
+  EXPECT_DOUBLE_EQ(panel.Numbers["T_TOTN"], 54);
+}

@@ -149,6 +149,10 @@ void TEnergyUtils::EnergyDataToGui(TEnergyPanel &panel) const {
   panel.TPRIS = e->AsFloatDef("TPRIS", 0);
 }
 
+int TEnergyUtils::OperatingHours(int dtypIndex) { return dtypIndex == 0 ? 8760 : 3200; }
+
+void TEnergyUtils::ApplyOperatingType(TEnergyPanel &panel) { panel.DTID = OperatingHours(panel.DtypIndex); }
+
 void TEnergyUtils::GuiToEnergyData(const TEnergyPanel &panel) {
   if (!fAggregate || fAggregate->EnergyData().Count() == 0) throw EError(Tr("Saknar data för energi-beräkning."));
   TDataList &e = fAggregate->EnergyData();

@@ -47,6 +47,12 @@ public:
   // D, 3200 h, 6.4 °C, 0.55 and 0.55 kr/kWh.
   void EnergyDataToGui(TEnergyPanel &panel) const;
   void GuiToEnergyData(const TEnergyPanel &panel);
+  // The operating hours that go with an operating type of the panel's list: 8760 for
+  // "Heldygn" (index 0), 3200 for "Dagdrift" (any other index).
+  static int OperatingHours(int dtypIndex);
+  // The panel after a fill or a choice of the operating type: the hours follow the type,
+  // whatever was typed before.
+  static void ApplyOperatingType(TEnergyPanel &panel);
 
   // Writes the chart "EnergyChart.svg" into the temporary folder (when a chart writer is
   // registered) and the table ENERGY_REP_DATA of the temporary database.

@@ -262,6 +262,30 @@ void TLccUtils::GuiToLccData(const TLccPanel &panel) {
   l["VVX_TYP"].SetAsString(panel.VvxTypeIndex >= 0 && panel.VvxTypeIndex < 4 ? VvxTypes[panel.VvxTypeIndex] : "");
 }
 
+TLccPanelState TLccUtils::PanelState(const TLccPanel &panel) {
+  TLccPanelState state;
+  state.FlowFactors = !panel.ConstantFlow;
+  state.ElectricityPrice = panel.Numbers.value("P0EE", 0) == 0;
+  state.HeatPrice = panel.Numbers.value("P0EV", 0) == 0;
+  state.RecoveryEfficiency = panel.VvxTypeIndex >= 0 && panel.VvxTypeIndex < 4;
+  return state;
+}
+
+void TLccUtils::ApplyRecoveryType(TLccPanel &panel) {
+  if (!PanelState(panel).RecoveryEfficiency) panel.Numbers["VVX_NT"] = 0;
+}
+
+const QStringList &TLccUtils::DerivedKeys() {
+  static const QStringList keys = {"T_Q", "T_DPEXT", "T_DPINT", "T_FN", "T_MN", "T_TOTN",
+                                   "F_Q", "F_DPEXT", "F_DPINT", "F_FN", "F_MN", "F_TOTN"};
+  return keys;
+}
+
+void TLccUtils::ReloadData(TLccPanel &panel) {
+  GuiToLccData(panel);
+  LccDataToGui(panel);
+}
+
 void TLccUtils::PrepareLccReport() {
   TDataList &l = fAggregate.LccData();
   IDBQuery handle = dmData().GetTempQuery();

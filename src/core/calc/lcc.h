@@ -4,6 +4,7 @@
 // tender price with a weighting factor. Inputs and results live in the aggregate's LCC data.
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 class TAggregate;
@@ -18,6 +19,14 @@ struct TLccPanel {
   int VvxTypeIndex = 4;     // "R", "P", "B", "V", "Ingen återvinning"
 };
 
+// Which inputs of the LCC panel a person may edit, decided from what the panel shows.
+struct TLccPanelState {
+  bool FlowFactors = false;        // T_KV, F_KV: only with variable flow
+  bool ElectricityPrice = true;    // PEE, POEE: only while P0EE is 0
+  bool HeatPrice = true;           // PEV, POEV: only while P0EV is 0
+  bool RecoveryEfficiency = false; // VVX_NT: not without heat recovery
+};
+
 class TLccUtils {
 public:
   explicit TLccUtils(TAggregate &aggregate) : fAggregate(aggregate) {}
@@ -29,6 +38,17 @@ public:
 
   void LccDataToGui(TLccPanel &panel);
   void GuiToLccData(const TLccPanel &panel);
+
+  // The enabled state of the panel's inputs for what it shows.
+  static TLccPanelState PanelState(const TLccPanel &panel);
+  // After the heat-recovery type changed: without recovery its efficiency is 0.
+  static void ApplyRecoveryType(TLccPanel &panel);
+  // The inputs the panel shows from the calculated unit and never lets a person edit: flows,
+  // pressures, fan and motor efficiencies and the total efficiency of both streams.
+  static const QStringList &DerivedKeys();
+  // Panel → data → panel: the derived values follow the inputs (the total efficiency follows
+  // the speed-control efficiency).
+  void ReloadData(TLccPanel &panel);
 
   // (1 − (1 + r/100)^−n) / (r/100); n when r is 0.
   static double PresentValueFactor(double years, double ratePercent);

@@ -64,6 +64,19 @@ TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &proje
 
 TAggregateEditor::~TAggregateEditor() = default;
 
+void TAggregateEditor::ReloadSizes() {
+  // The marks stay as they were: only the unit of the ranges changes.
+  std::vector<TSizeMark> marks;
+  for (const TSizeData &d : FSizes.Items()) marks.push_back(d.Mark);
+  FSizes.Load(FAggregate->SeriesId());
+  FSizes.MarkAll(smNotFitting);
+  for (size_t i = 0; i < marks.size() && i < FSizes.Items().size(); ++i)
+    if (marks[i] == smSelected)
+      FSizes.Select(int(i));
+    else
+      FSizes.SetMark(int(i), marks[i]);
+}
+
 void TAggregateEditor::MarkSizes() {
   TAggregate &a = *FAggregate;
   if (a.IsSupplyOnly()) {

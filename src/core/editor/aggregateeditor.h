@@ -38,6 +38,9 @@ public:
   // A click on a size entry: only a fitting or selected entry is taken.
   bool ClickSize(const QString &name);
   void RebuildForSize(TSide side);
+  // The size list again in the flow unit now configured (its ranges are kept in the unit
+  // shown), with the marks for the unit's flows and its size still selected.
+  void ReloadSizes();
 
   // The operations below carry the unit's rules. A refusal is an EError with the translated
   // message (naming `label`, the window's caption or solvo-cli's key, where one is taken);

@@ -36,6 +36,10 @@ void TSizeList::MarkAll(TSizeMark mark) {
   for (TSizeData &s : FItems) s.Mark = mark;
 }
 
+void TSizeList::SetMark(int index, TSizeMark mark) {
+  if (index >= 0 && index < int(FItems.size())) FItems[size_t(index)].Mark = mark;
+}
+
 void TSizeList::Select(int index) {
   for (TSizeData &s : FItems)
     if (s.Mark == smSelected) s.Mark = smFitting;

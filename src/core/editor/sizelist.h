@@ -22,6 +22,7 @@ public:
   int IndexOf(const QString &name) const;
   int SelectedIndex() const;
   void MarkAll(TSizeMark mark);
+  void SetMark(int index, TSizeMark mark);
   // Makes one entry the only selected one; the other selected entries become fitting.
   void Select(int index);
 

@@ -13,6 +13,8 @@
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
 #include "gui/mainwindow/sizechart.h"
+#include "gui/panels/lccenergytabs.h"
+#include "gui/settings/settingsdialog.h"
 #include "model/domainfacts.h"
 #include "pricing/pricelist.h"
 #include "sys/config.h"
@@ -106,6 +108,8 @@ TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString
     FVariants = new TVariantsTab(*FEditor, !FEditor->HadStoredRow(), ui->tsVariants);
     ui->layVariants->addWidget(FVariants);
     SetNeedsRecalc(needsRecalc);
+    FLccEnergy = std::make_unique<TLccEnergyTabs>(FEditor->Aggregate(), ui->tsLcc, ui->tsEnergy);
+    connect(FLccEnergy.get(), &TLccEnergyTabs::Changed, this, [this] { SetNeedsRecalc(true); });
   }
   ui->lblVariants->hide();
   ui->lblFreeRows->hide();
@@ -153,8 +157,8 @@ void TfMain::HideDisabledFeatures() {
   for (QAction *a : ui->mnuTools->actions())
     if (a->isSeparator()) a->setVisible(debug);
   ui->mnuTools->menuAction()->setVisible(ui->actImportPrices->isVisible() || ui->actClearPrices->isVisible());
-  // The settings dialog comes with a later version.
-  ui->actDefaults->setEnabled(false);
+  // The defaults need the project of an open aggregate.
+  ui->actDefaults->setEnabled(true);
 }
 
 // Texts the form does not hold: the flow unit, the placeholders, the language names.
@@ -172,6 +176,7 @@ void TfMain::ConnectControls() {
   connect(ui->actProjects, &QAction::triggered, this, &QWidget::close);
   connect(ui->actSave, &QAction::triggered, this, [this] { SaveAggregate(); });
   connect(ui->actExit, &QAction::triggered, this, &TfMain::Exit);
+  connect(ui->actDefaults, &QAction::triggered, this, &TfMain::EditDefaults);
   connect(ui->actCheckVersion, &QAction::triggered, this, &TfMain::CheckProgramVersion);
   connect(ui->actAbout, &QAction::triggered, this, &TfMain::About);
   connect(ui->actImportPrices, &QAction::triggered, this, &TfMain::ImportPrices);
@@ -442,7 +447,9 @@ void TfMain::PageChanged(int index) {
     FTechDataBuilt = false;
   }
   if (FEditor) ReadBackTab(tabs->widget(FLastActivePage));
+  if (FLccEnergy) FLccEnergy->Leave(tabs->widget(FLastActivePage));
   FLastActivePage = index;
+  if (FLccEnergy) FLccEnergy->Enter(tabs->widget(index));
   if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
   if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
   if (FEditor && FVariants && tabs->widget(index) == ui->tsVariants) FVariants->Enter();
@@ -491,6 +498,36 @@ void TfMain::BuildTechData() {
 
 void TfMain::TechDataToAggregate() {
   if (FEditor && FTechDataBuilt) FTechDataPage->GuiToTechData();
+}
+
+// --- LCC and energy tabs, defaults ------------------------------------------------------------
+
+void TfMain::EditDefaults() {
+  if (!FEditor) return;
+  QWidget *page = ui->pgcMain->currentWidget();
+  // What the current tab holds reaches the aggregate first; entering the tab again shows it.
+  if (page == ui->tsConfig) GuiToAggregate();
+  if (page == ui->tsTechData) TechDataToAggregate();
+  if (FLccEnergy) FLccEnergy->Leave(page);
+  const TFlowUnit unit = Config().FlowUnit();
+  // While the dialog is open, and until the fields show the new unit, a flow field losing or
+  // taking the focus is no person's edit (its text is in the unit it was written in).
+  FReacting = true;
+  TfmSettings::Execute(this);
+  if (Config().FlowUnit() != unit) FlowUnitChanged();
+  FReacting = false;
+  if (FLccEnergy) FLccEnergy->Enter(page);
+  if (page == ui->tsTechData) BuildTechData();
+  if (page == ui->tsDrawing) RedrawDrawing();
+}
+
+// Flows are kept in m³/s; the fields, the flow label and the size chart show them anew.
+void TfMain::FlowUnitChanged() {
+  if (!FEditor) return;
+  FEditor->ReloadSizes();
+  TranslateGeneratedTexts();
+  AggregateToGui();
+  UpdateControlStates();
 }
 
 // --- drawing tab ----------------------------------------------------------------------------
@@ -582,6 +619,7 @@ bool TfMain::SaveAggregate() {
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !GuiToAggregate()) return false;
   if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
   if (!ReadBackTab(ui->pgcMain->currentWidget())) return false;
+  if (FLccEnergy) FLccEnergy->Leave(ui->pgcMain->currentWidget());
   try {
     FEditor->Save();
   } catch (const EError &e) {
@@ -607,6 +645,7 @@ void TfMain::closeEvent(QCloseEvent *event) {
     return;
   }
   FCloseCancelled = false;
+  FLccEnergy.reset(); // the panels go before the aggregate they show
   FEditor.reset();
   Config().Write("CONFIG", "AutoScale", ui->chkAutoScale->isChecked());
   Config().Write("CONFIG", "DrawingScale", ui->tbScale->property("tag").toInt());
@@ -633,6 +672,7 @@ void TfMain::LanguageChosen(int index) {
     if (answer != 0 && answer != 1) return restoreMark();
     if (answer == 0 && !SaveAggregate()) return restoreMark();
     // Let go of the aggregate, so that closing asks nothing.
+    FLccEnergy.reset();
     FEditor.reset();
   }
   emit LanguageChangeRequested(index);

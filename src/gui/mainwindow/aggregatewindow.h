@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class TAggregate;
 class TAggregateEditor;
+class TLccEnergyTabs;
 class TSizeChart;
 class TTechDataPage;
 class TVariantsTab;
@@ -91,6 +92,11 @@ private:
   bool ReadBackTab(QWidget *page);
   void EnterFreeRows();
 
+  // "&Förvalsvärden": the settings dialog; the window then follows the flow unit and enters
+  // its tab again.
+  void EditDefaults();
+  void FlowUnitChanged();
+
   // The drawing tab.
   void RedrawDrawing();
   void ScaleChanged(int position);
@@ -116,4 +122,5 @@ private:
   bool FReacting = false; // a change is being handled: nested signals are ignored
   bool FCloseCancelled = false;
   bool FTechDataBuilt = false;
+  std::unique_ptr<TLccEnergyTabs> FLccEnergy; // the LCC and energy tabs
 };
