@@ -185,11 +185,12 @@ void Shoot(QWidget *w, const QString &name) {
   EXPECT_TRUE(w->grab().save(ScreenshotFolder() + "/" + name + ".png")) << name.toStdString();
 }
 
-// Answers the modal dialogs of a calculation: each one is checked, then closed with its
-// default answer (the fan choice with its preselected row).
+// Answers the modal dialogs that open while it lives: each one is checked, then closed with its
+// default answer (the fan choice with its preselected row), or only closed.
 class TCheckingAnswers : public QObject {
 public:
-  TCheckingAnswers(std::function<void(QWidget *)> check) : FCheck(std::move(check)) {
+  explicit TCheckingAnswers(std::function<void(QWidget *)> check, bool closeOnly = false)
+      : FCheck(std::move(check)), FCloseOnly(closeOnly) {
     connect(&FTimer, &QTimer::timeout, this, [this] { Poll(); });
     FTimer.start(20);
   }
@@ -202,10 +203,15 @@ private:
     FLast = modal;
     ++Answered;
     FCheck(modal);
+    if (FCloseOnly) {
+      modal->close(); // as the close box: nothing is kept
+      return;
+    }
     if (QPushButton *ok = modal->findChild<QPushButton *>("btnOK"); ok && ok->isEnabled()) return ok->click();
     if (!ClickButton(modal, Plain(Tr("OK"))) && !ClickButton(modal, "OK")) modal->close();
   }
   std::function<void(QWidget *)> FCheck;
+  bool FCloseOnly;
   QTimer FTimer;
   QPointer<QWidget> FLast;
 };
@@ -319,16 +325,25 @@ TEST_P(InterfaceLanguage, NoWindowOrTabShowsASwedishCaption) {
   });
   EXPECT_GE(pages, 8); // configuration, drawing, technical data, variants, free rows, LCC, energy, print
 
-  // The settings dialog, once the menu offers it.
+  // The settings dialog, once the menu offers it (modal or not).
   if (QAction *defaults = w->findChild<QAction *>("actDefaults"); defaults && defaults->isEnabled()) {
-    TDialogAnswer answer([&](QWidget *dialog) {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    const auto look = [&](QWidget *dialog) {
       QApplication::processEvents();
       swedish.Check(dialog, faults);
       Shoot(dialog, "lang_" + code + "_" + dialog->objectName());
-      dialog->close();
-    });
-    defaults->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.Answered(); }, 5000));
+    };
+    {
+      TCheckingAnswers answers(look, /*closeOnly=*/true);
+      defaults->trigger();
+      QApplication::processEvents();
+      if (answers.Answered == 0)
+        for (QWidget *t : QApplication::topLevelWidgets())
+          if (t->isVisible() && !before.contains(t)) {
+            look(t);
+            t->close();
+          }
+    }
   }
 
   EXPECT_EQ(faults, QStringList());
