@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "aggcommands.h"
+#include "cataloguecommands.h"
 #include "drawcommands.h"
 #include "energycommands.h"
 #include "pricecommands.h"
@@ -53,6 +54,7 @@ const char *const UsageText =
     "  prices clear [--yes]\n"
     "  prices lookup CODE\n"
     "  prices valid\n"
+    "  catalogue export [--out FILE.po]\n"
     "  --help | --version\n"
     "exit status: 0 done, 1 refused (the reason on stderr, in the interface language), 2 bad usage\n";
 
@@ -158,6 +160,8 @@ int TCli::Run(QStringList args) {
         rc = Agg(args);
       else if (command == "prices")
         rc = PriceCommands::Run(args, FOut, FErr);
+      else if (command == "catalogue")
+        rc = CatalogueCommands::Run(args, FOut);
       else
         rc = Usage("unknown command: " + command);
     } catch (...) {

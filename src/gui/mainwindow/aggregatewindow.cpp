@@ -9,6 +9,7 @@
 #include "gui/accessories/freerows.h"
 #include "gui/accessories/variantstab.h"
 #include "gui/binder/techdatapage.h"
+#include "gui/dialogs/exportstrings.h"
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
@@ -152,8 +153,7 @@ void TfMain::HideDisabledFeatures() {
   const bool debug = Debug().IsDebugMode();
   ui->actImportPrices->setVisible(Config().PriceMode());
   ui->actClearPrices->setVisible(debug);
-  // The catalogue export has no window yet.
-  ui->actExportStrings->setVisible(false);
+  ui->actExportStrings->setVisible(debug);
   for (QAction *a : ui->mnuTools->actions())
     if (a->isSeparator()) a->setVisible(debug);
   ui->mnuTools->menuAction()->setVisible(ui->actImportPrices->isVisible() || ui->actClearPrices->isVisible());
@@ -181,6 +181,7 @@ void TfMain::ConnectControls() {
   connect(ui->actAbout, &QAction::triggered, this, &TfMain::About);
   connect(ui->actImportPrices, &QAction::triggered, this, &TfMain::ImportPrices);
   connect(ui->actClearPrices, &QAction::triggered, this, &TfMain::ClearPrices);
+  connect(ui->actExportStrings, &QAction::triggered, this, [this] { ExportNativeStringsWithDialog(this); });
   connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
   connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
   connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
