@@ -10,6 +10,8 @@
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
+#include "gui/mainwindow/drawingtab.h"
+#include "gui/print/printpage.h"
 #include "gui/mainwindow/sizechart.h"
 #include "model/domainfacts.h"
 #include "pricing/pricelist.h"
@@ -73,6 +75,18 @@ TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString
   ui->pnlTechDataHost->layout()->addWidget(FTechDataPage);
   FSizeChart = new TSizeChart(ui->grpSizeSelect);
   ui->grpSizeSelect->layout()->addWidget(FSizeChart);
+  FDrawingTab = new TDrawingTab(
+      {ui->tsDrawing, ui->sbDrawing, ui->imgDrawing, ui->tbScale, ui->chkAutoScale, ui->layDrawingTop},
+      [this] { return Aggregate(); }, this);
+  FPrintPage = new TPrintPage(ui->tsPrint);
+  ui->lblPrint->hide();
+  ui->layPrint->addWidget(FPrintPage);
+  FPrintPage->SetHost({[this] { return Aggregate(); }, [this] { return !bCalcHasBeenDone || NeedsRecalc(); },
+                       [this] {
+                         BuildTechData();
+                         return RunCalculation(true);
+                       },
+                       [this] { EnsureVariantsShown(); }});
   auto *decimal = new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), this);
   auto *digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), this);
   ui->edValueFLOW_SA->setValidator(decimal);
@@ -432,7 +446,9 @@ void TfMain::PageChanged(int index) {
     // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
     FTechDataBuilt = false;
   }
+  if (tabs->widget(FLastActivePage) == ui->tsPrint) FPrintPage->GuiToAggregate();
   FLastActivePage = index;
+  if (tabs->widget(index) == ui->tsPrint) FPrintPage->AggregateToGui();
   if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
   if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
 }
@@ -505,16 +521,11 @@ void TfMain::RedrawDrawing() {
   if (!FEditor || ui->pgcMain->currentWidget() != ui->tsDrawing) return;
   TAggregateDrawing drawing(FEditor->Aggregate());
   const double dpi = ui->imgDrawing->logicalDpiX();
-  bool drawn;
-  if (ui->chkAutoScale->isChecked()) {
-    drawn = drawing.GetDrawingAutoScale(ui->sbDrawing->viewport()->width() - 20, dpi) > 0;
-    if (drawn) {
-      const QString hint = Tr("Skala") + " 1:" + QString::number(std::lround(1 / drawing.DrawingScale()));
-      ui->chkAutoScale->setToolTip(hint);
-      ui->lbScaleValue->setText(hint.section(' ', -1));
-    }
-  } else {
-    drawn = drawing.GetDrawing(1.0 / ui->tbScale->property("tag").toInt());
+  const bool drawn = FDrawingTab->Draw(drawing);
+  if (drawn && ui->chkAutoScale->isChecked()) {
+    const QString hint = Tr("Skala") + " 1:" + QString::number(std::lround(1 / drawing.DrawingScale()));
+    ui->chkAutoScale->setToolTip(hint);
+    ui->lbScaleValue->setText(hint.section(' ', -1));
   }
   if (!drawn) {
     ui->imgDrawing->setPixmap(QPixmap());
@@ -526,6 +537,8 @@ void TfMain::RedrawDrawing() {
   image.setDevicePixelRatio(ratio);
   ui->imgDrawing->setPixmap(QPixmap::fromImage(image));
 }
+
+void TfMain::EnsureVariantsShown() {}
 
 bool TfMain::eventFilter(QObject *watched, QEvent *event) {
   if (watched == ui->sbDrawing->viewport() && event->type() == QEvent::Resize && ui->chkAutoScale->isChecked())
@@ -577,6 +590,7 @@ bool TfMain::SaveAggregate() {
   if (!FEditor) return false;
   if (ui->pgcMain->currentWidget() == ui->tsConfig && !GuiToAggregate()) return false;
   if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
+  if (ui->pgcMain->currentWidget() == ui->tsPrint && !FPrintPage->GuiToAggregate()) return false;
   try {
     FEditor->Save();
   } catch (const EError &e) {
@@ -638,6 +652,7 @@ void TfMain::changeEvent(QEvent *event) {
     ui->retranslateUi(this);
     setWindowTitle(TConfig::GetApplicationName() + " - " + FProjectName + " - " + FAggregateName);
     TranslateGeneratedTexts();
+    FDrawingTab->Retranslate();
     // Numbers are written in the new language's format too.
     if (FEditor) {
       AggregateToGui();

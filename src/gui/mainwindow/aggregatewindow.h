@@ -16,6 +16,8 @@ class QComboBox;
 class QLineEdit;
 class TAggregate;
 class TAggregateEditor;
+class TDrawingTab;
+class TPrintPage;
 class TSizeChart;
 class TTechDataPage;
 
@@ -84,6 +86,8 @@ private:
   // The drawing tab.
   void RedrawDrawing();
   void ScaleChanged(int position);
+  // The accessory frames have shown the accessories once (the variants tab).
+  void EnsureVariantsShown();
 
   void LanguageChosen(int index);
   bool AskSaveOnClose();
@@ -95,6 +99,8 @@ private:
   QWidget *FBrowser;
   TSizeChart *FSizeChart = nullptr;
   TTechDataPage *FTechDataPage = nullptr;
+  TDrawingTab *FDrawingTab = nullptr;
+  TPrintPage *FPrintPage = nullptr;
   QActionGroup *FLanguages = nullptr;
   std::unique_ptr<TAggregateEditor> FEditor;
   int FSerieId;
