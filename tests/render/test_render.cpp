@@ -1,8 +1,12 @@
 // The drawing painted with QPainter: sizes at a scale, colours where the picture puts them,
 // mirrored symbols, and the font the texts fall back to.
+#include "drawingfile.h"
 #include "drawingpainter.h"
+#include "export/drawingformat.h"
+#include "sys/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -68,4 +72,37 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// The file's extension names the format, in any case; the old metafile name means the SVG.
+TEST(DrawingFile, ExtensionNamesTheFormat) {
+  struct TCase {
+    const char *Path;
+    TDrawingFormat Format;
+    const char *Written;
+  } cases[] = {
+      {"/t/a.jpg", TDrawingFormat::dfJpeg, "/t/a.jpg"}, {"/t/a.JPEG", TDrawingFormat::dfJpeg, "/t/a.JPEG"},
+      {"/t/a.Bmp", TDrawingFormat::dfBmp, "/t/a.Bmp"},  {"/t/a.png", TDrawingFormat::dfPng, "/t/a.png"},
+      {"/t/a.SVG", TDrawingFormat::dfSvg, "/t/a.SVG"},  {"/t/a.pdf", TDrawingFormat::dfPdf, "/t/a.pdf"},
+      {"/t/a.WMF", TDrawingFormat::dfSvg, "/t/a.svg"},  {"/t/a.gif", TDrawingFormat::dfNone, "/t/a.gif"},
+      {"/t/a", TDrawingFormat::dfNone, "/t/a"},         {"/t.jpg/a", TDrawingFormat::dfNone, "/t.jpg/a"},
+  };
+  for (const TCase &c : cases) {
+    EXPECT_EQ(DrawingFormatOf(c.Path), c.Format) << c.Path;
+    EXPECT_EQ(DrawingFilePath(c.Path), QString(c.Written)) << c.Path;
+  }
+  EXPECT_TRUE(IsVectorDrawingFormat(TDrawingFormat::dfPdf));
+  EXPECT_FALSE(IsVectorDrawingFormat(TDrawingFormat::dfPng));
+}
+
+// An extension the program cannot write is refused before any file is made.
+TEST(DrawingFile, UnknownExtensionWritesNothing) {
+  QTemporaryDir dir;
+  TDrawingPicture picture;
+  picture.Width = 1000;
+  picture.Height = 500;
+  const QString path = dir.filePath("a.gif");
+  EXPECT_THROW(SaveDrawingFile(picture, 0.05, path), EError);
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(QFileInfo(SaveDrawingFile(picture, 0.05, dir.filePath("a.WMF"))).fileName(), "a.svg");
 }

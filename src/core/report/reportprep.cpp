@@ -62,6 +62,27 @@ void CheckReportFeatures(const TReportTypes &types) {
       throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
 }
 
+void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types) {
+  if (types.count(rtLcc)) {
+    if (aggregate.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
+    if (aggregate.LccData()["DRIFT"].AsString().trimmed().isEmpty()) {
+      TLccUtils lcc(aggregate);
+      TLccPanel panel;
+      lcc.LccDataToGui(panel);
+      lcc.GuiToLccData(panel);
+    }
+  }
+  if (types.count(rtEnergy)) {
+    TDataList &e = aggregate.EnergyData();
+    if (e.Count() > 0 && e.HasItem("DTYP") && e["DTYP"].AsString().trimmed().isEmpty()) {
+      TEnergyUtils energy(&aggregate);
+      TEnergyPanel panel;
+      energy.EnergyDataToGui(panel);
+      energy.GuiToEnergyData(panel);
+    }
+  }
+}
+
 namespace {
 
 void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder, IFeedback &feedback) {

@@ -20,6 +20,11 @@ void CalculateForReports(TAggregate &aggregate, IFeedback &feedback);
 // Refuses reports whose feature is switched off (EError naming the report).
 void CheckReportFeatures(const TReportTypes &types);
 
+// The LCC and energy inputs of a unit whose tabs were never opened: a list never edited gets
+// the starting values its tab would show (LCC also the unit's own figures). Only for the
+// chosen reports; raises EError when the unit has no LCC data at all.
+void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types);
+
 // Prepares every chosen report's data and fills the run's texts and picture files. Pictures
 // go into `folder` (the temporary folder when empty). Each report's step shows its status and
 // may be cancelled (ECanceled). Raises EError when a report's data cannot be made; the pictures

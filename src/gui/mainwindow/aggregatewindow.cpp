@@ -13,6 +13,8 @@
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
+#include "gui/mainwindow/drawingtab.h"
+#include "gui/print/printpage.h"
 #include "gui/mainwindow/sizechart.h"
 #include "gui/panels/lccenergytabs.h"
 #include "gui/settings/settingsdialog.h"
@@ -78,6 +80,18 @@ TfMain::TfMain(int serieId, int aggId, const QString &projectName, const QString
   ui->pnlTechDataHost->layout()->addWidget(FTechDataPage);
   FSizeChart = new TSizeChart(ui->grpSizeSelect);
   ui->grpSizeSelect->layout()->addWidget(FSizeChart);
+  FDrawingTab = new TDrawingTab(
+      {ui->tsDrawing, ui->sbDrawing, ui->imgDrawing, ui->tbScale, ui->chkAutoScale, ui->layDrawingTop},
+      [this] { return Aggregate(); }, this);
+  FPrintPage = new TPrintPage(ui->tsPrint);
+  ui->lblPrint->hide();
+  ui->layPrint->addWidget(FPrintPage);
+  FPrintPage->SetHost({[this] { return Aggregate(); }, [this] { return !bCalcHasBeenDone || NeedsRecalc(); },
+                       [this] {
+                         BuildTechData();
+                         return RunCalculation(true);
+                       },
+                       [this] { EnsureVariantsShown(); }});
   auto *decimal = new QRegularExpressionValidator(QRegularExpression("[0-9]*[.,]?[0-9]*"), this);
   auto *digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), this);
   ui->edValueFLOW_SA->setValidator(decimal);
@@ -449,8 +463,10 @@ void TfMain::PageChanged(int index) {
   }
   if (FEditor) ReadBackTab(tabs->widget(FLastActivePage));
   if (FLccEnergy) FLccEnergy->Leave(tabs->widget(FLastActivePage));
+  if (tabs->widget(FLastActivePage) == ui->tsPrint) FPrintPage->GuiToAggregate();
   FLastActivePage = index;
   if (FLccEnergy) FLccEnergy->Enter(tabs->widget(index));
+  if (tabs->widget(index) == ui->tsPrint) FPrintPage->AggregateToGui();
   if (tabs->widget(index) == ui->tsDrawing) RedrawDrawing();
   if (FEditor && tabs->widget(index) == ui->tsTechData) BuildTechData();
   if (FEditor && FVariants && tabs->widget(index) == ui->tsVariants) FVariants->Enter();
@@ -545,16 +561,11 @@ void TfMain::RedrawDrawing() {
   if (!FEditor || ui->pgcMain->currentWidget() != ui->tsDrawing) return;
   TAggregateDrawing drawing(FEditor->Aggregate());
   const double dpi = ui->imgDrawing->logicalDpiX();
-  bool drawn;
-  if (ui->chkAutoScale->isChecked()) {
-    drawn = drawing.GetDrawingAutoScale(ui->sbDrawing->viewport()->width() - 20, dpi) > 0;
-    if (drawn) {
-      const QString hint = Tr("Skala") + " 1:" + QString::number(std::lround(1 / drawing.DrawingScale()));
-      ui->chkAutoScale->setToolTip(hint);
-      ui->lbScaleValue->setText(hint.section(' ', -1));
-    }
-  } else {
-    drawn = drawing.GetDrawing(1.0 / ui->tbScale->property("tag").toInt());
+  const bool drawn = FDrawingTab->Draw(drawing);
+  if (drawn && ui->chkAutoScale->isChecked()) {
+    const QString hint = Tr("Skala") + " 1:" + QString::number(std::lround(1 / drawing.DrawingScale()));
+    ui->chkAutoScale->setToolTip(hint);
+    ui->lbScaleValue->setText(hint.section(' ', -1));
   }
   if (!drawn) {
     ui->imgDrawing->setPixmap(QPixmap());
@@ -621,6 +632,7 @@ bool TfMain::SaveAggregate() {
   if (ui->pgcMain->currentWidget() == ui->tsTechData) TechDataToAggregate();
   if (!ReadBackTab(ui->pgcMain->currentWidget())) return false;
   if (FLccEnergy) FLccEnergy->Leave(ui->pgcMain->currentWidget());
+  if (ui->pgcMain->currentWidget() == ui->tsPrint && !FPrintPage->GuiToAggregate()) return false;
   try {
     FEditor->Save();
   } catch (const EError &e) {
@@ -684,6 +696,7 @@ void TfMain::changeEvent(QEvent *event) {
     ui->retranslateUi(this);
     setWindowTitle(TConfig::GetApplicationName() + " - " + FProjectName + " - " + FAggregateName);
     TranslateGeneratedTexts();
+    FDrawingTab->Retranslate();
     // Numbers are written in the new language's format too.
     if (FEditor) {
       AggregateToGui();

@@ -17,6 +17,8 @@ class QLineEdit;
 class TAggregate;
 class TAggregateEditor;
 class TLccEnergyTabs;
+class TDrawingTab;
+class TPrintPage;
 class TSizeChart;
 class TTechDataPage;
 class TVariantsTab;
@@ -113,6 +115,8 @@ private:
   TTechDataPage *FTechDataPage = nullptr;
   TVariantsTab *FVariants = nullptr;
   TfrFreeRows *frFreeRows = nullptr;
+  TDrawingTab *FDrawingTab = nullptr;
+  TPrintPage *FPrintPage = nullptr;
   QActionGroup *FLanguages = nullptr;
   std::unique_ptr<TAggregateEditor> FEditor;
   int FSerieId;
