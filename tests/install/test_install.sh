@@ -32,6 +32,11 @@ test -f "$HOME/.local/share/solvo-designer/SysData.fdb"
 [ "$(sha256sum "$shared/Data/SysData.fdb")" = "$before" ]
 # The copy is read from now on: its prices are there.
 sqlite3 "$HOME/.local/share/solvo-designer/SysData.fdb" "select count(*) from price_list where prod_pris is not null" | grep -qv '^0$'
+# The templates of new projects and report runs still come from the installed data folder.
+"$cli" project new "Hus C" > /dev/null
+test -f "$HOME/.local/share/solvo-designer/User/Hus C.fdb"
+"$cli" --lang sv agg report "Hus A" "LB 01" --reports technical --format txt --out "$stage/technical.txt" > /dev/null
+test -s "$stage/technical.txt"
 
 # A named home keeps the portable layout below it.
 "$cli" --home "$stage/other" project new "Hus B" > /dev/null

@@ -60,7 +60,9 @@ TdmData::~TdmData() {
   FAdmSys.Close();
 }
 
-QString TdmData::GetSysDbPath() const { return QFileInfo(FSys.FileName()).absolutePath() + "/"; }
+// The templates (Empty.fdb, ProjTemp.fdb) stay beside the delivered system database, also once
+// the system database is read from a user copy elsewhere.
+QString TdmData::GetSysDbPath() const { return QFileInfo(Paths::SharedSysDataFile()).absolutePath() + "/"; }
 
 QString TdmData::GetProjDbPath() const { return Paths::ProjectFolder(); }
 

@@ -65,7 +65,7 @@ public:
   TConnection &AdminSysConnection() { return FAdmSys; }
   void CloseAdminSysConnection() { FAdmSys.Close(); }
 
-  QString GetSysDbPath() const;  // trailing slash
+  QString GetSysDbPath() const;  // the delivered data folder with the templates; trailing slash
   QString GetProjDbPath() const; // trailing slash
   void SetDatabaseConnectionProject(const QString &dir, const QString &name);
   void CloseProjectConnection() { FProj.Close(); }

@@ -264,9 +264,7 @@ TEST_F(PrintTab, CancellingTheCalculationPrintsNothingOutsideDebugMode) {
 
 // The cost calculation asks first when the price list has run out; "Avbryt" stops there, and
 // a valid list asks nothing.
-// Disabled for now: passes on its own, but failed once beside another window test under load
-// (an extra message); to be made deterministic.
-TEST_F(PrintTab, DISABLED_AnOutdatedPriceListAsksFirst) {
+TEST_F(PrintTab, AnOutdatedPriceListAsksFirst) {
   const TFeatures price(true, false, false);
   auto w = OpenWithFlows();
   {
@@ -284,7 +282,7 @@ TEST_F(PrintTab, DISABLED_AnOutdatedPriceListAsksFirst) {
       TModalAnswers modal;
       modal.SavePath = FOut.filePath(useOld ? "old.pdf" : "none.pdf");
       Print(w.get());
-      ASSERT_EQ(messages.Shown.size(), 1);
+      ASSERT_EQ(messages.Shown.size(), 1) << messages.Shown.join(" | ").toStdString();
       EXPECT_EQ(messages.Shown[0], Tr("Prislistans giltighetsdatum har passerats.") + "\n" +
                                        Tr("Prislistan är gammal, du bör läsa in en nyare via menyn Vertyg > Läs in "
                                           "prislista."));
@@ -306,9 +304,7 @@ TEST_F(PrintTab, DISABLED_AnOutdatedPriceListAsksFirst) {
 
 // A stop during the preparation and a file that cannot be written both leave no picture
 // behind and give the cursor back; the stop says nothing, the failure shows its error.
-// Disabled for now: passes on its own, but hung once under load (the file dialog left
-// unanswered); to be made deterministic.
-TEST_F(PrintTab, DISABLED_PicturesAreRemovedWhenAStepFails) {
+TEST_F(PrintTab, PicturesAreRemovedWhenAStepFails) {
   auto w = OpenWithFlows();
   {
     TMessages messages;
@@ -333,10 +329,11 @@ TEST_F(PrintTab, DISABLED_PicturesAreRemovedWhenAStepFails) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
   {
-    // A folder nobody may write in: the run fails after the preparation.
+    // A folder nobody may write in, not even root (sysfs; /proc would make the file dialog read
+    // files that never end): the run fails after the preparation.
     TMessages messages;
     TModalAnswers modal;
-    modal.SavePath = "/proc/solvo-print-test.pdf";
+    modal.SavePath = "/sys/solvo-print-test.pdf";
     QStringList picturesDuringRun;
     modal.WhileFileDialog = [&] { picturesDuringRun = ReportPictures(); };
     Print(w.get());
