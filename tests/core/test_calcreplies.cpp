@@ -56,9 +56,10 @@ protected:
   QString OldLog;
   bool OldToFile = false;
   void SetUp() override {
-    for (const char *file : {"Calc/Hoval/libCASER.so", "Calc/Hoval/rhe_wheels.json", "Calc/RoenEst/libREcalc.so",
-                             "Calc/RoenEst/recalc_coils.json", "Calc/ZiehlAbegg/libFANselect.so",
-                             "Calc/ZiehlAbegg/fans.json", "Calc/EbmPapst/libEbmPapstFan.so", "Calc/EbmPapst/fans.json"})
+    for (const char *file :
+         {"Calc/Hoval/libCASER.so", "Calc/Hoval/rhe_wheels.json", "Calc/RoenEst/libREcalc.so",
+          "Calc/RoenEst/recalc_coils.json", "Calc/ZiehlAbegg/libFANselect.so", "Calc/ZiehlAbegg/fans.json",
+          "Calc/EbmPapst/libEbmPapstFan.so", "Calc/EbmPapst/fans.json", "Data/ProjTemp.fdb", "Data/Empty.fdb"})
       Put(TestEnv::ProgramFolder() + "/" + file, file);
     OldLog = Debug().LogFileName();
     OldToFile = Debug().LogToFile();
