@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-(cd build && QT_QPA_PLATFORM=offscreen ctest -R "MainWindow|FanChoice|TechDataPage|designer.xvfb" > /dev/null)
+(cd build && QT_QPA_PLATFORM=offscreen ctest -R "MainWindow|FanChoice|TechDataPage|Accessories|PrintTab|Settings|exportpreview|designer.xvfb" > /dev/null)
 copy() { cp "build/$1" "docs/guide/images/$2"; }
 copy screenshots/desktop_sv_1x.png browser.png
 copy screenshots/desktop_en_1x.png browser-en.png
@@ -14,4 +14,8 @@ copy tests/screenshots/main_sv_tsDrawing_1280x720.png drawing.png
 copy tests/screenshots/main_sv_tsTechData_1280x720.png technical-data.png
 copy tests/screenshots/main_en_tsTechData_1280x720.png technical-data-en.png
 copy screenshots/selectmotor.png fan-choice.png
+copy tests/screenshots/accessories_sv_qva_tsVariants.png variants.png
+copy tests/screenshots/settings_sv_tsTechData.png defaults.png
+copy tests/screenshots/main_sv_tsPrint_1280x720.png print.png
+copy screenshots/exportpreview_sv.png view3d.png
 echo "pictures copied to docs/guide/images/"
