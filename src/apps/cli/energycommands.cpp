@@ -3,6 +3,7 @@
 #include "calc/energy.h"
 #include "calc/lcc.h"
 #include "editor/aggregateeditor.h"
+#include "report/reportprep.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -55,27 +56,6 @@ QString Text(const TDataField &f) {
 
 namespace EnergyCommands {
 
-// A list never edited gets the panel's starting values and the aggregate's own figures, as
-// the LCC tab shows them.
-void FillLccFromAggregate(TAggregate &a) {
-  if (a.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
-  if (!a.LccData()["DRIFT"].AsString().trimmed().isEmpty()) return;
-  TLccUtils lcc(a);
-  TLccPanel panel;
-  lcc.LccDataToGui(panel);
-  lcc.GuiToLccData(panel);
-}
-
-// A list never edited gets the energy panel's starting values.
-void FillEnergyDefaults(TAggregate &a) {
-  TDataList &e = a.EnergyData();
-  if (e.Count() == 0 || !e.HasItem("DTYP") || !e["DTYP"].AsString().trimmed().isEmpty()) return;
-  TEnergyUtils energy(&a);
-  TEnergyPanel panel;
-  energy.EnergyDataToGui(panel);
-  energy.GuiToEnergyData(panel);
-}
-
 void ApplyFeatures(const QString &list) {
   for (const QString &raw : list.split(',', Qt::SkipEmptyParts)) {
     const QString f = raw.trimmed().toLower();
@@ -97,7 +77,7 @@ void SetInput(TAggregate &a, const QString &key, const QString &value) {
     static const QStringList inputs = {"DTYP", "DTID", "MTEMP", "EPRIS", "TPRIS"};
     TDataList &e = a.EnergyData();
     if (!inputs.contains(field) || !e.HasItem(field)) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-    FillEnergyDefaults(a);
+    FillUneditedEvaluationInputs(a, {rtEnergy});
     if (field == "DTYP") {
       if (value != "D" && value != "H") throw EError(KeyError(key, value));
       e[field].SetAsString(value);
@@ -112,7 +92,7 @@ void SetInput(TAggregate &a, const QString &key, const QString &value) {
       "F_DPEXT", "T_DPINT", "F_DPINT", "T_FN", "F_FN",    "T_MN",   "F_MN", "T_RN", "F_RN", "T_TOTN", "F_TOTN"};
   TDataList &l = a.LccData();
   if (!inputs.contains(field) || !l.HasItem(field)) throw EError(Format(Tr("Okänd nyckel: %s"), {key}));
-  FillLccFromAggregate(a);
+  FillUneditedEvaluationInputs(a, {rtLcc});
   if (field == "DRIFT") {
     if (value != "K" && value != "V") throw EError(KeyError(key, value));
     l[field].SetAsString(value);
@@ -134,7 +114,7 @@ int Energy(int aggId, int seriesId, const QString &project, const QString &name,
   TAggregateEditor editor(aggId, seriesId, project, name);
   TAggregate &a = editor.Aggregate();
   RequireCalculated(a);
-  FillEnergyDefaults(a);
+  FillUneditedEvaluationInputs(a, {rtEnergy});
   TEnergyUtils energy(&a);
   const std::unique_ptr<TDataList> results = energy.CalcEnergy();
   energy.PrepareEnergyReport(*results);
@@ -160,7 +140,7 @@ int Lcc(int aggId, int seriesId, const QString &project, const QString &name, bo
   TAggregateEditor editor(aggId, seriesId, project, name);
   TAggregate &a = editor.Aggregate();
   RequireCalculated(a);
-  FillLccFromAggregate(a);
+  FillUneditedEvaluationInputs(a, {rtLcc});
   TLccUtils lcc(a);
   lcc.CalcLcc();
   editor.Save();

@@ -91,13 +91,6 @@ QString Efficiency(TAggregate &a) {
   return f && !f->Value().isNull() && !f->IsEmpty() ? f->FormatOutput() : QString("-");
 }
 
-// Unattended runs have no tabs to fill the evaluation inputs: a list never edited gets the
-// starting values its tab would show.
-void FillEvaluationInputs(TAggregate &a, const TReportTypes &types) {
-  if (types.count(rtLcc)) EnergyCommands::FillLccFromAggregate(a);
-  if (types.count(rtEnergy)) EnergyCommands::FillEnergyDefaults(a);
-}
-
 } // namespace
 
 int AggReport(int aggId, int seriesId, const QString &project, const QString &name, QStringList &args,
@@ -118,7 +111,7 @@ int AggReport(int aggId, int seriesId, const QString &project, const QString &na
   TAggregate &a = editor.Aggregate();
   TSilentFeedback quiet;
   if (NeedsCalculation(a)) CalculateForReports(a, quiet);
-  FillEvaluationInputs(a, types);
+  FillUneditedEvaluationInputs(a, types);
   QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
   const TReportData data = PrepareReports(a, types, method, PictureFolder(pictures));
   TCliFront front(path);
@@ -228,7 +221,7 @@ int ProjectReport(const QString &project, QStringList &args, QTextStream &out, Q
       TAggregate &a = editor.Aggregate();
       TSilentFeedback quiet;
       if (NeedsCalculation(a)) CalculateForReports(a, quiet);
-      FillEvaluationInputs(a, types);
+      FillUneditedEvaluationInputs(a, types);
       const TReportData data = PrepareReports(a, types, omPdf, PictureFolder(pictures, QString::number(i + 1)));
       TReportDocument one = BuildReportDocument(data, a.PriceDiscountPercent());
       user = data.ProjectUser;
