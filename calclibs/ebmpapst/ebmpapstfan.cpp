@@ -209,9 +209,21 @@ std::string calculate(const std::vector<std::string> &fields, size_t) {
 
 std::string drawCurve(const std::vector<std::string> &fields, size_t capacity) {
   DutyRequest req = readDuty(fields, kChartFieldsRead);
-  // The folder is the last non-empty field after "psf" (field 18 when all 21 are sent).
+  // The folder is the last non-empty field after "psf", the language and the flow unit (field
+  // 18 when all 21 are sent).
   fs::path folder;
-  for (size_t i = fields.size(); i-- > 10 && folder.empty();) folder = fields[i];
+  for (size_t i = fields.size(); i-- > 12 && folder.empty();) folder = fields[i];
+  // Field 11: the language of the chart's words and numbers ("SV", "DA", "EN"); English when
+  // empty or unknown. Field 12: the flow unit ("m3h", the default, "m3s" or "ls").
+  ChartStyle style;
+  if (fields.size() > 10) style.language = fields[10];
+  const std::string unit = fields.size() > 11 ? fields[11] : std::string();
+  if (unit == "m3s")
+    style.unit = FlowUnit::CubicMetresPerSecond;
+  else if (unit == "ls")
+    style.unit = FlowUnit::LitresPerSecond;
+  else if (!unit.empty() && unit != "m3h")
+    throw Failure{EBMPAPST_BAD_REQUEST, "flow unit not supported"};
   if (folder.empty()) throw Failure{EBMPAPST_BAD_REQUEST, "no output folder"};
   Duty duty = solveDuty(*req.fan, 1, req.flow, req.pressure, req.density);
   if (duty.refusal == Refusal::BadInput) throwRefusal(duty.refusal);
@@ -227,7 +239,7 @@ std::string drawCurve(const std::vector<std::string> &fields, size_t capacity) {
 
   std::error_code ec;
   if (!fs::is_directory(folder, ec) ||
-      !writeChart(chart, *req.fan, 1, {req.flow, req.pressure, req.density}, ChartStyle{}))
+      !writeChart(chart, *req.fan, 1, {req.flow, req.pressure, req.density}, style))
     throw Failure{EBMPAPST_CHART_NOT_WRITTEN, "chart file cannot be written"};
   return reply.text();
 }

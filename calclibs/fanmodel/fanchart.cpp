@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fanmodel {
 namespace {
@@ -81,6 +82,38 @@ std::string shown(double value, int decimals, const Words &w) {
   return text;
 }
 
+struct Point {
+  double x, y;
+};
+
+struct Box {
+  double x, y, w, h;
+  bool contains(Point p, double margin = 0) const {
+    return p.x >= x - margin && p.x <= x + w + margin && p.y >= y - margin && p.y <= y + h + margin;
+  }
+};
+
+// Whether a segment meets a box: sampled finely enough for lines drawn a few pixels apart.
+bool crosses(const std::vector<Point> &line, const Box &b) {
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const Point a = line[i], c = line[i + 1];
+    const double length = std::hypot(c.x - a.x, c.y - a.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / 1.5)));
+    for (int k = 0; k <= steps; ++k) {
+      const double t = static_cast<double>(k) / steps;
+      if (b.contains({a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t}, 1)) return true;
+    }
+  }
+  return false;
+}
+
+// The width of a text in a sans-serif face, a little generous: characters, not UTF-8 bytes.
+double textWidth(const std::string &text, double size) {
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  return static_cast<double>(characters) * size * 0.6;
+}
+
 struct Plot { // maps flow (display unit) and pressure (Pa) to pixels
   double left, top, right, bottom, xMax, yMax;
   double x(double flow) const { return left + (right - left) * flow / xMax; }
@@ -138,14 +171,18 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
   svg << "<rect x=\"" << num(plot.left) << "\" y=\"" << num(plot.top) << "\" width=\"" << num(plot.right - plot.left)
       << "\" height=\"" << num(plot.bottom - plot.top) << "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
 
+  // Every line drawn over the plot, in pixels: the duty point's label goes where none passes.
+  std::vector<std::vector<Point>> drawn;
   // One curve per speed, cut where the motor reaches its rated input.
   auto curve = [&](double ratio, const char *colour, double width, const char *dash) {
     std::ostringstream pts;
     const int samples = 160;
+    drawn.emplace_back();
     for (int i = 0; i <= samples; ++i) {
       double q = free * ratio * i / samples;
-      pts << num(plot.x(displayFlow(q, style.unit))) << ','
-          << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density))) << ' ';
+      const Point at{plot.x(displayFlow(q, style.unit)), plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density))};
+      drawn.back().push_back(at);
+      pts << num(at.x) << ',' << num(at.y) << ' ';
     }
     svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << num(width) << '"'
         << (*dash ? std::string(" stroke-dasharray=\"") + dash + '"' : std::string()) << " points=\"" << pts.str()
@@ -167,10 +204,13 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
   if (met) {
     curve(met.point.speedRatio, kDutyColour, 1.4, "6 4");
     std::ostringstream pts;
+    drawn.emplace_back();
     for (int i = 0; i <= 60; ++i) {
       double q = duty.flow * 1.25 * i / 60, p = duty.pressure * (q / duty.flow) * (q / duty.flow);
       if (p > plot.yMax) break;
-      pts << num(plot.x(displayFlow(q, style.unit))) << ',' << num(plot.y(p)) << ' ';
+      const Point at{plot.x(displayFlow(q, style.unit)), plot.y(p)};
+      drawn.back().push_back(at);
+      pts << num(at.x) << ',' << num(at.y) << ' ';
     }
     svg << "<polyline fill=\"none\" stroke=\"" << kSystemColour
         << "\" stroke-width=\"1\" stroke-dasharray=\"2 3\" points=\"" << pts.str() << "\"/>\n";
@@ -181,12 +221,37 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
       shown(displayFlow(duty.flow, style.unit), style.unit == FlowUnit::CubicMetresPerSecond ? 3 : 0, w) + ' ' +
       unitText(style.unit) + ", psf " + formatNumber(duty.pressure, 0) + " Pa, " +
       (met ? "n = " + formatNumber(met.point.speed, 0) + ' ' + w.rpm : std::string(w.outside));
-  bool leftOfPoint = dx > (plot.left + plot.right) / 2;
-  svg << "<text x=\"" << num(leftOfPoint ? dx - 8 : dx + 8) << "\" y=\"" << num(std::max(dy - 8, plot.top + ft))
-      << "\" font-size=\"" << num(ft) << "\" fill=\"" << kDutyColour << "\" text-anchor=\""
-      << (leftOfPoint ? "end" : "start")
-      << "\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">" // a halo keeps it readable over curves
-      << escaped(note) << "</text>\n";
+  // The label's box beside the point where no line crosses it (the fewest lines when every
+  // place is crossed), inside the plot; a white ground keeps it readable in any case.
+  const double boxW = textWidth(note, ft) + 6, boxH = ft * 1.35, gap = 7;
+  const Box candidates[] = {
+      {dx + gap, dy - gap - boxH, boxW, boxH},                     // above right
+      {dx - gap - boxW, dy - gap - boxH, boxW, boxH},              // above left
+      {dx + gap, dy + gap, boxW, boxH},                            // below right
+      {dx - gap - boxW, dy + gap, boxW, boxH},                     // below left
+      {dx + gap, dy - 2 * gap - 2 * boxH, boxW, boxH},             // higher right
+      {dx - gap - boxW, dy - 2 * gap - 2 * boxH, boxW, boxH},      // higher left
+      {dx + gap, dy + 2 * gap + boxH, boxW, boxH},                 // lower right
+      {dx - gap - boxW, dy + 2 * gap + boxH, boxW, boxH},          // lower left
+  };
+  Box best{};
+  int fewest = -1;
+  for (Box b : candidates) {
+    b.x = std::clamp(b.x, plot.left + 2, std::max(plot.left + 2, plot.right - 2 - b.w));
+    b.y = std::clamp(b.y, plot.top + 2, std::max(plot.top + 2, plot.bottom - 2 - b.h));
+    if (b.contains({dx, dy}, 5)) continue; // never over the point itself
+    int crossings = 0;
+    for (const auto &line : drawn) crossings += crosses(line, b) ? 1 : 0;
+    if (fewest < 0 || crossings < fewest) {
+      best = b;
+      fewest = crossings;
+    }
+    if (crossings == 0) break;
+  }
+  svg << "<rect x=\"" << num(best.x) << "\" y=\"" << num(best.y) << "\" width=\"" << num(best.w) << "\" height=\""
+      << num(best.h) << "\" fill=\"white\" fill-opacity=\"0.9\" stroke=\"none\"/>\n"
+      << "<text x=\"" << num(best.x + 3) << "\" y=\"" << num(best.y + best.h - ft * 0.35) << "\" font-size=\""
+      << num(ft) << "\" fill=\"" << kDutyColour << "\">" << escaped(note) << "</text>\n";
 
   // Title: type, article and how many fans work together.
   std::string title =

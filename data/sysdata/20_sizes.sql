@@ -108,7 +108,7 @@ INSERT INTO AGG_PART_SIZE (AGG_PART_ID, AGG_SIZE, DEV_ID, AGG_TYPE_ID, X, Y, Z, 
 -- unit end, WIDTH along the length, Y/HEIGHT across the depth (centred), DEPTH = stub height.
 -- "S" (side-connected): two per end, one per deck; X/WIDTH across the depth (centred),
 -- Y/HEIGHT vertical: supply and outdoor in the lower deck, extract and exhaust in the upper.
--- Duct velocity at QMAX 4.3-6.4 m/s. Size 1400 is a new size with estimated connections.
+-- Duct velocity at QMAX 4.3-6.4 m/s. Size 1400's positions are fixed like the others'.
 INSERT INTO QVA_CONN_PART (AGG_SIZE, DEV_CODE, X1, Y1, WIDTH1, HEIGHT1, DEPTH1, X2, Y2, WIDTH2, HEIGHT2, DEPTH2, X3, Y3, WIDTH3, HEIGHT3, DEPTH3, X4, Y4, WIDTH4, HEIGHT4, DEPTH4, ESTIMATED) VALUES
   ('110', 'T', 80, 210, 200, 0, 60, 360, 210, 200, 0, 60, 640, 210, 200, 0, 60, 920, 210, 200, 0, 60, 0),
   ('110', 'S', 210, 440, 200, 0, 60, 210, 80, 200, 0, 60, 210, 80, 200, 0, 60, 210, 440, 200, 0, 60, 0),
@@ -122,8 +122,8 @@ INSERT INTO QVA_CONN_PART (AGG_SIZE, DEV_CODE, X1, Y1, WIDTH1, HEIGHT1, DEPTH1, 
   ('700', 'S', 260, 912, 700, 350, 40, 260, 187, 700, 350, 40, 260, 187, 700, 350, 40, 260, 912, 700, 350, 40, 0),
   ('1000', 'T', 210, 310, 400, 800, 40, 820, 310, 400, 800, 40, 1430, 310, 400, 800, 40, 2040, 310, 400, 800, 40, 0),
   ('1000', 'S', 310, 1075, 800, 400, 40, 310, 225, 800, 400, 40, 310, 225, 800, 400, 40, 310, 1075, 800, 400, 40, 0),
-  ('1400', 'T', 190, 350, 500, 1000, 40, 880, 350, 500, 1000, 40, 1570, 350, 500, 1000, 40, 2260, 350, 500, 1000, 40, 1),
-  ('1400', 'S', 350, 1250, 1000, 500, 40, 350, 250, 1000, 500, 40, 350, 250, 1000, 500, 40, 350, 1250, 1000, 500, 40, 1);
+  ('1400', 'T', 190, 350, 500, 1000, 40, 880, 350, 500, 1000, 40, 1570, 350, 500, 1000, 40, 2260, 350, 500, 1000, 40, 0),
+  ('1400', 'S', 350, 1250, 1000, 500, 40, 350, 250, 1000, 500, 40, 350, 250, 1000, 500, 40, 350, 1250, 1000, 500, 40, 0);
 
 -- Roof box of the side-connected units (mm): length, height, depth, distance from the unit
 -- end (X) and from the front (Z). Top-connected units carry the control in the body.

@@ -6,11 +6,16 @@ display as a gettext template fragment.
 
 Each text becomes one entry, once, with the tables and columns it comes from as an
 extracted comment for the translators. Series names (AGG_SERIE_NAME) are product
-names and stay out, and so do the price-list texts, which the price-list import
-overwrites.
+names and stay out. The price-list texts are in as the program looks them up: the whole
+text, or (for a text naming a unit, "QVA 550", "QVM M10") its pattern with each unit as
+"%s", so that a list imported later with other sizes is translated as well.
 """
+import re
 import sqlite3
 import sys
+
+# The unit designations a price-list text names; the program's pattern is the same.
+DESIGNATION = re.compile(r"\b(?:QVA|QVM) (?:\d+|M\d+)\b")
 
 # (table, column) of every translated display text, in the order the comments list them.
 COLUMNS = [
@@ -77,6 +82,16 @@ def collect(db_path):
                 refs = sources.setdefault(text, [])
                 if where not in refs:
                     refs.append(where)
+        # Price-list texts; the validity row holds a date, not a text.
+        rows = con.execute("SELECT prod_text FROM price_list WHERE prod_kod <> 'GILTIG-TOM'").fetchall()
+        for (value,) in rows:
+            if value is None or not str(value).strip():
+                continue
+            text = DESIGNATION.sub("%s", str(value))
+            where = "price_list.prod_text" + (" (pattern)" if text != str(value) else "")
+            refs = sources.setdefault(text, [])
+            if where not in refs:
+                refs.append(where)
     finally:
         con.close()
     return sources

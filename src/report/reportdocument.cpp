@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -136,6 +137,26 @@ public:
   void Add(TDocItem item) { FReport.Items.push_back(std::move(item)); }
 
   void Band(const json &band, int depth) {
+    const size_t first = FReport.Items.size();
+    BandItems(band, depth);
+    // "formats": the outputs that print the band (all when not given).
+    if (!band.is_object() || !band.contains("formats")) return;
+    unsigned formats = 0;
+    for (const json &f : band["formats"]) {
+      const QString name = f.is_string() ? QString::fromStdString(f.get<std::string>()) : QString();
+      if (name == "pdf")
+        formats |= dfPaged;
+      else if (name == "rtf")
+        formats |= dfRtf;
+      else if (name == "txt")
+        formats |= dfText;
+      else
+        throw EError(Format(Tr("Rapporten %s har ett okänt format: %s"), {FName, name}));
+    }
+    for (size_t i = first; i < FReport.Items.size(); ++i) FReport.Items[i].Formats &= formats;
+  }
+
+  void BandItems(const json &band, int depth) {
     const QString kind = Str(band, "kind");
     if (kind == "title" || kind == "heading") {
       TDocItem item;
@@ -356,6 +377,8 @@ public:
     const json footer = layout.value("footer", json::object());
     FReport.HeaderLeft = Fill(Str(header, "left"));
     FReport.HeaderRight = Fill(Str(header, "right"));
+    FReport.HeaderSub = Fill(Str(header, "sub"));
+    FReport.HeaderLogo = Fill(Str(header, "logo"));
     FReport.FooterLeft = Fill(Str(footer, "left"));
     FReport.FooterCenter = Fill(Str(footer, "center"));
     FReport.FooterRight = Fill(Str(footer, "right"));
@@ -372,6 +395,15 @@ private:
 };
 
 } // namespace
+
+TReportDocument ForFormat(const TReportDocument &doc, TDocFormat format) {
+  TReportDocument shown = doc;
+  for (TDocReport &r : shown.Reports)
+    r.Items.erase(std::remove_if(r.Items.begin(), r.Items.end(),
+                                 [format](const TDocItem &item) { return !(item.Formats & format); }),
+                  r.Items.end());
+  return shown;
+}
 
 QString FillTemplate(const QString &text, const TReportParams &params) {
   QString result = text;

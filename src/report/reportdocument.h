@@ -45,14 +45,21 @@ struct TDocItem {
   double MaxHeightMm = 0;  // Picture: 0 for no limit but the page
   QSizeF NaturalMm;        // Picture: printed at this size when it fits (a drawing to scale)
   double SpaceMm = 0;      // Spacer
+  unsigned Formats = ~0u;  // the TDocFormat flags of the outputs that print it
 };
+
+// The outputs an item may be limited to: the text file has no pictures, so it can print their
+// content in figures instead.
+enum TDocFormat : unsigned { dfPaged = 1, dfRtf = 2, dfText = 4 };
 
 struct TDocReport {
   QString Name; // repTechnical ...
   bool Landscape = false;
   TReportParams Params;
   QString HeaderLeft, HeaderRight, FooterLeft, FooterCenter,
-      FooterRight; // filled, page fields left as {#page} {#pages}
+      FooterRight;      // filled, page fields left as {#page} {#pages}
+  QString HeaderSub;    // a smaller line under the left text (the company's address)
+  QString HeaderLogo;   // an SVG or PNG at the header's left; empty for none
   std::vector<TDocTable> Tables;
   std::vector<TDocItem> Items;
 };
@@ -66,6 +73,9 @@ struct TReportDocument {
 // a table the temporary database does not have, or a parameter the run does not set.
 TDocReport BuildReport(const QString &reportName, const TReportParams &params, TConnection &temp,
                        const QString &layoutFolder = QString());
+
+// The document as one output prints it: the items limited to other outputs left out.
+TReportDocument ForFormat(const TReportDocument &doc, TDocFormat format);
 
 // "{Name}" fields of a template filled from the parameters; {#page} and {#pages} stay.
 QString FillTemplate(const QString &text, const TReportParams &params);

@@ -1,4 +1,5 @@
 #include "reportpainter.h"
+#include "svgpicture.h"
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -54,8 +55,9 @@ public:
 
   // Words wrap at blanks; a word wider than its column is broken inside rather than cut.
   int WrapFlag(const QFont &font, double width, const QString &text) const {
+    static const QRegularExpression blanks("\\s+");
     const QFontMetricsF fm(font, &Device);
-    for (const QString &word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
       if (fm.horizontalAdvance(word) > width) return Qt::TextWrapAnywhere;
     return Qt::TextWordWrap;
   }
@@ -92,14 +94,27 @@ public:
     return h + 2 * Mm(CellPadYMm);
   }
 
-  QSizeF PictureSize(const TDocItem &item, double maxHeight) const {
-    // Read once per file: the layout asks for a picture's size several times.
-    QSizeF natural = FNaturalSizes.value(item.File);
+  // A picture file's own size; read once per file, since the layout asks several times.
+  // Empty when the file cannot be read.
+  QSizeF NaturalSize(const QString &file) const {
+    QSizeF natural = FNaturalSizes.value(file);
     if (natural.isEmpty()) {
-      QSvgRenderer svg(item.File);
-      natural = svg.isValid() ? QSizeF(svg.defaultSize()) : QSizeF(QImage(item.File).size());
-      FNaturalSizes.insert(item.File, natural);
+      const TSvgPicture &svg = Svg(file);
+      natural = svg.IsValid() ? svg.DefaultSize() : QSizeF(QImage(file).size());
+      FNaturalSizes.insert(file, natural);
     }
+    return natural;
+  }
+
+  // Each SVG file parsed once a document: a logo on every page, a chart asked for its size.
+  const TSvgPicture &Svg(const QString &file) const {
+    auto it = FSvgs.find(file);
+    if (it == FSvgs.end()) it = FSvgs.insert(file, std::make_shared<TSvgPicture>(file));
+    return **it;
+  }
+
+  QSizeF PictureSize(const TDocItem &item, double maxHeight) const {
+    const QSizeF natural = NaturalSize(item.File);
     if (natural.isEmpty()) throw EError(Format(Tr("Bildfilen %s kan inte läsas."), {item.File}));
     double w = Body.width() * item.WidthShare;
     double h = w * natural.height() / natural.width();
@@ -248,13 +263,18 @@ public:
   }
 
   void DrawPicture(const TDocItem &item, double y, double w, double h) {
-    const QRectF target(Body.left() + (Body.width() - w) / 2, y, w, h - Mm(3));
-    QSvgRenderer svg(item.File);
-    if (svg.isValid()) {
-      svg.setAspectRatioMode(Qt::KeepAspectRatio);
-      svg.render(&P, target);
+    DrawPictureFile(item.File, QRectF(Body.left() + (Body.width() - w) / 2, y, w, h - Mm(3)));
+  }
+
+  void DrawPictureFile(const QString &file, const QRectF &target) {
+    const TSvgPicture &svg = Svg(file);
+    if (svg.IsValid()) {
+      svg.Render(P, target); // the labels as text: searchable, and a fraction of the bytes
     } else {
-      P.drawImage(target, QImage(item.File));
+      // One image object per file: the PDF then holds a logo on every page once.
+      auto it = FImages.find(file);
+      if (it == FImages.end()) it = FImages.insert(file, QImage(file));
+      P.drawImage(target, *it);
     }
   }
 
@@ -265,8 +285,25 @@ public:
   void DrawFrame(const TDocReport &r, int page, int pages) {
     const QRectF head(Body.left(), Body.top() - Mm(HeaderMm), Body.width(), Mm(HeaderMm - 3));
     P.setPen(Qt::black);
-    P.setFont(Font(HeaderPt + 2, true));
-    P.drawText(head, Qt::AlignLeft | Qt::AlignBottom, PageText(r.HeaderLeft, page, pages));
+    // The company's logo at the left, its name and address beside it.
+    QRectF left = head;
+    const QSizeF logo = r.HeaderLogo.isEmpty() ? QSizeF() : NaturalSize(r.HeaderLogo);
+    if (!logo.isEmpty()) {
+      const double h = head.height(), w = std::min(Mm(45), h * logo.width() / logo.height());
+      const QRectF target(head.left(), head.top(), w, std::min(h, w * logo.height() / logo.width()));
+      DrawPictureFile(r.HeaderLogo, QRectF(target.left(), head.bottom() - target.height(), target.width(),
+                                           target.height()));
+      left.setLeft(target.right() + Mm(3));
+    }
+    if (r.HeaderSub.isEmpty()) {
+      P.setFont(Font(HeaderPt + 2, true));
+      P.drawText(left, Qt::AlignLeft | Qt::AlignBottom, PageText(r.HeaderLeft, page, pages));
+    } else {
+      P.setFont(Font(HeaderPt + 1, true));
+      P.drawText(left, Qt::AlignLeft | Qt::AlignTop, PageText(r.HeaderLeft, page, pages));
+      P.setFont(Font(FooterPt));
+      P.drawText(left, Qt::AlignLeft | Qt::AlignBottom, PageText(r.HeaderSub, page, pages));
+    }
     P.setFont(Font(HeaderPt, true));
     P.drawText(head, Qt::AlignRight | Qt::AlignBottom, PageText(r.HeaderRight, page, pages));
     P.setPen(QPen(QColor(0, 70, 140), Mm(0.5)));
@@ -334,11 +371,14 @@ public:
   QPagedPaintDevice &Device;
   QRectF Body;
   mutable QHash<QString, QSizeF> FNaturalSizes;
+  mutable QHash<QString, std::shared_ptr<TSvgPicture>> FSvgs;
+  QHash<QString, QImage> FImages;
 };
 
 } // namespace
 
-std::vector<int> PaintReportDocument(const TReportDocument &doc, QPagedPaintDevice &device) {
+std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevice &device) {
+  const TReportDocument doc = ForFormat(all, dfPaged);
   std::vector<int> counts;
   QPainter painter;
   TPagePainter pages(painter, device);

@@ -53,7 +53,12 @@ QByteArray Png(const TDocItem &item, int widthTwips, int maxHeightTwips, int &wT
   double w = widthTwips * item.WidthShare, h = w * natural.height() / natural.width();
   double limit = maxHeightTwips;
   if (item.MaxHeightMm > 0) limit = std::min(limit, item.MaxHeightMm / 25.4 * 1440);
-  if (h > limit) {
+  // A drawing to scale keeps its size when the page has room for it (as in the PDF).
+  const double naturalW = item.NaturalMm.width() / 25.4 * 1440, naturalH = item.NaturalMm.height() / 25.4 * 1440;
+  if (!item.NaturalMm.isEmpty() && naturalW <= widthTwips + 30 && naturalH <= limit + 30) {
+    w = naturalW;
+    h = naturalH;
+  } else if (h > limit) {
     w *= limit / h;
     h = limit;
   }
@@ -118,7 +123,8 @@ QByteArray Row(const TDocTable &t, const QStringList &cells, const TCellStyle &s
 
 } // namespace
 
-QByteArray ReportDocumentRtf(const TReportDocument &doc) {
+QByteArray ReportDocumentRtf(const TReportDocument &all) {
+  const TReportDocument doc = ForFormat(all, dfRtf);
   QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
                    "{\\fonttbl{\\f0\\fswiss\\fcharset0 DejaVu Sans;}}\n"
                    "{\\colortbl;\\red0\\green70\\blue140;\\red230\\green233\\blue238;\\red245\\green245\\blue245;}\n"
@@ -131,8 +137,24 @@ QByteArray ReportDocumentRtf(const TReportDocument &doc) {
     out += "\\sectd\\pgwsxn" + QByteArray::number(pageW) + "\\pghsxn" + QByteArray::number(pageH) +
            "\\marglsxn850\\margrsxn850\\margtsxn1134\\margbsxn1134\\headery567\\footery567";
     if (rep.Landscape) out += "\\lndscpsxn";
-    out += "\n{\\header\\pard\\plain\\f0\\tqr\\tx" + QByteArray::number(width) + "\\brdrb\\brdrs\\brdrw15\\brdrcf1\\fs22\\b " +
-           PageFields(rep.HeaderLeft) + "\\tab\\fs20 " + PageFields(rep.HeaderRight) + "\\b0\\par}\n";
+    // The company's logo and name, the report's name at the right; its address under them.
+    QByteArray logo;
+    if (!rep.HeaderLogo.isEmpty()) {
+      TDocItem picture;
+      picture.File = rep.HeaderLogo;
+      int w = 0, h = 0;
+      try {
+        logo = Png(picture, 2551, 454, w, h) + " "; // at most 45 x 8 mm
+      } catch (const EError &) {
+        logo.clear(); // a logo that cannot be read leaves the name alone
+      }
+    }
+    const QByteArray rule = "\\brdrb\\brdrs\\brdrw15\\brdrcf1";
+    out += "\n{\\header\\pard\\plain\\f0\\tqr\\tx" + QByteArray::number(width) +
+           (rep.HeaderSub.isEmpty() ? rule : QByteArray()) + "\\fs22\\b " + logo + PageFields(rep.HeaderLeft) +
+           "\\tab\\fs20 " + PageFields(rep.HeaderRight) + "\\b0\\par";
+    if (!rep.HeaderSub.isEmpty()) out += "\\pard\\plain\\f0" + rule + "\\fs14 " + PageFields(rep.HeaderSub) + "\\par";
+    out += "}\n";
     out += "{\\footer\\pard\\plain\\f0\\tqc\\tx" + QByteArray::number(width / 2) + "\\tqr\\tx" + QByteArray::number(width) +
            "\\brdrt\\brdrs\\brdrw5\\fs14 " + PageFields(rep.FooterLeft) + "\\tab " + PageFields(rep.FooterCenter) +
            "\\tab " + PageFields(rep.FooterRight) + "\\par}\n";

@@ -12,7 +12,7 @@ namespace {
 // A4 at 16 cpi and 6 lpi with about 10 mm of margin on each side. A text file has no
 // orientation: a landscape report is written on the same page as the others.
 constexpr TTextPage Portrait{118, 64};
-constexpr int HeaderLines = 3, FooterLines = 2;
+constexpr int FooterLines = 2;
 
 // Words wrapped to a width; a word longer than the width is cut into pieces.
 QStringList Wrap(const QString &text, int width) {
@@ -43,7 +43,9 @@ QStringList Wrap(const QString &text, int width) {
 
 class TTextLayout {
 public:
-  explicit TTextLayout(const TDocReport &r) : R(r), Page(TextPageOf(r.Landscape)) {}
+  // The header: its line, the company's address when there is one, a rule and a blank line.
+  explicit TTextLayout(const TDocReport &r)
+      : R(r), Page(TextPageOf(r.Landscape)), HeaderLines(r.HeaderSub.isEmpty() ? 3 : 4) {}
 
   QStringList RowLines(const TDocTable &t, const QStringList &cells, bool span) const {
     std::vector<int> widths;
@@ -175,6 +177,7 @@ public:
     for (int p = 0; p < total; ++p) {
       if (p > 0) out += '\f';
       out += Columns3(R.HeaderLeft, QString(), R.HeaderRight, p + 1, total) + '\n';
+      if (!R.HeaderSub.isEmpty()) out += Columns3(R.HeaderSub, QString(), QString(), p + 1, total) + '\n';
       out += QString(Page.Width, '=') + '\n';
       out += '\n';
       for (const QString &l : Pages[p]) out += l + '\n';
@@ -206,6 +209,7 @@ public:
 
   const TDocReport &R;
   TTextPage Page;
+  int HeaderLines;
   std::vector<QStringList> Pages;
   int TableOnPage = -1;
 };
@@ -217,7 +221,8 @@ TTextPage TextPageOf(bool landscape) {
   return Portrait;
 }
 
-QString ReportDocumentText(const TReportDocument &doc) {
+QString ReportDocumentText(const TReportDocument &all) {
+  const TReportDocument doc = ForFormat(all, dfText);
   QString out;
   for (size_t i = 0; i < doc.Reports.size(); ++i) {
     if (i > 0) out += '\f';

@@ -113,8 +113,8 @@ protected:
     ASSERT_FALSE(Cli.isEmpty());
   }
 
-  TResult Run(const QStringList &args) {
-    return RunCli(Cli, Home.path(), QStringList{"--lang", "sv", "--features", "price,lcc,energy"} + args, true);
+  TResult Run(const QStringList &args, const QString &language = "sv") {
+    return RunCli(Cli, Home.path(), QStringList{"--lang", language, "--features", "price,lcc,energy"} + args, true);
   }
 
   void SetPriceListLastDay(const QString &day) {
@@ -245,7 +245,44 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
       // Spelling.
       for (const char *wrong : {"erfordeligt", "inspektionsutymme", "Min.1200mm", "Driftid"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(wrong))) << wrong;
-      if (format != "txt") continue;
+      // A project without a user: the footer's date stands alone, no slash after it.
+      EXPECT_FALSE(text.contains(QRegularExpression("\\d\\d:\\d\\d /")));
+      // An oversized coil: the sheet says the supply is held at its set point and what the
+      // coil would reach, as the air states page does.
+      if (text.contains(QString::fromUtf8("Överdimensionerat"))) {
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("Lufttemperatur ut vid lägsta vätskeflöde\\s+") +
+                                                     Swedish(heater.at("TGUE").get<double>(), 1))));
+        EXPECT_TRUE(text.contains("Tilluften regleras till begärd temperatur."));
+        EXPECT_FALSE(text.contains(QString::fromUtf8("Lufttemperatur ut, beräknad")));
+      }
+      if (format != "txt") {
+        // The pictures' labels are text in the PDF: the fan charts in Swedish words and
+        // numbers, the drawing's codes and scale.
+        if (format == "pdf") {
+          EXPECT_EQ(text.count(QString::fromUtf8("Statiskt tryck psf [Pa]")), 2);
+          EXPECT_EQ(text.count(QString::fromUtf8("Luftflöde qV")), 2);
+          EXPECT_FALSE(text.contains("Static pressure") || text.contains("Air flow") || text.contains("rpm"));
+          EXPECT_TRUE(text.contains(QRegularExpression("\\d,\\d{3} m³/s, psf \\d+ Pa, n = \\d+ r/min")));
+          EXPECT_TRUE(text.contains(QRegularExpression("Skala 1:(20|25|30|40|50|75|100)\\b")));
+          for (const char *code : {"TL", "FL", "AL", "UL"}) EXPECT_TRUE(text.contains(QRegularExpression(QString("\\b") + code + "\\b"))) << code;
+        }
+        continue;
+      }
+      // The text format prints the drawing's connections in figures: four seen from above,
+      // two on the end view.
+      const bool above = text.contains(QString::fromUtf8("Anslutningar, vy ovanifrån"));
+      EXPECT_TRUE(above || text.contains("Anslutningar, gavelvy"));
+      static const QRegularExpression connection(
+          QString::fromUtf8("^(TL|FL|AL|UL) \\S+\\s+(Ø\\d+|\\d[\\d ]* × \\d[\\d ]*)\\s+\\d[\\d ]*\\s+\\d[\\d ]*$"),
+          QRegularExpression::MultilineOption);
+      int connections = 0;
+      for (auto it = connection.globalMatch(text); it.hasNext(); it.next()) ++connections;
+      EXPECT_EQ(connections, above ? 4 : 2);
+      // The LCC form's line numbers run (01), (02), ... through the sheet.
+      int line = 0;
+      static const QRegularExpression numbered("^\\s*\\((\\d\\d)\\)\\s", QRegularExpression::MultilineOption);
+      for (auto it = numbered.globalMatch(text); it.hasNext();) EXPECT_EQ(it.next().captured(1).toInt(), ++line);
+      EXPECT_GT(line, 10);
       // The text format: the quote's rows add up to its gross sum, and one label one value.
       ExpectLabelsOnce(raw, what);
       double rows = 0;
@@ -266,6 +303,32 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
       }
       EXPECT_GT(rows, 0);
     }
+  }
+
+  // In English and Danish the price list's texts come from the catalogue, and the fan charts
+  // speak the document's language (their labels are text in the PDF).
+  struct TLanguage {
+    const char *Code, *Product, *Chart, *Foreign;
+  };
+  for (const TLanguage &l : {TLanguage{"en", "Rotary wheel, standard, QVA 550", "Static pressure psf [Pa]", "Statiskt"},
+                             TLanguage{"da", "Rotor, standard, QVA 550", "Statisk tryk psf [Pa]", "Static pressure"}}) {
+    SCOPED_TRACE(l.Code);
+    const QString txt = Home.filePath(QString("mid-water-") + l.Code + ".txt");
+    const QString pdf = Home.filePath(QString("mid-water-") + l.Code + ".pdf");
+    ASSERT_EQ(Run({"agg", "report", "Dossier", "mid-water", "--reports", "material,kalkyl", "--format", "txt", "--out", txt},
+                  l.Code)
+                  .Code,
+              0);
+    ASSERT_EQ(Run({"agg", "report", "Dossier", "mid-water", "--reports", "fancurves", "--format", "pdf", "--out", pdf},
+                  l.Code)
+                  .Code,
+              0);
+    const QString list = ReadFile(txt);
+    EXPECT_EQ(list.count(QString::fromUtf8(l.Product)), 4) << list.toStdString(); // supply and extract, both lists
+    EXPECT_FALSE(list.contains("Rotor standard, QVA"));
+    const QString chart = Tool("pdftotext", {pdf, "-"});
+    EXPECT_EQ(chart.count(QString::fromUtf8(l.Chart)), 2) << chart.toStdString();
+    EXPECT_FALSE(chart.contains(QString::fromUtf8(l.Foreign)));
   }
 
   // The text of one dossier, dates masked, as reviewed.

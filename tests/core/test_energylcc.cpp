@@ -10,6 +10,7 @@
 #include "sys/errors.h"
 #include "sys/sysfunc.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -453,8 +454,17 @@ TEST_F(LccOfAggregate, ReportRowsAndChart) {
   EXPECT_TRUE(rows.contains("|||||||")); // blank rows
   EXPECT_TRUE(rows.contains("Elenergi tilluft|||||||"));
   EXPECT_FALSE(rows.contains("Elenergi frånluft|||||||"));
-  EXPECT_TRUE(rows.contains("|LCC tilluftsfläkt|43\u00A0668|kr|(12)|||"));
-  EXPECT_TRUE(rows.contains("|Flöde tilluft|1,00|m³/s|(06)|||")) << rows.join('\n').toStdString();
+  // The form's line numbers run on through the sheet: (01), (02), ... each once, no gap.
+  int expected = 1;
+  for (const QString &row : rows) {
+    const QString number = row.section('|', 4, 4);
+    if (number.isEmpty()) continue;
+    EXPECT_EQ(number, QString("(%1)").arg(expected++, 2, 10, QChar('0'))) << row.toStdString();
+  }
+  EXPECT_GT(expected, 10);
+  EXPECT_TRUE(rows.contains(QRegularExpression("^\\|LCC tilluftsfläkt\\|43\u00A0668\\|kr\\|\\(\\d+\\)\\|\\|\\|$")));
+  EXPECT_TRUE(rows.contains(QRegularExpression("^\\|Flöde tilluft\\|1,00\\|m³/s\\|\\(\\d+\\)\\|\\|\\|$")))
+      << rows.join('\n').toStdString();
   EXPECT_TRUE(rows.contains("|LCC TF|43\u00A0668||||8\u00A0760|4,9849"));
   EXPECT_TRUE(rows.contains("|LCC VVX|14\u00A0925||||2\u00A0994|4,9849"));
   EXPECT_TRUE(rows.contains("|Värderingssumma|308\u00A0593|kr||||"));

@@ -466,4 +466,21 @@ TEST(Reports, DimensionDrawingToAScaleThatFitsThePage) {
       EXPECT_NEAR(item.NaturalMm.width(), size.captured(1).toDouble(), 0.01);
     }
   EXPECT_TRUE(natural);
+  // The RTF's picture keeps that size (twips), so its caption's scale holds there too.
+  const QByteArray rtf = ReportDocumentRtf(doc);
+  const QRegularExpressionMatch goal =
+      QRegularExpression("\\\\picwgoal(\\d+)\\\\pichgoal(\\d+)").match(QString::fromLatin1(rtf));
+  ASSERT_TRUE(goal.hasMatch());
+  EXPECT_NEAR(goal.captured(1).toDouble() / 1440 * 25.4, size.captured(1).toDouble(), 0.1);
+  EXPECT_NEAR(goal.captured(2).toDouble() / 1440 * 25.4, size.captured(2).toDouble(), 0.1);
+  // The text format has no picture: it prints the connections of the second view in figures,
+  // each with its size and position; the PDF and RTF leave that table to the drawing.
+  const QString txt = ReportDocumentText(doc);
+  EXPECT_TRUE(txt.contains("Anslutningar, vy ovanifrån") || txt.contains("Anslutningar, gavelvy"));
+  int rows = 0;
+  static const QRegularExpression connection("^(TL|FL|AL|UL) \\S+\\s+(Ø\\d+|[\\d\\x{00A0}]+ × [\\d\\x{00A0}]+)\\s+(\\d[\\d\\x{00A0}]*)\\s+(\\d[\\d\\x{00A0}]*)$",
+                                             QRegularExpression::MultilineOption);
+  for (auto it = connection.globalMatch(txt); it.hasNext(); it.next()) ++rows;
+  EXPECT_EQ(rows, txt.contains("vy ovanifrån") ? 4 : 2) << txt.toStdString();
+  EXPECT_FALSE(QString::fromLatin1(rtf).contains("Anslutningar"));
 }

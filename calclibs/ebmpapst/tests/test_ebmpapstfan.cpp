@@ -254,6 +254,87 @@ TEST_F(EbmPapstFan, FanCurveIsAnSvgThatRenders) {
   EXPECT_GT(std::filesystem::file_size(folder / "chart.png"), 10000u);
 }
 
+namespace {
+
+// The numbers of an SVG attribute list ("x1,y1 x2,y2 ..." or one number).
+std::vector<double> numbersOf(const std::string &text) {
+  std::vector<double> out;
+  const char *p = text.c_str();
+  while (*p) {
+    char *end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    out.push_back(v);
+    p = end;
+  }
+  return out;
+}
+
+std::string attribute(const std::string &element, const std::string &name) {
+  const size_t at = element.find(" " + name + "=\"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + name.size() + 3;
+  return element.substr(from, element.find('"', from) - from);
+}
+
+} // namespace
+
+// The chart speaks the language the caller names in field 11, numbers included, and the duty
+// point's label stands where no curve crosses it, at points across the fan's range.
+TEST_F(EbmPapstFan, ChartInTheCallersLanguageWithTheDutyLabelClear) {
+  fantest::ScratchFolder folder("ebm-chart-language");
+  struct Case {
+    const char *language, *flow, *pressure, *word, *foreign;
+    const char *decimal; // a number as the language writes it
+  };
+  const Case cases[] = {
+      {"SV", "0,47222", "1080", "Statiskt tryck psf [Pa]", "Static pressure", "1,20 kg/m³"},
+      {"DA", "0,3", "400", "Statisk tryk psf [Pa]", "Static pressure", "1,20 kg/m³"},
+      {"EN", "0.2", "1400", "Static pressure psf [Pa]", "Statiskt", "1.20 kg/m³"},
+      {"SV", "0,7", "300", "Luftflöde qV", "Air flow", "1,20 kg/m³"},
+      {"SV", "0,1", "900", "r/min", "rpm", "1,20 kg/m³"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.flow + " " + c.pressure);
+    const bool comma = std::string(c.flow).find(',') != std::string::npos;
+    const std::string req = std::string("R3S250-EC01;0;1;") + (comma ? "1,2" : "1.2") + ";;20;" + c.pressure + ";" +
+                            c.flow + ";;psf;" + c.language + ";;;;;;;" + folder.string() + ";;;";
+    std::vector<char> reply(kCurveReplySize);
+    ASSERT_EQ(curve(req.c_str(), reply.data()), 0);
+    const auto f = split(reply.data());
+    ASSERT_GE(f.size(), 30u);
+    std::ifstream in(f[29]);
+    const std::string svg((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(svg.find(c.word), std::string::npos);
+    EXPECT_EQ(svg.find(c.foreign), std::string::npos);
+    EXPECT_NE(svg.find(c.decimal), std::string::npos);
+
+    // The label's ground is the last rect before the red text; no polyline enters it.
+    const size_t label = svg.find("fill=\"#c8361b\">");
+    ASSERT_NE(label, std::string::npos);
+    const size_t rectAt = svg.rfind("<rect ", label);
+    ASSERT_NE(rectAt, std::string::npos);
+    const std::string rect = svg.substr(rectAt, svg.find("/>", rectAt) - rectAt);
+    const double x = numbersOf(attribute(rect, "x")).at(0), y = numbersOf(attribute(rect, "y")).at(0);
+    const double w = numbersOf(attribute(rect, "width")).at(0), h = numbersOf(attribute(rect, "height")).at(0);
+    int lines = 0;
+    for (size_t at = svg.find("<polyline"); at != std::string::npos; at = svg.find("<polyline", at + 1)) {
+      ++lines;
+      const std::vector<double> v = numbersOf(attribute(svg.substr(at, svg.find("/>", at) - at), "points"));
+      for (size_t i = 0; i + 3 < v.size(); i += 2)
+        for (int k = 0; k <= 20; ++k) {
+          const double px = v[i] + (v[i + 2] - v[i]) * k / 20, py = v[i + 1] + (v[i + 3] - v[i + 1]) * k / 20;
+          ASSERT_FALSE(px > x && px < x + w && py > y && py < y + h)
+              << "a curve crosses the label at " << px << "," << py;
+        }
+    }
+    EXPECT_GE(lines, 4);
+  }
+}
+
 // Sizes 110 and 200 take their fans from this library (the others from FANselect).
 TEST_F(EbmPapstFan, EveryCatalogueCandidateIsKnownAndEachSizeMeetsTypicalDutyPoints) {
   int checkedSizes = 0;

@@ -135,7 +135,8 @@ int View(TDesignSession &session, QStringList &args, QTextStream &out) {
   // The preview dialog's view by default.
   int width = 624, height = 387;
   if (!sizeText.isEmpty()) {
-    const QRegularExpressionMatch m = QRegularExpression("^(\\d{1,5})[xX](\\d{1,5})$").match(sizeText);
+    static const QRegularExpression size("^(\\d{1,5})[xX](\\d{1,5})$");
+    const QRegularExpressionMatch m = size.match(sizeText);
     width = m.hasMatch() ? m.captured(1).toInt() : 0;
     height = m.hasMatch() ? m.captured(2).toInt() : 0;
     if (width < MinViewSide || height < MinViewSide || width > MaxViewSide || height > MaxViewSide)

@@ -44,6 +44,11 @@ QChar LocaleSeparator() {
   static const QChar separator = QLocale::system().decimalPoint().at(0);
   return separator;
 }
+// The language code the fan libraries draw their charts in: the interface language.
+QString ChartLanguage() {
+  const QString code = Translation::CurrentLanguage();
+  return code == "da" ? "DA" : code == "en" ? "EN" : "SV";
+}
 QString EbmNumber(double v) { return QString::number(v, 'g', 15).replace('.', LocaleSeparator()); }
 double EbmValue(const QString &text) {
   QString t = text.trimmed();
@@ -193,8 +198,11 @@ bool GetFanCurve(const QString &fanReference, const QString &chartFile, int pres
   QFile::remove(folder + "/Chart_ebmpapstFan.svg");
   QFile::remove(chartFile);
   SetEbmDataPath();
+  // 21 fields, the 9th empty; the 11th and 12th (free in the library's interface) carry the
+  // document's language and flow unit, so that the chart matches the page around it.
+  const QString unit = Config().FlowUnit() == fuPerHour ? "m3h" : "m3s";
   const QString request = fanReference + ";0;1;" + EbmNumber(1.2) + ";;20;" + QString::number(pressure) + ";" +
-                          EbmNumber(flow) + ";;psf;;;;;;;;" + folder + ";;;"; // 21 fields, the 9th empty
+                          EbmNumber(flow) + ";;psf;" + ChartLanguage() + ";" + unit + ";;;;;;" + folder + ";;;";
   Debug().Log(QString("Calling EbmPapst DLL (GET_FAN_CURVE)... fanref=%1 outputpath=%2").arg(fanReference, folder));
   std::vector<char> buffer(10000, '\0');
   const TCalculate call = EbmLibrary().Function<TCalculate>("GET_FAN_CURVE");
@@ -257,9 +265,7 @@ bool ZiehlGetFanChart(const TZAInput &in) {
   request["cmd"] = "get_chart";
   request["cmd_param"] = "air_performance";
   // The chart speaks the document's language (the interface language).
-  const QString code = Translation::CurrentLanguage();
-  const QString language = code == "da" ? "DA" : code == "en" ? "EN" : "SV";
-  request["language"] = language.toStdString();
+  request["language"] = ChartLanguage().toStdString();
   request["chart_unit_pressure"] = "Pa";
   request["chart_unit_volflow"] = Config().FlowUnit() == fuPerHour ? "m3h" : "m3s";
   request["chart_width"] = std::to_string(in.ChartWidth);

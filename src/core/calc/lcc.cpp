@@ -324,8 +324,9 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       const QString unit = f.Units() == "m³/s" ? FlowUnitText() : Tr(f.Units());
       row("", caption, text(key), unit, blarad, "", "", "");
     };
-    // The lines of each section are numbered on from (06) with no gap where a line is left out.
-    int line = 6;
+    // The lines are numbered on through the whole sheet, with no gap where a line is left out
+    // and no section starting over, so that each number names one line.
+    int line = 1;
     auto next = [&] { return QString("(%1)").arg(line++, 2, 10, QChar('0')); };
     auto summary = [&](const QString &label, const QString &correction, const QString &energy, const QString &cost,
                        const QString &factor) { row("", label, cost, "", "", correction, energy, factor); };
@@ -336,22 +337,21 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       blank();
       heading(Tr("Ekonomiska faktorer"));
       if (Float(l, "P0EE") == 0) {
-        value("PEE", "");
-        value("POEE", "");
+        value("PEE", next());
+        value("POEE", next());
       }
       if (Float(l, "P0EV") == 0) {
-        value("PEV", "");
-        value("POEV", "");
+        value("PEV", next());
+        value("POEV", next());
       }
-      value("RK", "");
-      value("TB", "");
+      value("RK", next());
+      value("TB", next());
     }
     for (const char *side : {"T", "F"}) {
       auto key = [&](const char *name) { return QString("%1_%2").arg(side, name).toLatin1(); };
       if (Float(l, key("LCC")) == 0) continue;
       blank();
       heading(QString(side) == "T" ? Tr("Elenergi tilluft") : Tr("Elenergi frånluft"));
-      line = 6;
       if (variable) {
         value(key("Q"), next());
         value(key("KV"), next());
@@ -380,7 +380,6 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
     if (Float(l, "VVX_LCC") != 0) {
       blank();
       heading(recovery ? Tr("Värmeenergi värmeväxlare") : Tr("Värmeenergi"));
-      line = 6;
       value("T_Q", next(), Tr("Flöde tilluft"));
       value("F_Q", next(), Tr("Flöde frånluft"));
       value("TGUT", next());

@@ -69,6 +69,7 @@ bool TAggregateDrawing::Draw() {
   FLayout = LayoutAggregate(FAgg);
   if (!FLayout.Valid) return false;
   FMeasured.clear();
+  FConnections.clear();
   const double width = FLayout.CanvasWidth, height = FLayout.CanvasHeight;
   if (FDrawingScale == 0 && FFitDrawingToWidth > 0)
     FDrawingScale = AutoDrawingScale(FFitDrawingToWidth, width, FPixelsPerInch);
@@ -266,7 +267,20 @@ void TAggregateDrawing::DrawConnectionFace(const QRectF &r, bool round, TAirStre
   if (air == aseOutdoor || air == aseSupply) FPicture.Line(d.topLeft(), d.bottomRight());
 }
 
+void TAggregateDrawing::Place(TAirStreamExt air, const TConnectionLayout &c, const QRectF &r, const QRectF &view) {
+  TConnectionPlace place;
+  place.Air = air;
+  place.Round = c.Round;
+  place.Width = c.Width;
+  place.Height = c.Height;
+  const QPointF at = c.Round ? r.center() : r.topLeft();
+  place.FromLeft = int(std::lround(at.x() - view.left()));
+  place.FromTop = int(std::lround(at.y() - view.top()));
+  FConnections.push_back(place);
+}
+
 void TAggregateDrawing::DrawPlanView(double x, double y) {
+  FConnectionsFromAbove = true;
   const bool sideLeft = FAgg.InspSide() == sLeft;
   const QRectF view(x, y, FLayout.BodySection()->Part->Width, FLayout.BodySection()->Part->Depth);
   DrawCasingFrame(view, FLayout.Small ? DrawingColours::Silver : DrawingColours::Grey, Wall);
@@ -280,6 +294,7 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
     r[n] = QRectF(left, view.top() + c.Y, c.Width, c.Height);
     allRound = allRound && c.Round;
     if (c.Width > 0) {
+      Place(ConnectionAir[n], c, r[n], view);
       DrawConnectionFace(r[n], c.Round, ConnectionAir[n]);
       // Outdoor and supply air both show a cross: the code tells them apart.
       FPicture.Text({r[n].center().x(), r[n].bottom() + 0.9 * FLayout.Metrics.u}, AirStreamExtCode(ConnectionAir[n]),
@@ -320,6 +335,7 @@ void TAggregateDrawing::DrawPlanView(double x, double y) {
 }
 
 void TAggregateDrawing::DrawEndView(double x, double y) {
+  FConnectionsFromAbove = false;
   const int M = FLayout.Metrics.M;
   const double depth = FAgg.GetDepth();
   const QRectF view(x, y, depth, FLayout.BodySection()->Part->Height);
@@ -392,6 +408,7 @@ void TAggregateDrawing::DrawEndView(double x, double y) {
     r[i] = QRectF(view.left() + c.X, top, c.Width, c.Height);
     if (c.Width <= 0) continue;
     ++count;
+    Place(ConnectionAir[shown[i]], c, r[i], view);
     DrawConnectionFace(r[i], c.Round, ConnectionAir[shown[i]]);
     FPicture.Text({r[i].left() - 1.2 * FLayout.Metrics.u, r[i].center().y()}, AirStreamExtCode(ConnectionAir[shown[i]]),
                   FLayout.Metrics.u);

@@ -12,6 +12,7 @@
 #include <QLineF>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 class TAggregate;
 class TAggregatePart;
@@ -42,6 +43,19 @@ public:
   const TAggregateLayout &Layout() const { return FLayout; }
   // The 3D model built from the drawing's layout.
   TAggregateModel &Model() { return FModel; }
+
+  // A duct connection as the second view shows it (plan view of a top-connected unit, end
+  // view of the others), in mm from the view's left and top edges to the connection's edges
+  // (a round one: to its centre).
+  struct TConnectionPlace {
+    TAirStreamExt Air = aseUnknown;
+    bool Round = false;
+    int Width = 0, Height = 0; // a round one: the diameter twice
+    int FromLeft = 0, FromTop = 0;
+  };
+  const std::vector<TConnectionPlace> &Connections() const { return FConnections; }
+  // True when the second view looks down on the roof (top-connected), false for the end view.
+  bool ConnectionsFromAbove() const { return FConnectionsFromAbove; }
 
 private:
   enum TArrowDir { adLeft, adRight, adUp, adDown };
@@ -75,6 +89,9 @@ private:
   TAggregateLayout FLayout;
   TDrawingPicture FPicture;
   TAggregateModel FModel;
+  std::vector<TConnectionPlace> FConnections;
+  bool FConnectionsFromAbove = false;
+  void Place(TAirStreamExt air, const TConnectionLayout &c, const QRectF &r, const QRectF &view);
   double FDrawingScale = 0;
   int FFitDrawingToWidth = 0;
   double FPixelsPerInch = 96;

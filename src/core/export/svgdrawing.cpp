@@ -37,6 +37,9 @@ void Stroke(QXmlStreamWriter &w, const TDrawItem &item) {
 // The symbol's own elements in a group that maps its viewBox onto dest (stretched, not
 // clipped). A group rather than a nested svg element: QtSvg, which paints the drawing into
 // the PDF reports, does not place nested svg elements.
+// A viewBox's numbers are parted by blanks or commas.
+const QRegularExpression Separators("[\\s,]+");
+
 void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
   QFile file(item.File);
   if (!file.open(QIODevice::ReadOnly))
@@ -56,7 +59,7 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
     if (r.isStartElement()) {
       if (++depth == 1) {
         QStringList box =
-            r.attributes().value("viewBox").toString().split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts);
+            r.attributes().value("viewBox").toString().split(Separators, Qt::SkipEmptyParts);
         if (box.size() != 4)
           box = QStringList{"0", "0", r.attributes().value("width").toString(),
                             r.attributes().value("height").toString()};

@@ -255,6 +255,33 @@ bool IsPriceListValid(const QDate &today) {
   return last.isValid() && last >= today;
 }
 
+QString TranslateProductText(const QString &text) {
+  const QString whole = Tr(text);
+  if (whole != text) return whole;
+  static const QRegularExpression designation("\\b(?:QVA|QVM) (?:\\d+|M\\d+)\\b");
+  QStringList found;
+  QString pattern;
+  qsizetype last = 0;
+  for (auto it = designation.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    pattern += text.mid(last, m.capturedStart() - last) + "%s";
+    found << m.captured();
+    last = m.capturedEnd();
+  }
+  if (found.isEmpty()) return text;
+  pattern += text.mid(last);
+  const QString translated = Tr(pattern);
+  if (translated == pattern || translated.count("%s") != found.size()) return text;
+  QString out;
+  qsizetype from = 0;
+  for (const QString &d : found) {
+    const qsizetype at = translated.indexOf("%s", from);
+    out += translated.mid(from, at - from) + d;
+    from = at + 2;
+  }
+  return out + translated.mid(from);
+}
+
 int TPriceLookup::LookupPrice(const QString &code, QString *text, const QString &additionalCode) const {
   if (code.isEmpty()) return NO_PRICE;
   int price = PRICE_NOT_FOUND;
@@ -263,7 +290,7 @@ int TPriceLookup::LookupPrice(const QString &code, QString *text, const QString 
     QSqlQuery &q = handle->Query();
     Exec(q, "select prod_text,prod_pris from price_list where prod_kod=?", {code});
     if (q.next()) {
-      if (text) *text = Tr(q.value(0).toString());
+      if (text) *text = TranslateProductText(q.value(0).toString());
       price = PriceFromDatabase(q.value(1));
     }
   }

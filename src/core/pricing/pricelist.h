@@ -47,6 +47,11 @@ QDate ParsePriceListDate(const QString &text);
 // give PRICE_INVALID.
 int PriceFromDatabase(const QVariant &value);
 
+// A price-list text in the interface language: the catalogue's text for the whole of it, else
+// for its pattern with the unit designations ("QVA 550", "QVM M10") as "%s", those put back.
+// A text the catalogue does not know stays as the list has it.
+QString TranslateProductText(const QString &text);
+
 // Looks codes up in the price list; with prices excluded every price is NO_PRICE (texts are
 // still given).
 class TPriceLookup {

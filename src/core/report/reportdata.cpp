@@ -122,7 +122,11 @@ QString GetOutputFileName(const QString &projName, const QString &aggName, TOutp
 
 TReportParams CommonReportParams(const TReportData &data, const QString &appVersion) {
   TReportParams p;
-  p["Company"] = "Solvo";
+  // The company of the settings heads every page; a logo that is not there is left out.
+  const TCompanyIdentity company = ReadCompanyIdentity();
+  p["Company"] = company.Name;
+  p["CompanyContact"] = company.ContactLine();
+  p["CompanyLogo"] = QFileInfo(company.Logo).isFile() ? company.Logo : QString();
   p["ProjectName"] = data.ProjName;
   p["AggregateSerie"] = data.AggSerie;
   p["AggregateName"] = data.AggName;
@@ -134,7 +138,9 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["Page"] = Tr("Sida");
   p["Of"] = Tr("av");
   const QDateTime now = QDateTime::currentDateTime();
-  p["PrintDate"] = FormatShortDate(now) + " " + now.time().toString("HH:mm") + " / " + data.ProjectUser;
+  // The engineer after the date; a project without a user prints the date alone.
+  const QString user = data.ProjectUser.trimmed();
+  p["PrintDate"] = FormatShortDate(now) + " " + now.time().toString("HH:mm") + (user.isEmpty() ? QString() : " / " + user);
   p["Version"] = Tr("Version") + " " + appVersion;
   // The technical data sheet.
   p["Unit"] = Tr("Enhet");
@@ -170,6 +176,14 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["UnitDepth"] = mm(data.UnitDepth);
   p["UnitHeight"] = mm(data.UnitHeight);
   for (int i = 1; i <= 10; ++i) p[QString("Weight%1").arg(i)] = QString();
+  // The connections in figures (the text format's drawing).
+  p["ConnHeading"] = data.ConnectionsFromAbove ? Tr("Anslutningar, vy ovanifrån") : Tr("Anslutningar, gavelvy");
+  p["ConnTitle"] = Tr("Anslutning");
+  p["ConnSizeTitle"] = Tr("Storlek, mm");
+  p["ConnLeftTitle"] = Tr("Från vänster, mm");
+  p["ConnTopTitle"] = Tr("Från överkant, mm");
+  p["ConnNote"] = Tr("Mått från vyns vänstra och övre kant till anslutningens kant; för runda anslutningar till "
+                     "centrum.");
   p["DrawNote"] = Tr("OBS, beakta erforderligt utrymme för inspektion och röranslutning.") + " " +
                   Tr("Erf. inspektionsutrymme = aggregatbredd. Min. 1200 mm vid inbyggd styrning.");
   // Material specification and cost calculation.

@@ -24,6 +24,7 @@ struct TReportData {
   QString DrawFile;
   QString TotWeight; // kg, digits
   int UnitWidth = 0, UnitDepth = 0, UnitHeight = 0; // outer measures, mm
+  bool ConnectionsFromAbove = false; // the table drawing_conn: plan view, else end view
   QString LccFile;
   QString EnergyFile;
   QString FanCurveFileSA;

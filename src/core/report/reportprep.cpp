@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <memory>
 
 namespace {
@@ -77,6 +78,26 @@ void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &typ
 
 namespace {
 
+// The table drawing_conn (SORT, NAME, SIZE, POS_X, POS_Y): the duct connections of the
+// drawing's second view in figures, for the output that has no picture.
+void WriteConnectionTable(const TAggregateDrawing &drawing) {
+  IDBQuery temp = dmData().GetTempQuery();
+  TTempTransaction transaction(temp->Connection());
+  QSqlQuery &q = temp->Query();
+  if (temp->TableExists("drawing_conn")) Exec(q, "drop table drawing_conn");
+  Exec(q, "create table drawing_conn (SORT INTEGER, NAME VARCHAR(40), SIZE VARCHAR(20), POS_X VARCHAR(10), "
+          "POS_Y VARCHAR(10))");
+  int sort = 0;
+  for (const TAggregateDrawing::TConnectionPlace &c : drawing.Connections()) {
+    const QString size = c.Round ? "Ø" + FormatNumber(c.Width, 0)
+                                 : FormatNumber(c.Width, 0) + " × " + FormatNumber(c.Height, 0);
+    Exec(q, "insert into drawing_conn (SORT, NAME, SIZE, POS_X, POS_Y) values (?, ?, ?, ?, ?)",
+         {++sort, AirStreamExtCode(c.Air) + " " + AirStreamExtName(c.Air), size, FormatNumber(c.FromLeft, 0),
+          FormatNumber(c.FromTop, 0)});
+  }
+  transaction.Commit();
+}
+
 void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder, IFeedback &feedback) {
   const TReportTypes &types = data.RepTypes;
   // Shows the step and ends the work here when the person asked to stop.
@@ -118,6 +139,8 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
     data.UnitWidth = aggregate.GetWidth(false, false);
     data.UnitDepth = aggregate.GetDepth();
     data.UnitHeight = aggregate.GetHeight();
+    WriteConnectionTable(drawing);
+    data.ConnectionsFromAbove = drawing.ConnectionsFromAbove();
   }
   if (step(rtEkodesign)) {
     IDBQuery temp = dmData().GetTempQuery();

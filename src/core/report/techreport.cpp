@@ -281,15 +281,25 @@ void TTechReport::AddHeaterInfo(TAggregatePart &part) {
   InsertTechRow(inlet);
   RequestedRow(tech, "TGU");
   if (Agg.HeaterType() == HeaterWater) {
-    CalculatedRow(calc, "TGUE", tech.Items("TGU").AsFloat() != 0);
-    for (const char *name : {"VMSL", "DPL"}) FieldRow(calc, name);
-    FieldRow(tech, "TVI");
-    RequestedRow(tech, "TVU");
-    AntifreezeRows(tech);
     // A coil that even at its lowest permitted water flow does more than asked: the sheet
     // says by how much instead of a return temperature nobody asked for.
     const double excess = CoilExcess(calc.AsFloatDef("TGUE", 0), tech.AsFloatDef("TGU", 0),
                                      calc.AsFloatDef("EFFE", 0), tech.AsFloatDef("EFF", 0), false);
+    if (IsOversized(excess) && tech.AsFloatDef("TGU", 0) != 0) {
+      // The control holds the supply at its set point (as the air states show); the coil's
+      // own outlet is what it would reach at its lowest water flow.
+      FieldRow(calc.Items("TGUE"), Tr("Lufttemperatur ut vid lägsta vätskeflöde"));
+      TechReportRec note;
+      note.TECH_TITLE = Tr("Tilluften regleras till begärd temperatur.");
+      note.CTRLSTR = "N";
+      InsertTechRow(note);
+    } else {
+      CalculatedRow(calc, "TGUE", tech.Items("TGU").AsFloat() != 0);
+    }
+    for (const char *name : {"VMSL", "DPL"}) FieldRow(calc, name);
+    FieldRow(tech, "TVI");
+    RequestedRow(tech, "TVU");
+    AntifreezeRows(tech);
     if (IsOversized(excess)) {
       TechReportRec rec;
       rec.TECH_TITLE = Tr("Överdimensionerat, över det önskade");

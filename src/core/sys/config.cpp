@@ -1,5 +1,7 @@
 #include "sys/config.h"
+#include "sys/errors.h"
 #include "sys/formats.h"
+#include "sys/translate.h"
 #include "solvo_version.h"
 
 #include <QFileInfo>
@@ -184,4 +186,52 @@ int TConfig::SeedFactoryDefaults(const QString &fileName) {
   }
   if (written > 0) FRegIniFile->sync();
   return written;
+}
+
+namespace {
+const char *const CompanySection = "COMPANY";
+}
+
+QString TCompanyIdentity::ContactLine() const {
+  QStringList parts;
+  for (const QString &line : Address.split('\n'))
+    if (!line.trimmed().isEmpty()) parts << line.trimmed();
+  for (const QString &way : {Phone, Email, Web})
+    if (!way.trimmed().isEmpty()) parts << way.trimmed();
+  return parts.join(QString::fromUtf8(" · "));
+}
+
+TCompanyIdentity ReadCompanyIdentity() {
+  const TConfig &c = Config();
+  const auto text = [&](const char *key) { return c.Read(CompanySection, key, QString()).toString().trimmed(); };
+  TCompanyIdentity company;
+  company.Name = text("Name");
+  company.Address = c.Read(CompanySection, "Address", QString()).toString().trimmed();
+  company.Phone = text("Phone");
+  company.Email = text("Email");
+  company.Web = text("Web");
+  company.Logo = text("Logo");
+  return company;
+}
+
+void CheckCompanyLogo(const QString &fileName) {
+  if (fileName.trimmed().isEmpty()) return;
+  const QFileInfo info(fileName);
+  const QString suffix = info.suffix().toLower();
+  if (suffix != "svg" && suffix != "png")
+    throw EError(Format(Tr("Logotypen %s är ingen SVG- eller PNG-fil."), {fileName}));
+  if (!info.isFile() || !info.isReadable()) throw EError(Format(Tr("Logotypen %s finns inte."), {fileName}));
+}
+
+void WriteCompanyIdentity(const TCompanyIdentity &company) {
+  CheckCompanyLogo(company.Logo);
+  // One line each: a line feed in a name or a telephone number would break the header.
+  const auto line = [](const QString &v) { return QString(v).replace('\n', ' ').trimmed(); };
+  TConfig &c = Config();
+  c.Write(CompanySection, "Name", line(company.Name));
+  c.Write(CompanySection, "Address", QString(company.Address).replace("\r\n", "\n").trimmed());
+  c.Write(CompanySection, "Phone", line(company.Phone));
+  c.Write(CompanySection, "Email", line(company.Email));
+  c.Write(CompanySection, "Web", line(company.Web));
+  c.Write(CompanySection, "Logo", line(company.Logo));
 }

@@ -65,3 +65,19 @@ private:
 
 // The process's configuration store, created on first use.
 TConfig &Config();
+
+// The company that hands out the documents, from the settings' [COMPANY] section (Name,
+// Address, Phone, Email, Web, Logo): every page's header names it. Empty fields print nothing.
+struct TCompanyIdentity {
+  QString Name;
+  QString Address; // lines parted by line feeds
+  QString Phone, Email, Web;
+  QString Logo; // an SVG or PNG file; empty for none
+  // Address and contact ways on one line, parted by " · ".
+  QString ContactLine() const;
+};
+TCompanyIdentity ReadCompanyIdentity();
+// Checks the fields (EError naming the field) and stores them.
+void WriteCompanyIdentity(const TCompanyIdentity &company);
+// EError when the logo is named but is no SVG or PNG file that can be read.
+void CheckCompanyLogo(const QString &fileName);

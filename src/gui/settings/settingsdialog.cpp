@@ -5,14 +5,22 @@
 #include "gui/binder/techdataframes.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
 #include "sys/translate.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -55,11 +63,75 @@ TfmSettings::TfmSettings(QWidget *parent) : QDialog(parent), ui(std::make_unique
   ui->btnBox->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
   connect(ui->btnBox, &QDialogButtonBox::accepted, this, &TfmSettings::accept);
   connect(ui->btnBox, &QDialogButtonBox::rejected, this, &TfmSettings::reject);
+  AddCompanyTab();
   Bind();
   ShowValues();
 }
 
 TfmSettings::~TfmSettings() = default;
+
+void TfmSettings::AddCompanyTab() {
+  tsCompany = new QWidget(ui->pgcSettings);
+  tsCompany->setObjectName("tsCompany");
+  auto *form = new QFormLayout(tsCompany);
+  const auto line = [&](const char *name) {
+    auto *edit = new QLineEdit(tsCompany);
+    edit->setObjectName(name);
+    edit->setMaxLength(200);
+    return edit;
+  };
+  edCompanyName = line("edCompanyName");
+  edCompanyAddress = new QPlainTextEdit(tsCompany);
+  edCompanyAddress->setObjectName("edCompanyAddress");
+  edCompanyAddress->setTabChangesFocus(true);
+  edCompanyAddress->setFixedHeight(edCompanyName->sizeHint().height() * 3);
+  edCompanyPhone = line("edCompanyPhone");
+  edCompanyEmail = line("edCompanyEmail");
+  edCompanyWeb = line("edCompanyWeb");
+  edCompanyLogo = line("edCompanyLogo");
+  btnCompanyLogo = new QPushButton(tsCompany);
+  btnCompanyLogo->setObjectName("btnCompanyLogo");
+  connect(btnCompanyLogo, &QPushButton::clicked, this, &TfmSettings::ChooseLogo);
+  auto *logoRow = new QHBoxLayout;
+  logoRow->addWidget(edCompanyLogo, 1);
+  logoRow->addWidget(btnCompanyLogo);
+  const auto label = [&](const char *name) {
+    auto *l = new QLabel(tsCompany);
+    l->setObjectName(name);
+    FCompanyLabels << l;
+    return l;
+  };
+  form->addRow(label("lbCompanyName"), edCompanyName);
+  form->addRow(label("lbCompanyAddress"), edCompanyAddress);
+  form->addRow(label("lbCompanyPhone"), edCompanyPhone);
+  form->addRow(label("lbCompanyEmail"), edCompanyEmail);
+  form->addRow(label("lbCompanyWeb"), edCompanyWeb);
+  form->addRow(label("lbCompanyLogo"), logoRow);
+  ui->pgcSettings->addTab(tsCompany, QString());
+  TranslateCompanyTab();
+  // Read once: a change of language keeps what was typed.
+  const TCompanyIdentity company = ReadCompanyIdentity();
+  edCompanyName->setText(company.Name);
+  edCompanyAddress->setPlainText(company.Address);
+  edCompanyPhone->setText(company.Phone);
+  edCompanyEmail->setText(company.Email);
+  edCompanyWeb->setText(company.Web);
+  edCompanyLogo->setText(company.Logo);
+}
+
+void TfmSettings::TranslateCompanyTab() {
+  ui->pgcSettings->setTabText(ui->pgcSettings->indexOf(tsCompany), Tr("Företag"));
+  const QStringList texts = {Tr("Företagsnamn"), Tr("Adress"), Tr("Telefon"), Tr("E-post"), Tr("Webbplats"),
+                             Tr("Logotyp (SVG eller PNG)")};
+  for (int i = 0; i < FCompanyLabels.size() && i < texts.size(); ++i) FCompanyLabels[i]->setText(texts[i]);
+  btnCompanyLogo->setText(Tr("Välj..."));
+}
+
+void TfmSettings::ChooseLogo() {
+  const QString file = QFileDialog::getOpenFileName(this, Tr("Välj logotyp"), edCompanyLogo->text(),
+                                                    Tr("Bilder (*.svg *.png)"));
+  if (!file.isEmpty()) edCompanyLogo->setText(file);
+}
 
 bool TfmSettings::Execute(QWidget *parent) {
   std::unique_ptr<TfmSettings> dialog;
@@ -145,7 +217,19 @@ void TfmSettings::TakeValues() {
 void TfmSettings::accept() {
   try {
     TakeValues();
+    TCompanyIdentity company;
+    company.Name = edCompanyName->text();
+    company.Address = edCompanyAddress->toPlainText();
+    company.Phone = edCompanyPhone->text();
+    company.Email = edCompanyEmail->text();
+    company.Web = edCompanyWeb->text();
+    company.Logo = edCompanyLogo->text().trimmed();
+    CheckCompanyLogo(company.Logo);
+    // The picture itself, not only its name: a file that does not draw is refused here.
+    if (!company.Logo.isEmpty() && !QSvgRenderer(company.Logo).isValid() && !QImageReader(company.Logo).canRead())
+      throw EError(Format(Tr("Logotypen %s kan inte läsas."), {company.Logo}));
     FDefaults->Save();
+    WriteCompanyIdentity(company);
   } catch (const EError &e) {
     ShowError(e.Message());
     return;
@@ -157,6 +241,7 @@ void TfmSettings::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange && FDefaults) {
     TakeValues();
     ui->retranslateUi(this);
+    TranslateCompanyTab();
     Bind();
     ShowValues();
   }

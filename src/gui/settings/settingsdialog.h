@@ -11,6 +11,10 @@
 namespace Ui {
 class TfmSettings;
 }
+class QLineEdit;
+class QPlainTextEdit;
+class QLabel;
+class QPushButton;
 class TfrTechDataDim;
 class TfrTechDataLK;
 class TfrTechDataLV;
@@ -36,10 +40,20 @@ private:
   void Bind();
   void ShowValues();
   void TakeValues();
+  // The tab "Företag": the company every document's header names.
+  void AddCompanyTab();
+  void TranslateCompanyTab();
+  void ChooseLogo();
 
   std::unique_ptr<Ui::TfmSettings> ui;
   std::unique_ptr<TDefaultValues> FDefaults;
   TfrTechDataDim *frDim = nullptr;
   TfrTechDataLK *frLK = nullptr;
   TfrTechDataLV *frLV = nullptr;
+  QWidget *tsCompany = nullptr;
+  QLineEdit *edCompanyName = nullptr, *edCompanyPhone = nullptr, *edCompanyEmail = nullptr, *edCompanyWeb = nullptr,
+            *edCompanyLogo = nullptr;
+  QPlainTextEdit *edCompanyAddress = nullptr;
+  QPushButton *btnCompanyLogo = nullptr;
+  QList<QLabel *> FCompanyLabels;
 };
