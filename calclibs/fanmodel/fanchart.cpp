@@ -188,11 +188,14 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
         << (*dash ? std::string(" stroke-dasharray=\"") + dash + '"' : std::string()) << " points=\"" << pts.str()
         << "\"/>\n";
   };
+  std::vector<Box> speedLabels; // the duty label keeps clear of these too
   auto speedLabel = [&](double ratio, const char *colour) {
     double q = free * ratio * 0.08;
-    svg << "<text x=\"" << num(plot.x(displayFlow(q, style.unit)) + 2) << "\" y=\""
-        << num(plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density)) - 4) << "\" font-size=\"" << num(ft)
-        << "\" fill=\"" << colour << "\">n = " << formatNumber(ratio * fan.maxSpeed, 0) << ' ' << w.rpm << "</text>\n";
+    const double x = plot.x(displayFlow(q, style.unit)) + 2, y = plot.y(pressureAtSpeed(fan, fans, q, ratio, duty.density)) - 4;
+    const std::string text = "n = " + formatNumber(ratio * fan.maxSpeed, 0) + ' ' + w.rpm;
+    speedLabels.push_back({x, y - ft, textWidth(text, ft), ft * 1.25});
+    svg << "<text x=\"" << num(x) << "\" y=\"" << num(y) << "\" font-size=\"" << num(ft) << "\" fill=\"" << colour << "\">"
+        << text << "</text>\n";
   };
   for (double r : kSpeedRatios) {
     curve(r, kCurveColour, r == 1.0 ? 2.2 : 1.2, "");
@@ -221,19 +224,21 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
       shown(displayFlow(duty.flow, style.unit), style.unit == FlowUnit::CubicMetresPerSecond ? 3 : 0, w) + ' ' +
       unitText(style.unit) + ", psf " + formatNumber(duty.pressure, 0) + " Pa, " +
       (met ? "n = " + formatNumber(met.point.speed, 0) + ' ' + w.rpm : std::string(w.outside));
-  // The label's box beside the point where no line crosses it (the fewest lines when every
-  // place is crossed), inside the plot; a white ground keeps it readable in any case.
+  // The label's box near the point where no line crosses it: the nearest such place in rings
+  // around the point (the fewest lines when every place is crossed), inside the plot; a
+  // leader joins a box set apart, and a white ground keeps the text readable in any case.
   const double boxW = textWidth(note, ft) + 6, boxH = ft * 1.35, gap = 7;
-  const Box candidates[] = {
-      {dx + gap, dy - gap - boxH, boxW, boxH},                     // above right
-      {dx - gap - boxW, dy - gap - boxH, boxW, boxH},              // above left
-      {dx + gap, dy + gap, boxW, boxH},                            // below right
-      {dx - gap - boxW, dy + gap, boxW, boxH},                     // below left
-      {dx + gap, dy - 2 * gap - 2 * boxH, boxW, boxH},             // higher right
-      {dx - gap - boxW, dy - 2 * gap - 2 * boxH, boxW, boxH},      // higher left
-      {dx + gap, dy + 2 * gap + boxH, boxW, boxH},                 // lower right
-      {dx - gap - boxW, dy + 2 * gap + boxH, boxW, boxH},          // lower left
-  };
+  std::vector<Box> candidates;
+  for (int ix = 0; ix < 8; ++ix)
+    for (int iy = 0; iy < 8; ++iy) {
+      const double right = dx + gap + ix * 24, left = dx - gap - boxW - ix * 24;
+      const double above = dy - gap - boxH - iy * (boxH + 4), below = dy + gap + iy * (boxH + 4);
+      for (const double x : {right, left})
+        for (const double y : {above, below}) candidates.push_back({x, y, boxW, boxH});
+    }
+  const auto distance = [&](const Box &b) { return std::hypot(b.x + b.w / 2 - dx, b.y + b.h / 2 - dy); };
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](const Box &a, const Box &b) { return distance(a) < distance(b); });
   Box best{};
   int fewest = -1;
   for (Box b : candidates) {
@@ -242,12 +247,19 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
     if (b.contains({dx, dy}, 5)) continue; // never over the point itself
     int crossings = 0;
     for (const auto &line : drawn) crossings += crosses(line, b) ? 1 : 0;
+    for (const Box &l : speedLabels)
+      crossings += l.x < b.x + b.w && b.x < l.x + l.w && l.y < b.y + b.h && b.y < l.y + l.h ? 1 : 0;
     if (fewest < 0 || crossings < fewest) {
       best = b;
       fewest = crossings;
     }
     if (crossings == 0) break;
   }
+  // A box not beside the point gets a leader from the point to its nearest edge.
+  const Point near{std::clamp(dx, best.x, best.x + best.w), std::clamp(dy, best.y, best.y + best.h)};
+  if (std::hypot(near.x - dx, near.y - dy) > 2.5 * gap)
+    svg << "<line x1=\"" << num(dx) << "\" y1=\"" << num(dy) << "\" x2=\"" << num(near.x) << "\" y2=\"" << num(near.y)
+        << "\" stroke=\"" << kDutyColour << "\" stroke-width=\"0.8\"/>\n";
   svg << "<rect x=\"" << num(best.x) << "\" y=\"" << num(best.y) << "\" width=\"" << num(best.w) << "\" height=\""
       << num(best.h) << "\" fill=\"white\" fill-opacity=\"0.9\" stroke=\"none\"/>\n"
       << "<text x=\"" << num(best.x + 3) << "\" y=\"" << num(best.y + best.h - ft * 0.35) << "\" font-size=\""

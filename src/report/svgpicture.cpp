@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -131,7 +132,9 @@ TSvgPicture::TSvgPicture(const QString &fileName) {
         if (r.isCharacters()) text += r.text();
       }
       label.Text = text.simplified();
-      shapes += QStringView(source).mid(copied, before - copied);
+      // The reader may have taken the element's "<" with the token before it.
+      const qsizetype start = source.indexOf('<', std::max<qsizetype>(copied, before - 1));
+      shapes += QStringView(source).mid(copied, start - copied);
       copied = r.characterOffset();
       if (!label.Text.isEmpty() && label.Fill.alpha() > 0) FLabels.push_back(label);
     } else if (r.isEndElement() && styles.size() > 1) {

@@ -262,7 +262,7 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
           EXPECT_EQ(text.count(QString::fromUtf8("Statiskt tryck psf [Pa]")), 2);
           EXPECT_EQ(text.count(QString::fromUtf8("Luftflöde qV")), 2);
           EXPECT_FALSE(text.contains("Static pressure") || text.contains("Air flow") || text.contains("rpm"));
-          EXPECT_TRUE(text.contains(QRegularExpression("\\d,\\d{3} m³/s, psf \\d+ Pa, n = \\d+ r/min")));
+          EXPECT_TRUE(text.contains(QRegularExpression("\\d,\\d+ m³/s, psf \\d+ Pa, n = [\\d ]+ r/min")));
           EXPECT_TRUE(text.contains(QRegularExpression("Skala 1:(20|25|30|40|50|75|100)\\b")));
           for (const char *code : {"TL", "FL", "AL", "UL"}) EXPECT_TRUE(text.contains(QRegularExpression(QString("\\b") + code + "\\b"))) << code;
         }
@@ -278,6 +278,9 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
       int connections = 0;
       for (auto it = connection.globalMatch(text); it.hasNext(); it.next()) ++connections;
       EXPECT_EQ(connections, above ? 4 : 2);
+      // Every figure of four digits or more with a unit after it has its thousands blank.
+      static const QRegularExpression plain(" \\d{4,} +(kr|kWh|tim|°Ch|Pa|r/min|kg|mm|W)\\b");
+      EXPECT_FALSE(text.contains(plain)) << plain.match(text).captured().toStdString();
       // The LCC form's line numbers run (01), (02), ... through the sheet.
       int line = 0;
       static const QRegularExpression numbered("^\\s*\\((\\d\\d)\\)\\s", QRegularExpression::MultilineOption);

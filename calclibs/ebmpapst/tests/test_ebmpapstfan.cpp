@@ -291,11 +291,11 @@ TEST_F(EbmPapstFan, ChartInTheCallersLanguageWithTheDutyLabelClear) {
     const char *decimal; // a number as the language writes it
   };
   const Case cases[] = {
-      {"SV", "0,47222", "1080", "Statiskt tryck psf [Pa]", "Static pressure", "1,20 kg/m³"},
-      {"DA", "0,3", "400", "Statisk tryk psf [Pa]", "Static pressure", "1,20 kg/m³"},
-      {"EN", "0.2", "1400", "Static pressure psf [Pa]", "Statiskt", "1.20 kg/m³"},
-      {"SV", "0,7", "300", "Luftflöde qV", "Air flow", "1,20 kg/m³"},
-      {"SV", "0,1", "900", "r/min", "rpm", "1,20 kg/m³"},
+      {"SV", "0,47222", "1080", "Statiskt tryck psf [Pa]", "Static pressure", "1,2 kg/m³"},
+      {"DA", "0,3", "400", "Statisk tryk psf [Pa]", "Static pressure", "1,2 kg/m³"},
+      {"EN", "0.2", "1400", "Static pressure psf [Pa]", "Statiskt", "1.2 kg/m³"},
+      {"SV", "0,7", "300", "Luftflöde qV", "Air flow", "1,2 kg/m³"},
+      {"SV", "0,1", "900", "r/min", "rpm", "1,2 kg/m³"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.flow + " " + c.pressure);
@@ -312,7 +312,7 @@ TEST_F(EbmPapstFan, ChartInTheCallersLanguageWithTheDutyLabelClear) {
     EXPECT_EQ(svg.find(c.foreign), std::string::npos);
     EXPECT_NE(svg.find(c.decimal), std::string::npos);
 
-    // The label's ground is the last rect before the red text; no polyline enters it.
+    // The label's ground is the last rect before the red text; no curve enters it.
     const size_t label = svg.find("fill=\"#c8361b\">");
     ASSERT_NE(label, std::string::npos);
     const size_t rectAt = svg.rfind("<rect ", label);

@@ -136,22 +136,22 @@ void TEcodesignUtils::PrepareEcodesignReport() {
   add(Tr("Ventilationsenhet avsedd för annat än bostäder med varvtalsreglerade fläktar."), "");
   add(bidirectional ? Tr("Typ: Dubbelriktad") : Tr("Typ: Enkelriktad"), "D");
   auto sfp = [&] {
-    add(Tr("SFPint = ") + FormatFixed(e["SFP_INT"].AsFloat(), 0) + " W/(m³/s)", "");
-    add(Tr("Krav enligt förordningen: 2018 max ") + FormatFixed(e["SFP_INT_MAX_2018"].AsFloat(), 0) + " W/(m³/s)", "");
+    add(Tr("SFPint = ") + FormatNumber(e["SFP_INT"].AsFloat(), 0) + " W/(m³/s)", "");
+    add(Tr("Krav enligt förordningen: 2018 max ") + FormatNumber(e["SFP_INT_MAX_2018"].AsFloat(), 0) + " W/(m³/s)", "");
   };
   if (bidirectional) {
-    add(Tr("Tilluftens torra temperaturverkningsgrad = ") + FormatFixed(e["VVX_NT"].AsFloat(), 1) + " %", "");
+    add(Tr("Tilluftens torra temperaturverkningsgrad = ") + FormatNumber(e["VVX_NT"].AsFloat(), 1) + " %", "");
     add(Tr("Krav enligt förordningen: 2018 min ") + QString::number(e["NT_MIN_2018"].AsInteger()) + " %", "");
     verdict("NT_OK_2018", Tr("temperaturverkningsgrad"));
     sfp();
-    add(Tr("Effektivitetsbonus (E) 2018 = ") + FormatFixed(e["E_BON_2018"].AsFloat(), 0), "");
+    add(Tr("Effektivitetsbonus (E) 2018 = ") + FormatNumber(e["E_BON_2018"].AsFloat(), 0), "");
     add(Tr("Filterkorrektion (F) 2018 = ") + QString::number(e["F_KORR_2018"].AsInteger()), "");
     verdict("SFP_OK_2018", "SFPint");
   } else {
     sfp();
     verdict("SFP_OK_2018", "SFPint");
-    add(Tr("Total Fläkteffektivitet = ") + FormatFixed(e["F_EFF"].AsFloat(), 1) + " %", "");
-    add(Tr("Krav enligt förordningen: 2018 min ") + FormatFixed(e["F_EFF_MIN_2018"].AsFloat(), 1) + " %", "");
+    add(Tr("Total Fläkteffektivitet = ") + FormatNumber(e["F_EFF"].AsFloat(), 1) + " %", "");
+    add(Tr("Krav enligt förordningen: 2018 min ") + FormatNumber(e["F_EFF_MIN_2018"].AsFloat(), 1) + " %", "");
     verdict("F_EFF_OK_2018", Tr("fläkteffektivitet"));
   }
 }

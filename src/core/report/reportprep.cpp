@@ -87,6 +87,7 @@ void WriteConnectionTable(const TAggregateDrawing &drawing) {
   if (temp->TableExists("drawing_conn")) Exec(q, "drop table drawing_conn");
   Exec(q, "create table drawing_conn (SORT INTEGER, NAME VARCHAR(40), SIZE VARCHAR(20), POS_X VARCHAR(10), "
           "POS_Y VARCHAR(10))");
+  temp->Connection().ForgetSchema();
   int sort = 0;
   for (const TAggregateDrawing::TConnectionPlace &c : drawing.Connections()) {
     const QString size = c.Round ? "Ø" + FormatNumber(c.Width, 0)

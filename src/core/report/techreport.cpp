@@ -238,7 +238,7 @@ void TTechReport::AddFanInfo(TAggregatePart &part) {
   if (Config().FlowUnit() == fuPerHour) {
     TechReportRec rec;
     rec.TECH_TITLE = Tr(k.Text());
-    rec.VALUE1 = FormatFixed(k.AsFloat() * 3.6, 0);
+    rec.VALUE1 = FormatNumber(k.AsFloat() * 3.6, 0);
     rec.UNITS = "m³/h";
     InsertTechRow(rec);
   } else {
