@@ -107,6 +107,13 @@ bool crosses(const std::vector<Point> &line, const Box &b) {
   return false;
 }
 
+// Whether two segments cross.
+bool segmentsCross(Point a, Point b, Point c, Point d) {
+  const auto side = [](Point p, Point q, Point r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
 // The width of a text in a sans-serif face, a little generous: characters, not UTF-8 bytes.
 double textWidth(const std::string &text, double size) {
   size_t characters = 0;
@@ -236,11 +243,14 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
       for (const double x : {right, left})
         for (const double y : {above, below}) candidates.push_back({x, y, boxW, boxH});
     }
-  const auto distance = [&](const Box &b) { return std::hypot(b.x + b.w / 2 - dx, b.y + b.h / 2 - dy); };
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&](const Box &a, const Box &b) { return distance(a) < distance(b); });
+  // The nearest place that no curve or speed label crosses; a leader across curves counts
+  // against a place as distance does.
+  const auto nearest = [&](const Box &b) {
+    return Point{std::clamp(dx, b.x, b.x + b.w), std::clamp(dy, b.y, b.y + b.h)};
+  };
   Box best{};
-  int fewest = -1;
+  double bestScore = 0;
+  bool found = false;
   for (Box b : candidates) {
     b.x = std::clamp(b.x, plot.left + 2, std::max(plot.left + 2, plot.right - 2 - b.w));
     b.y = std::clamp(b.y, plot.top + 2, std::max(plot.top + 2, plot.bottom - 2 - b.h));
@@ -249,11 +259,26 @@ std::string chartSvg(const Article &fan, int fans, const ChartDuty &duty, const 
     for (const auto &line : drawn) crossings += crosses(line, b) ? 1 : 0;
     for (const Box &l : speedLabels)
       crossings += l.x < b.x + b.w && b.x < l.x + l.w && l.y < b.y + b.h && b.y < l.y + l.h ? 1 : 0;
-    if (fewest < 0 || crossings < fewest) {
-      best = b;
-      fewest = crossings;
+    const Point end = nearest(b);
+    const double length = std::hypot(end.x - dx, end.y - dy);
+    int leaderCrossings = 0;
+    if (length > 2.5 * gap) {
+      // The leader's own crossings, away from the point where every curve through it meets it.
+      const double t0 = 6 / length;
+      const std::vector<Point> leader{{dx + (end.x - dx) * t0, dy + (end.y - dy) * t0}, end};
+      for (const auto &line : drawn)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+          if (segmentsCross(leader[0], leader[1], line[i], line[i + 1])) {
+            ++leaderCrossings;
+            break;
+          }
     }
-    if (crossings == 0) break;
+    const double score = crossings * 1e6 + length + leaderCrossings * 150;
+    if (!found || score < bestScore) {
+      best = b;
+      bestScore = score;
+      found = true;
+    }
   }
   // A box not beside the point gets a leader from the point to its nearest edge.
   const Point near{std::clamp(dx, best.x, best.x + best.w), std::clamp(dy, best.y, best.y + best.h)};

@@ -9,6 +9,7 @@
 #include "reportrtfwriter.h"
 #include "reportrunner.h"
 #include "reporttextwriter.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
 #include "sys/formats.h"
@@ -483,4 +484,59 @@ TEST(Reports, DimensionDrawingToAScaleThatFitsThePage) {
   for (auto it = connection.globalMatch(txt); it.hasNext(); it.next()) ++rows;
   EXPECT_EQ(rows, txt.contains("vy ovanifrån") ? 4 : 2) << txt.toStdString();
   EXPECT_FALSE(QString::fromLatin1(rtf).contains("Anslutningar"));
+}
+
+// The company of the settings heads every page in every format: its name and logo, and its
+// address and contact ways on the line under them. A logo that is no SVG or PNG is refused.
+TEST(Reports, CompanyOfTheSettingsHeadsEveryPage) {
+  TFolder folder;
+  // The logo's word is text in the PDF too: found once a page, it shows the logo was drawn.
+  const QString logo = folder.Write("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"40\" "
+                                                "viewBox=\"0 0 120 40\"><rect width=\"120\" height=\"40\" fill=\"#246\"/>"
+                                                "<text x=\"60\" y=\"27\" font-size=\"18\" fill=\"white\" "
+                                                "text-anchor=\"middle\">LOGOTEXT</text></svg>");
+  TCompanyIdentity company;
+  company.Name = "Ventilationsbolaget AB";
+  company.Address = "Storgatan 1\n123 45 Norrby";
+  company.Phone = "08-123 45 67";
+  company.Email = "info@example.se";
+  company.Web = "example.se";
+  company.Logo = logo;
+  WriteCompanyIdentity(company);
+  const TCompanyIdentity read = ReadCompanyIdentity();
+  EXPECT_EQ(read.Address, company.Address);
+  EXPECT_EQ(read.ContactLine(), QString::fromUtf8("Storgatan 1 · 123 45 Norrby · 08-123 45 67 · info@example.se · example.se"));
+  TCompanyIdentity bad = company;
+  bad.Logo = folder.Write("logo.jpg", "not a picture");
+  EXPECT_THROW(WriteCompanyIdentity(bad), EError);
+  EXPECT_EQ(ReadCompanyIdentity().Logo, logo); // nothing stored from the refused one
+
+  TUnit u = Calculated("r9");
+  const TReportData data = PrepareReports(u.A(), {rtTechnichal, rtMattSkiss}, omPdf, folder.Path());
+  const TReportDocument doc = BuildReportDocument(data, 0);
+  const QString pdf = folder.Path() + "/company.pdf";
+  WriteReportPdf(doc, pdf);
+  const QString text = PdfText(pdf);
+  const int pages = int(text.count(QRegularExpression("Sida \\d+ av \\d+")));
+  EXPECT_GE(pages, 3);
+  EXPECT_EQ(int(text.count("Ventilationsbolaget AB")), pages);
+  EXPECT_EQ(int(text.count("LOGOTEXT")), pages);
+  EXPECT_EQ(int(text.count(QString::fromUtf8("Storgatan 1 · 123 45 Norrby"))), pages);
+  const QString txt = ReportDocumentText(doc);
+  for (const QString &page : txt.split('\f')) {
+    EXPECT_TRUE(page.startsWith("Ventilationsbolaget AB")) << page.left(200).toStdString();
+    EXPECT_TRUE(page.section('\n', 1, 1).startsWith(QString::fromUtf8("Storgatan 1 · 123 45 Norrby")));
+  }
+  const QByteArray rtf = ReportDocumentRtf(doc);
+  EXPECT_TRUE(rtf.contains("{\\header") && rtf.contains("Ventilationsbolaget AB"));
+  qsizetype pictures = 0;
+  for (const TDocReport &r : ForFormat(doc, dfRtf).Reports)
+    for (const TDocItem &item : r.Items) pictures += item.Kind == TDocItem::Picture ? 1 : 0;
+  EXPECT_EQ(rtf.count("\\pngblip"), qsizetype(doc.Reports.size()) + pictures); // a logo in each header
+
+  // Without a company the header's left stays empty: no placeholder name.
+  WriteCompanyIdentity(TCompanyIdentity());
+  const QString plain = ReportDocumentText(BuildReportDocument(data, 0));
+  EXPECT_FALSE(plain.contains("Solvo "));
+  EXPECT_FALSE(plain.contains("Ventilationsbolaget"));
 }

@@ -8,6 +8,7 @@
 #include "gui/mainwindow/sizechart.h"
 #include "gui/startup/formtranslator.h"
 #include "model/aggregate.h"
+#include "sys/config.h"
 #include "sys/formats.h"
 #include "sys/language.h"
 #include "sys/translate.h"
@@ -18,6 +19,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -254,6 +257,49 @@ TEST_F(Settings, AProjectThatCannotBeWrittenShowsTheErrorAndKeepsTheDialog) {
   Close(w);
 }
 
+// The company the documents name: stored in [COMPANY], shown the next time; a logo that does
+// not draw is refused with the dialog kept open.
+TEST_F(Settings, TheCompanyIsStoredAndABadLogoRefused) {
+  auto w = OpenUnit();
+  QTemporaryDir dir;
+  const QString logo = dir.filePath("logo.svg");
+  QFile svg(logo);
+  ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+  svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" height=\"10\"/></svg>");
+  svg.close();
+  const QString broken = dir.filePath("broken.png");
+  QFile png(broken);
+  ASSERT_TRUE(png.open(QIODevice::WriteOnly));
+  png.write("no picture");
+  png.close();
+  Defaults(w.get(), [&](QDialog *d) {
+    Type(d, "edCompanyName", "Luftbolaget AB");
+    Child<QPlainTextEdit>(d, "edCompanyAddress")->setPlainText("Storgatan 1\n123 45 Norrby");
+    Type(d, "edCompanyPhone", "08-123 45 67");
+    Type(d, "edCompanyLogo", broken);
+    TDialogAnswer message([](QWidget *m) { ClickButton(m, Tr("OK")); }, d);
+    Ok(d);
+    EXPECT_TRUE(message.Answered());
+    EXPECT_TRUE(message.Text().contains(Format(Tr("Logotypen %s kan inte läsas."), {broken})))
+        << message.Text().toStdString();
+    EXPECT_TRUE(d->isVisible());
+    Type(d, "edCompanyLogo", logo);
+    Ok(d);
+  });
+  const TCompanyIdentity company = ReadCompanyIdentity();
+  EXPECT_EQ(company.Name, "Luftbolaget AB");
+  EXPECT_EQ(company.Address, "Storgatan 1\n123 45 Norrby");
+  EXPECT_EQ(company.Phone, "08-123 45 67");
+  EXPECT_EQ(company.Logo, logo);
+  Defaults(w.get(), [&](QDialog *d) {
+    EXPECT_EQ(Child<QLineEdit>(d, "edCompanyName")->text(), "Luftbolaget AB");
+    EXPECT_EQ(Child<QPlainTextEdit>(d, "edCompanyAddress")->toPlainText(), "Storgatan 1\n123 45 Norrby");
+    EXPECT_EQ(Child<QLineEdit>(d, "edCompanyLogo")->text(), logo);
+    Child<QPushButton>(d, "btnCancel")->click();
+  });
+  Close(w);
+}
+
 // Every tab reads aloud; pictures of each in Swedish and English.
 TEST_F(Settings, EveryTabReadsAloudAndScreenshots) {
   Features(true, true);
@@ -266,7 +312,7 @@ TEST_F(Settings, EveryTabReadsAloudAndScreenshots) {
     Defaults(w.get(), [language](QDialog *d) {
       EXPECT_EQ(d->windowTitle(), Tr("Förvalsvärden"));
       QTabWidget *tabs = Child<QTabWidget>(d, "pgcSettings");
-      EXPECT_EQ(tabs->count(), 4);
+      EXPECT_EQ(tabs->count(), 5);
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
