@@ -357,10 +357,10 @@ void TAggregateEditor::UpdateControlStates() {
   UpdateHeaterChoices();
 }
 
-void TAggregateEditor::Save(const QString &resultsDigest) {
+void TAggregateEditor::Save(const QString &resultsDigest, const QDateTime &calculated) {
   TProjectTransaction transaction;
   FAggregate->SaveAll();
-  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest);
+  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest, calculated);
   dmData().UpdateAppVersion();
   transaction.Commit();
   FAggregate->SaveCommitted();
