@@ -9,11 +9,12 @@ const [input, output, w = '960', h = '640'] = process.argv.slice(2);
 const W = Number(w), H = Number(h);
 const triangles = JSON.parse(fs.readFileSync(input, 'utf8'));
 
-// View: turned 35 degrees about z, then tilted 25 degrees down; x right, y up on the picture.
+// View: turned 35 degrees about z, then looking 25 degrees down onto it; picture x right, y up,
+// and the depth growing away from the eye.
 const a = (-35 * Math.PI) / 180, t = (25 * Math.PI) / 180;
 function view([x, y, z]) {
   const x1 = x * Math.cos(a) - y * Math.sin(a), y1 = x * Math.sin(a) + y * Math.cos(a);
-  return [x1, z * Math.cos(t) - y1 * Math.sin(t), y1 * Math.cos(t) + z * Math.sin(t)]; // depth grows away
+  return [x1, y1 * Math.sin(t) + z * Math.cos(t), y1 * Math.cos(t) - z * Math.sin(t)];
 }
 const projected = triangles.map((tri) => ({ p: tri.p.map(view), c: tri.c }));
 let lo = [Infinity, Infinity], hi = [-Infinity, -Infinity];

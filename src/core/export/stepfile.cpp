@@ -1,6 +1,7 @@
 #include "export/stepfile.h"
 
 #include "sys/errors.h"
+#include "sys/translate.h"
 
 #include <QUuid>
 #include <cmath>
@@ -27,7 +28,8 @@ QString String(const QString &text) {
 }
 
 QString Real(double value) {
-  if (!std::isfinite(value)) throw EError(QStringLiteral("IFC: a value that is not a number"));
+  // The results are checked where they come from; this keeps a slip from writing "nan".
+  if (!std::isfinite(value)) throw EError(Tr("Ett värde till filen är inget tal."));
   if (value == 0) return QStringLiteral("0.");
   QString text = QString::number(value, 'g', 15).toUpper();
   const qsizetype e = text.indexOf('E');
