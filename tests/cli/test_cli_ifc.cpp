@@ -26,14 +26,14 @@ const QString Project = QString::fromUtf8("Kv. Åkern 'A'");
 
 struct TUnitCase {
   const char *Size;
-  double Flow; // m³/s, inside the size's range
+  double Flow;  // m³/s, inside the size's range
   int Delivery; // 6 top-connected, 7 side-connected
 };
 
 // Every size of the compact series, in both deliveries.
-const TUnitCase Units[] = {{"110", 0.095, 6},  {"110", 0.095, 7},  {"200", 0.18, 6},   {"200", 0.18, 7},
-                           {"350", 0.32, 6},   {"350", 0.32, 7},   {"550", 0.51, 6},   {"550", 0.51, 7},
-                           {"700", 0.685, 6},  {"700", 0.685, 7},  {"1000", 0.975, 6}, {"1000", 0.975, 7},
+const TUnitCase Units[] = {{"110", 0.095, 6},  {"110", 0.095, 7}, {"200", 0.18, 6},   {"200", 0.18, 7},
+                           {"350", 0.32, 6},   {"350", 0.32, 7},  {"550", 0.51, 6},   {"550", 0.51, 7},
+                           {"700", 0.685, 6},  {"700", 0.685, 7}, {"1000", 0.975, 6}, {"1000", 0.975, 7},
                            {"1400", 1.475, 6}, {"1400", 1.475, 7}};
 
 QString UnitName(const TUnitCase &u) {
@@ -218,7 +218,8 @@ TEST_F(IfcExport, PortsSitAtTheDxfConnections) {
       // The port's axis leaves the unit: it points away from the body's centre.
       double outward = 0;
       for (int k = 0; k < 3; ++k)
-        outward += port["direction"][k].get<double>() * (port["location"][k].get<double>() - (body[k] + body[k + 3]) / 2);
+        outward +=
+            port["direction"][k].get<double>() * (port["location"][k].get<double>() - (body[k] + body[k + 3]) / 2);
       EXPECT_GT(outward, 0) << code;
     }
   }
@@ -271,8 +272,12 @@ TEST_F(IfcExport, PropertiesAreTheCalculatedValues) {
     std::function<json(const TExported &)> Expected;
     double Scale; // the IFC value times this is the JSON's
   };
-  auto agg = [](const char *key) { return [key](const TExported &e) { return e.Calc["aggregate"].value(key, json()); }; };
-  auto eco = [](const char *key) { return [key](const TExported &e) { return e.Calc["ecodesign"].value(key, json()); }; };
+  auto agg = [](const char *key) {
+    return [key](const TExported &e) { return e.Calc["aggregate"].value(key, json()); };
+  };
+  auto eco = [](const char *key) {
+    return [key](const TExported &e) { return e.Calc["ecodesign"].value(key, json()); };
+  };
   auto section = [](int id, const char *stream, const char *key) {
     return [=](const TExported &e) { return Section(e.Calc, id, stream).value(key, json()); };
   };
@@ -306,15 +311,15 @@ TEST_F(IfcExport, PropertiesAreTheCalculatedValues) {
       {"Height", [](const TExported &e) { return e.Show["dimensions"]["height"]; }, 1},
   };
   const char *bands[] = {"63", "125", "250", "500", "1000", "2000", "4000", "8000"};
-  const std::pair<const char *, const char *> ducts[] = {{"UL", "TILW"}, {"TL", "TULW"}, {"FL", "FILW"}, {"AL", "FULW"}};
+  const std::pair<const char *, const char *> ducts[] = {
+      {"UL", "TILW"}, {"TL", "TULW"}, {"FL", "FILW"}, {"AL", "FULW"}};
   std::vector<std::string> soundNames, soundKeys;
   for (const auto &[code, prefix] : ducts)
     for (int b = 0; b < 8; ++b) {
       soundNames.push_back(std::string("SoundPower_") + code + "_" + bands[b] + "Hz");
       soundKeys.push_back(prefix + std::to_string(b + 1));
     }
-  for (size_t i = 0; i < soundNames.size(); ++i)
-    rows.push_back({soundNames[i].c_str(), agg(soundKeys[i].c_str()), 1});
+  for (size_t i = 0; i < soundNames.size(); ++i) rows.push_back({soundNames[i].c_str(), agg(soundKeys[i].c_str()), 1});
 
   for (const TExported &e : *Exported) {
     SCOPED_TRACE(Label(e));
@@ -327,7 +332,8 @@ TEST_F(IfcExport, PropertiesAreTheCalculatedValues) {
       ASSERT_TRUE(set.contains(row.Property)) << row.Property;
       const json &value = set[row.Property]["value"];
       if (expected.is_number())
-        EXPECT_NEAR(value.get<double>() * row.Scale, expected.get<double>(), 1e-9 * std::max(1.0, std::abs(expected.get<double>())))
+        EXPECT_NEAR(value.get<double>() * row.Scale, expected.get<double>(),
+                    1e-9 * std::max(1.0, std::abs(expected.get<double>())))
             << row.Property;
       else
         EXPECT_EQ(value, expected) << row.Property;

@@ -137,5 +137,4 @@ TEST(DesignSession, ASeriesWithoutGeneratedSectionsCannotBeDesigned) {
     EXPECT_TRUE(e.Message().contains("QVM")) << e.Message().toStdString();
   }
   EXPECT_TRUE(Projects::ListAggregates().empty()) << "nothing half-made is left";
-
 }

@@ -28,7 +28,8 @@ TEST(StepFile, RealsCarryAPoint) {
   const struct {
     double Value;
     const char *Text;
-  } cases[] = {{0, "0."}, {1, "1."}, {-2.5, "-2.5"}, {0.25, "0.25"}, {1e-6, "1.E-06"}, {1234.5678, "1234.5678"},
+  } cases[] = {{0, "0."},        {1, "1."},         {-2.5, "-2.5"},
+               {0.25, "0.25"},   {1e-6, "1.E-06"},  {1234.5678, "1234.5678"},
                {1e20, "1.E+20"}, {0.1 + 0.2, "0.3"}};
   for (const auto &c : cases) EXPECT_EQ(Step::Real(c.Value), QString(c.Text)) << c.Value;
   EXPECT_THROW(Step::Real(std::numeric_limits<double>::quiet_NaN()), EError);
@@ -51,15 +52,16 @@ TEST(StepFile, GuidsAreStableAndDistinct) {
 }
 
 TEST(StepFile, InstancesNumberedInOrderUnderAHeader) {
-  TStepFile file({"ViewDefinition [DesignTransferView]", "a.ifc", QDateTime(QDate(2026, 12, 18), QTime(3, 4, 5)), "", "",
-                  "Solvo 1", "IFC4"});
+  TStepFile file({"ViewDefinition [DesignTransferView]", "a.ifc", QDateTime(QDate(2026, 12, 18), QTime(3, 4, 5)), "",
+                  "", "Solvo 1", "IFC4"});
   EXPECT_EQ(file.Add("IFCCARTESIANPOINT", {Step::List({Step::Real(0), Step::Real(1), Step::Real(2)})}), 1);
   EXPECT_EQ(file.Add("IFCDIRECTION", {Step::List({Step::Real(0), Step::Real(0), Step::Real(1)})}), 2);
   EXPECT_EQ(file.Add("IFCAXIS2PLACEMENT3D", {Step::Ref(1), Step::Ref(2), Step::Null}), 3);
   const QByteArray text = file.Text();
-  EXPECT_TRUE(text.startsWith("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ViewDefinition [DesignTransferView]'),'2;1');\n"
-                              "FILE_NAME('a.ifc','2026-12-18T03:04:05',(''),(''),'Solvo 1','Solvo 1','');\n"
-                              "FILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"))
+  EXPECT_TRUE(
+      text.startsWith("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION(('ViewDefinition [DesignTransferView]'),'2;1');\n"
+                      "FILE_NAME('a.ifc','2026-12-18T03:04:05',(''),(''),'Solvo 1','Solvo 1','');\n"
+                      "FILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n"))
       << text.toStdString();
   EXPECT_TRUE(text.contains("#1=IFCCARTESIANPOINT((0.,1.,2.));\n#2=IFCDIRECTION((0.,0.,1.));\n"
                             "#3=IFCAXIS2PLACEMENT3D(#1,#2,$);\n"));

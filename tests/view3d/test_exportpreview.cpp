@@ -281,6 +281,7 @@ TEST_F(ExportPreview, SavesIfcBesideTheDxfWithCurrentResults) {
   QPushButton *button = dialog.findChild<QPushButton *>("btnIfcExport");
   ASSERT_TRUE(button->isVisible());
   EXPECT_EQ(button->text(), "Spara som &IFC");
+  SaveScreenshot(&dialog, "exportpreview_ifc_sv");
   {
     TDialogAnswer answer([](QWidget *d) { ClickButton(d, "OK"); }, &dialog);
     button->click();

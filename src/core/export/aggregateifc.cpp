@@ -52,7 +52,8 @@ private:
   int Point(const TPoint3 &p) { return F.Add("IFCCARTESIANPOINT", {List({Real(p.x), Real(p.y), Real(p.z)})}); }
   int Direction(const TPoint3 &d) { return F.Add("IFCDIRECTION", {List({Real(d.x), Real(d.y), Real(d.z)})}); }
   int Placement(const TPoint3 &at, int axis = 0, int refDirection = 0) {
-    return F.Add("IFCAXIS2PLACEMENT3D", {Ref(Point(at)), axis ? Ref(axis) : Null, refDirection ? Ref(refDirection) : Null});
+    return F.Add("IFCAXIS2PLACEMENT3D",
+                 {Ref(Point(at)), axis ? Ref(axis) : Null, refDirection ? Ref(refDirection) : Null});
   }
   // Model millimetres (x along, y down, z in depth) to the file's axes.
   TPoint3 ToIfc(double x, double y, double z) const { return {x - FMinX, z - FMinZ, FMaxY - y}; }
@@ -135,8 +136,8 @@ void TIfcBuilder::Units() {
   const int metre = si("LENGTHUNIT", "", "METRE");
   const int watt = si("POWERUNIT", "", "WATT");
   auto element = [&](int unit, int exponent) { return F.Add("IFCDERIVEDUNITELEMENT", {Ref(unit), Integer(exponent)}); };
-  const int flow = F.Add("IFCDERIVEDUNIT",
-                         {Refs({element(metre, 3), element(s, -1)}), Enum("VOLUMETRICFLOWRATEUNIT"), Null});
+  const int flow =
+      F.Add("IFCDERIVEDUNIT", {Refs({element(metre, 3), element(s, -1)}), Enum("VOLUMETRICFLOWRATEUNIT"), Null});
   const int velocity =
       F.Add("IFCDERIVEDUNIT", {Refs({element(metre, 1), element(s, -1)}), Enum("LINEARVELOCITYUNIT"), Null});
   // Specific fan power, power per volume flow: kW/(m³/s) for SFPv, W/(m³/s) for SFPint.
@@ -144,8 +145,8 @@ void TIfcBuilder::Units() {
                                       String("kW/(m3/s)")});
   FSfpIntUnit = F.Add("IFCDERIVEDUNIT", {Refs({element(watt, 1), element(metre, -3), element(s, 1)}),
                                          Enum("USERDEFINED"), String("W/(m3/s)")});
-  FUnits = F.Add("IFCUNITASSIGNMENT",
-                 {Refs({mm, m2, m3, kg, rad, s, pa, kw, celsius, ampere, volt, hz, flow, velocity})});
+  FUnits =
+      F.Add("IFCUNITASSIGNMENT", {Refs({mm, m2, m3, kg, rad, s, pa, kw, celsius, ampere, volt, hz, flow, velocity})});
 }
 
 void TIfcBuilder::Contexts() {
@@ -155,8 +156,8 @@ void TIfcBuilder::Contexts() {
   FWorld = F.Add("IFCAXIS2PLACEMENT3D", {Ref(FOrigin), Ref(FUp), Ref(FAlongX)});
   // Optional in the schema, but readers expect the profiles' own placement.
   FProfileOrigin = F.Add("IFCAXIS2PLACEMENT2D", {Ref(F.Add("IFCCARTESIANPOINT", {List({Real(0), Real(0)})})), Null});
-  FModelContext = F.Add("IFCGEOMETRICREPRESENTATIONCONTEXT",
-                        {Null, String("Model"), Integer(3), Real(1e-5), Ref(FWorld), Null});
+  FModelContext =
+      F.Add("IFCGEOMETRICREPRESENTATIONCONTEXT", {Null, String("Model"), Integer(3), Real(1e-5), Ref(FWorld), Null});
   auto sub = [&](const char *id) {
     return F.Add("IFCGEOMETRICREPRESENTATIONSUBCONTEXT", {String(id), String("Model"), Derived, Derived, Derived,
                                                           Derived, Ref(FModelContext), Null, Enum("MODEL_VIEW"), Null});
@@ -222,8 +223,8 @@ bool IsPlainBox(const TModelPart &part) {
   if (part.VertexCount() != 8) return false;
   const double x = part.GetPosition(0), y = part.GetPosition(1), z = part.GetPosition(2);
   const double l = part.GetSize(0), h = part.GetSize(1), d = part.GetSize(2);
-  const double corners[8][3] = {{x, y, z},         {x + l, y, z},         {x + l, y + h, z},     {x, y + h, z},
-                                {x, y + h, z + d}, {x + l, y + h, z + d}, {x + l, y, z + d},     {x, y, z + d}};
+  const double corners[8][3] = {{x, y, z},         {x + l, y, z},         {x + l, y + h, z}, {x, y + h, z},
+                                {x, y + h, z + d}, {x + l, y + h, z + d}, {x + l, y, z + d}, {x, y, z + d}};
   for (int i = 0; i < 8; ++i)
     for (int a = 0; a < 3; ++a)
       if (std::abs(part.GetVertex(i)[a] - corners[i][a]) > 1e-6) return false;
@@ -258,24 +259,23 @@ int TIfcBuilder::Representation() {
                   part.GetSize(2));
     else
       solid = Brep(part);
-    const int style = connection                                          ? airStyle(connection->FAir)
-                      : dynamic_cast<const TCasingPart *>(&part)        ? casingStyle
+    const int style = connection                                       ? airStyle(connection->FAir)
+                      : dynamic_cast<const TCasingPart *>(&part)       ? casingStyle
                       : dynamic_cast<const TElectricalCasing *>(&part) ? roofBoxStyle
-                                                                        : frameStyle;
+                                                                       : frameStyle;
     body.push_back(Styled(solid, style));
   }
   // The service clearance: the unit's depth in front of the inspection side (at least
   // 1200 mm with a built-in control package), along the unit body, floor to top.
   const QRectF bodyRect = FLayout.BodyRect();
-  const double clearanceDepth =
-      std::max(double(FLayout.Depth), FAgg.HasStyr() ? MinClearanceWithControls : 0.0);
+  const double clearanceDepth = std::max(double(FLayout.Depth), FAgg.HasStyr() ? MinClearanceWithControls : 0.0);
   const int clearance = Styled(Box(bodyRect.left(), bodyRect.top(), FMinZ - clearanceDepth, bodyRect.width(),
                                    FMaxY - bodyRect.top(), clearanceDepth),
                                clearanceStyle);
-  const int bodyRep = F.Add("IFCSHAPEREPRESENTATION", {Ref(FBodyContext), String("Body"), String("SolidModel"),
-                                                       Refs(body)});
-  const int clearanceRep = F.Add("IFCSHAPEREPRESENTATION", {Ref(FClearanceContext), String("Clearance"),
-                                                            String("SweptSolid"), Refs({clearance})});
+  const int bodyRep =
+      F.Add("IFCSHAPEREPRESENTATION", {Ref(FBodyContext), String("Body"), String("SolidModel"), Refs(body)});
+  const int clearanceRep = F.Add(
+      "IFCSHAPEREPRESENTATION", {Ref(FClearanceContext), String("Clearance"), String("SweptSolid"), Refs({clearance})});
   return F.Add("IFCPRODUCTDEFINITIONSHAPE", {Null, Null, Refs({bodyRep, clearanceRep})});
 }
 
@@ -295,14 +295,15 @@ void TIfcBuilder::Ports(int unit, int unitPlacement) {
     default: at = ToIfc(x + l / 2, y, z + d / 2), out = {0, 0, 1}; break;
     }
     const TPoint3 across = out.z != 0 ? TPoint3{1, 0, 0} : TPoint3{0, 1, 0};
-    const int place = F.Add("IFCLOCALPLACEMENT", {Ref(unitPlacement), Ref(Placement(at, Direction(out), Direction(across)))});
+    const int place =
+        F.Add("IFCLOCALPLACEMENT", {Ref(unitPlacement), Ref(Placement(at, Direction(out), Direction(across)))});
     const bool intoUnit = c->FAir == aseOutdoor || c->FAir == aseExtract;
     const bool supplySide = c->FAir == aseOutdoor || c->FAir == aseSupply;
     const QString code = AirStreamExtCode(c->FAir);
     const int port =
-        F.Add("IFCDISTRIBUTIONPORT", {Guid("port " + code), Null, String(code), String(AirStreamExtName(c->FAir)), Null,
-                                      Ref(place), Null, Enum(intoUnit ? "SINK" : "SOURCE"), Enum("DUCT"),
-                                      Enum(supplySide ? "VENTILATION" : "EXHAUST")});
+        F.Add("IFCDISTRIBUTIONPORT",
+              {Guid("port " + code), Null, String(code), String(AirStreamExtName(c->FAir)), Null, Ref(place), Null,
+               Enum(intoUnit ? "SINK" : "SOURCE"), Enum("DUCT"), Enum(supplySide ? "VENTILATION" : "EXHAUST")});
     ports.push_back(port);
     // The duct's size from the connection table (a round one has its diameter as both).
     std::vector<TProperty> props;
@@ -313,7 +314,8 @@ void TIfcBuilder::Ports(int unit, int unitPlacement) {
       props.push_back(Measure("NominalWidth", "IFCPOSITIVELENGTHMEASURE", t.Width));
       props.push_back(Measure("NominalHeight", "IFCPOSITIVELENGTHMEASURE", t.Round ? t.Width : t.Height));
     }
-    props.push_back(Measure("VolumetricFlowRate", "IFCVOLUMETRICFLOWRATEMEASURE", supplySide ? FAgg.FlowSa() : FAgg.FlowEa()));
+    props.push_back(
+        Measure("VolumetricFlowRate", "IFCVOLUMETRICFLOWRATEMEASURE", supplySide ? FAgg.FlowSa() : FAgg.FlowEa()));
     const int set = PropertySet("Pset_DistributionPortTypeDuct", props);
     F.Add("IFCRELDEFINESBYPROPERTIES", {Guid("port properties " + code), Null, Null, Null, Refs({port}), Ref(set)});
   }
@@ -352,9 +354,9 @@ std::vector<int> TIfcBuilder::PropertySets(int unit) {
   const QString designation = a.GetAggregateCode();
   // The schema's sets for air handlers, on the type.
   std::vector<int> typeSets;
-  typeSets.push_back(PropertySet("Pset_UnitaryEquipmentTypeCommon",
-                                 {{"Reference", Typed("IFCIDENTIFIER", String(designation)), 0, {}},
-                                  {"Status", QString(), 0, {"NEW"}}}));
+  typeSets.push_back(
+      PropertySet("Pset_UnitaryEquipmentTypeCommon", {{"Reference", Typed("IFCIDENTIFIER", String(designation)), 0, {}},
+                                                      {"Status", QString(), 0, {"NEW"}}}));
   // Fan before the heating coil on the supply side: blow-through.
   QString arrangement = "NOTKNOWN";
   {
@@ -371,13 +373,14 @@ std::vector<int> TIfcBuilder::PropertySets(int unit) {
                                  {{"AirHandlerConstruction", QString(), 0, {"MANUFACTUREDITEM"}},
                                   {"AirHandlerFanCoilArrangement", QString(), 0, {arrangement}},
                                   {"DualDeck", Typed("IFCBOOLEAN", Bool(false)), 0, {}}}));
-  const QString series = "QVA";
+  const QString series = dmData().SysLookup("AGG_SERIE", "AGG_SERIE_ID", a.SeriesId(), "AGG_SERIE_NAME").toString();
   typeSets.push_back(PropertySet("Pset_ManufacturerTypeInformation",
                                  {Label("ModelReference", designation), Label("ModelLabel", series + ' ' + a.Size())}));
   // The weight as a base quantity.
   const int weight = F.Add("IFCQUANTITYWEIGHT", {String("GrossWeight"), Null, Null, Real(a.GetWeight()), Null});
-  const int quantities = F.Add("IFCELEMENTQUANTITY", {Guid("quantities"), Null, String("Qto_UnitaryEquipmentBaseQuantities"),
-                                                      Null, Null, Refs({weight})});
+  const int quantities =
+      F.Add("IFCELEMENTQUANTITY",
+            {Guid("quantities"), Null, String("Qto_UnitaryEquipmentBaseQuantities"), Null, Null, Refs({weight})});
   F.Add("IFCRELDEFINESBYPROPERTIES", {Guid("quantities rel"), Null, Null, Null, Refs({unit}), Ref(quantities)});
 
   // Our own set: the selection as the technical data sheet gives it.
@@ -434,7 +437,8 @@ std::vector<int> TIfcBuilder::PropertySets(int unit) {
       AddField(p, QString("SoundPower_%1_%2Hz").arg(AirStreamExtCode(air)).arg(OctaveBands[band]), calc,
                (QString(prefix) + QString::number(band + 1)).toLatin1().constData(), "IFCSOUNDPOWERLEVELMEASURE");
   const TUnitClasses classes = UnitClasses(a);
-  if (classes.SfpCategorySupply >= 0) p.push_back(Label("SfpCategorySupplyFan", SfpCategoryText(classes.SfpCategorySupply)));
+  if (classes.SfpCategorySupply >= 0)
+    p.push_back(Label("SfpCategorySupplyFan", SfpCategoryText(classes.SfpCategorySupply)));
   if (classes.SfpCategoryExtract >= 0)
     p.push_back(Label("SfpCategoryExtractFan", SfpCategoryText(classes.SfpCategoryExtract)));
   if (classes.Velocity > 0) p.push_back(Label("VelocityClass", VelocityClassText(classes.Velocity)));
@@ -460,11 +464,11 @@ QByteArray TIfcBuilder::Build() {
   const QString designation = FAgg.GetAggregateCode();
   const int shape = Representation();
   const int unit = F.Add("IFCUNITARYEQUIPMENT", {Guid("unit"), Null, String(FInfo.UnitName), String(designation), Null,
-                                                  Ref(placement), Ref(shape), Null, Enum("AIRHANDLER")});
+                                                 Ref(placement), Ref(shape), Null, Enum("AIRHANDLER")});
   Ports(unit, placement);
   const std::vector<int> typeSets = PropertySets(unit);
   const int type = F.Add("IFCUNITARYEQUIPMENTTYPE", {Guid("type"), Null, String(designation), Null, Null,
-                                                      Refs(typeSets), Null, Null, Null, Enum("AIRHANDLER")});
+                                                     Refs(typeSets), Null, Null, Null, Enum("AIRHANDLER")});
   F.Add("IFCRELDEFINESBYTYPE", {Guid("type rel"), Null, Null, Null, Refs({unit}), Ref(type)});
   // A product file: the project declares the unit and its type, with no site or building.
   F.Add("IFCRELDECLARES", {Guid("declares"), Null, Null, Null, Ref(project), Refs({type, unit})});

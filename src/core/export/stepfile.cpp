@@ -86,10 +86,9 @@ QByteArray TStepFile::Text() const {
   auto strings = [](const QString &one) { return List({String(one)}); };
   QByteArray out = "ISO-10303-21;\nHEADER;\n";
   out += ("FILE_DESCRIPTION(" + strings(FHeader.Description) + ",'2;1');\n").toLatin1();
-  out += ("FILE_NAME(" + String(FHeader.FileName) + ',' +
-          String(FHeader.TimeStamp.toString(Qt::ISODate)) + ',' + strings(FHeader.Author) + ',' +
-          strings(FHeader.Organization) + ',' + String(FHeader.Preprocessor) + ',' + String(FHeader.Preprocessor) +
-          ",'');\n")
+  out += ("FILE_NAME(" + String(FHeader.FileName) + ',' + String(FHeader.TimeStamp.toString(Qt::ISODate)) + ',' +
+          strings(FHeader.Author) + ',' + strings(FHeader.Organization) + ',' + String(FHeader.Preprocessor) + ',' +
+          String(FHeader.Preprocessor) + ",'');\n")
              .toLatin1();
   out += ("FILE_SCHEMA(" + strings(FHeader.Schema) + ");\n").toLatin1();
   out += "ENDSEC;\nDATA;\n";

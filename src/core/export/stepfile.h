@@ -21,7 +21,7 @@ QString Real(double value);
 QString Integer(long long value);
 QString Ref(int id);
 QString Enum(const QString &name); // ".NAME."
-QString Bool(bool value);           // ".T." or ".F."
+QString Bool(bool value);          // ".T." or ".F."
 QString List(const QStringList &items);
 QString Refs(const std::vector<int> &ids);
 // A typed value of a select, such as IFCLABEL('x') or IFCPRESSUREMEASURE(200.).
@@ -35,13 +35,13 @@ inline const QString Derived = QStringLiteral("*");
 QString IfcGuid(const QString &name);
 
 struct TStepHeader {
-  QString Description;   // FILE_DESCRIPTION, e.g. "ViewDefinition [DesignTransferView]"
-  QString FileName;      // FILE_NAME's name
-  QDateTime TimeStamp;   // FILE_NAME's time stamp
-  QString Author;        // may be empty
-  QString Organization;  // may be empty
-  QString Preprocessor;  // the program and its version
-  QString Schema;        // FILE_SCHEMA, e.g. "IFC4"
+  QString Description;  // FILE_DESCRIPTION, e.g. "ViewDefinition [DesignTransferView]"
+  QString FileName;     // FILE_NAME's name
+  QDateTime TimeStamp;  // FILE_NAME's time stamp
+  QString Author;       // may be empty
+  QString Organization; // may be empty
+  QString Preprocessor; // the program and its version
+  QString Schema;       // FILE_SCHEMA, e.g. "IFC4"
 };
 
 class TStepFile {

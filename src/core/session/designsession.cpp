@@ -82,8 +82,7 @@ void TDesignSession::RequireWritable() const {
 }
 
 bool TDesignSession::ResultsCurrent() {
-  return !FResultsDigest.isEmpty() && FansHaveDutyPoints(Aggregate()) &&
-         FResultsDigest == CalcInputDigest(Aggregate());
+  return !FResultsDigest.isEmpty() && FansHaveDutyPoints(Aggregate()) && FResultsDigest == CalcInputDigest(Aggregate());
 }
 
 void TDesignSession::Calculate(IFeedback &feedback) {

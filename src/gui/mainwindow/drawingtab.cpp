@@ -148,7 +148,8 @@ void TDrawingTab::SaveDrawingClicked() {
 }
 
 void TDrawingTab::SaveIfcClicked() {
-  if (TDesignSession *session = FSession ? FSession() : nullptr) TdlgExportPreviewAggregate::SaveAsIfc(*session, FWindow);
+  if (TDesignSession *session = FSession ? FSession() : nullptr)
+    TdlgExportPreviewAggregate::SaveAsIfc(*session, FWindow);
 }
 
 void TDrawingTab::Show3DModel() {

@@ -50,8 +50,7 @@ QString ContextProblem() {
 
 } // namespace
 
-TdlgExportPreviewAggregate::TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent,
-                                                       TDesignSession *session)
+TdlgExportPreviewAggregate::TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent, TDesignSession *session)
     : QDialog(parent), ui(new Ui::TdlgExportPreviewAggregate), FAgg(aggregate), FSession(session) {
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -222,7 +222,11 @@ TEST_F(DrawingTab, TheContextMenuSavesIfcOnceCalculated) {
                                            "exporten."))
         << messages.Shown[0].toStdString();
   }
-  ASSERT_TRUE(w->RunCalculation(false));
+  {
+    TMessages messages;
+    TModalAnswers modal;
+    ASSERT_TRUE(w->RunCalculation(false));
+  }
   const QString path = FOut.filePath("unit.ifc");
   QString proposed, title;
   TDialogAnswer answer([&](QWidget *dialog) {
