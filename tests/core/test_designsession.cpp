@@ -137,4 +137,5 @@ TEST(DesignSession, ASeriesWithoutGeneratedSectionsCannotBeDesigned) {
     EXPECT_TRUE(e.Message().contains("QVM")) << e.Message().toStdString();
   }
   EXPECT_TRUE(Projects::ListAggregates().empty()) << "nothing half-made is left";
+
 }

@@ -296,8 +296,7 @@ int TCli::Agg(QStringList &args) {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
     const auto session = TDesignSession::Open(project, name);
-    return verb == "states" ? StateCommands::States(*session, args, FOut)
-                            : StateCommands::HxChart(*session, args, FOut);
+    return verb == "states" ? StateCommands::States(*session, args, FOut) : StateCommands::HxChart(*session, args, FOut);
   } else if (verb == "show") {
     const bool asJson = args.removeAll("--json") > 0;
     const QString project = TakeFirst(args, "project name");

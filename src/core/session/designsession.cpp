@@ -82,7 +82,8 @@ void TDesignSession::RequireWritable() const {
 }
 
 bool TDesignSession::ResultsCurrent() {
-  return !FResultsDigest.isEmpty() && FansHaveDutyPoints(Aggregate()) && FResultsDigest == CalcInputDigest(Aggregate());
+  return !FResultsDigest.isEmpty() && FansHaveDutyPoints(Aggregate()) &&
+         FResultsDigest == CalcInputDigest(Aggregate());
 }
 
 void TDesignSession::Calculate(IFeedback &feedback) {
