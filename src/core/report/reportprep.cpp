@@ -53,7 +53,42 @@ void CheckReportFeatures(const TReportTypes &types) {
       throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
 }
 
+namespace {
+
+// Energy key, LCC key: the same quantity in both lists.
+const std::pair<const char *, const char *> SharedEvaluationInputs[] = {
+    {"EPRIS", "PEE"}, {"TPRIS", "PEV"}, {"MTEMP", "TM"}, {"DTID", "TD"}};
+
+bool EnergyEdited(TAggregate &aggregate) {
+  TDataList &e = aggregate.EnergyData();
+  return e.Count() > 0 && e.HasItem("DTYP") && !e["DTYP"].AsString().trimmed().isEmpty();
+}
+
+bool LccEdited(TAggregate &aggregate) {
+  TDataList &l = aggregate.LccData();
+  return l.Count() > 0 && l.HasItem("DRIFT") && !l["DRIFT"].AsString().trimmed().isEmpty();
+}
+
+} // namespace
+
+void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed) {
+  TDataList &e = aggregate.EnergyData();
+  TDataList &l = aggregate.LccData();
+  if (e.Count() == 0 || l.Count() == 0) return;
+  FillUneditedEvaluationInputs(aggregate, {changed == rtEnergy ? rtLcc : rtEnergy});
+  for (const auto &[energyKey, lccKey] : SharedEvaluationInputs) {
+    if (!e.HasItem(energyKey) || !l.HasItem(lccKey)) continue;
+    if (changed == rtEnergy)
+      l[lccKey].SetValue(e[energyKey].Value());
+    else
+      e[energyKey].SetValue(l[lccKey].Value());
+  }
+}
+
 void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types) {
+  // A list never edited starts from the other one's shared inputs, when that one was edited.
+  const bool energyFirst = types.count(rtEnergy) && !EnergyEdited(aggregate);
+  const bool lccFirst = types.count(rtLcc) && !LccEdited(aggregate);
   if (types.count(rtLcc)) {
     if (aggregate.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
     // Through the panel's model every time: a list never edited gets its starting values, and
@@ -73,6 +108,10 @@ void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &typ
       energy.GuiToEnergyData(panel);
     }
   }
+  if (lccFirst && EnergyEdited(aggregate))
+    ShareEvaluationInputs(aggregate, rtEnergy);
+  else if (energyFirst && LccEdited(aggregate))
+    ShareEvaluationInputs(aggregate, rtLcc);
 }
 
 namespace {

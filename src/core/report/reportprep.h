@@ -27,6 +27,12 @@ void CheckReportFeatures(const TReportTypes &types);
 // its results. Only for the chosen reports; raises EError when the unit has no LCC data at all.
 void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types);
 
+// The energy and LCC inputs that describe the same thing (electricity price, heat price, annual
+// mean temperature, operating hours) are one set: after a change of the `changed` list (rtEnergy
+// or rtLcc) the other list takes them. A list never edited gets its starting values first. Nothing
+// happens when the unit has not both lists.
+void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed);
+
 // Prepares every chosen report's data and fills the run's texts and picture files. Pictures
 // go into `folder` (the temporary folder when empty). Each report's step shows its status and
 // may be cancelled (ECanceled). Raises EError when a report's data cannot be made; the pictures

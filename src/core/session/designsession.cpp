@@ -4,8 +4,11 @@
 #include "export/aggregateifc.h"
 #include "project/projects.h"
 #include "report/reportprep.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/translate.h"
+
+#include <QCryptographicHash>
 
 namespace {
 
@@ -45,8 +48,10 @@ const TLookupList *ChoiceList(const QString &key) {
 TDesignSession::TDesignSession(const QString &project, const QString &name, int aggId, int seriesId)
     : FProject(project), FName(name) {
   FEditor = std::make_unique<TAggregateEditor>(aggId, seriesId, project, name);
-  // A newer program's file is shown but never written.
+  // A newer program's file, and a unit of a series this program does not design, are shown
+  // but never written or calculated.
   FReadOnlyReason = dmData().ProjectReadOnlyReason();
+  if (FReadOnlyReason.isEmpty() && !SeriesCanBeDesigned(seriesId)) FReadOnlyReason = NotDesignable(seriesId);
   FResultsDigest = StoredCalcDigest(aggId);
   if (!FResultsDigest.isEmpty()) FResultsDate = StoredCalcDate(aggId);
   // A unit without stored data holds defaults that are not saved yet.
@@ -134,4 +139,34 @@ TReportData TDesignSession::PrepareReports(const TReportTypes &types, TOutputMet
   if (MakeResultsCurrent(feedback) && !unsaved) Save();
   FillUneditedEvaluationInputs(Aggregate(), types);
   return ::PrepareReports(Aggregate(), types, method, folder, feedback);
+}
+
+// One settings key per unit: its project and name hashed, as names may hold any character.
+QString TDesignSession::PrintChoicesKey() const {
+  const QByteArray id = (FProject + '\n' + FName).toUtf8();
+  return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<TPrintChoices> TDesignSession::RememberedPrintChoices() const {
+  // "2,3,6;1": the report types, then the output method.
+  const QString stored = Config().Read("PRINTCHOICES", PrintChoicesKey(), QString()).toString();
+  const QStringList parts = stored.split(';');
+  if (parts.size() != 2) return std::nullopt;
+  TPrintChoices choices;
+  bool ok = false;
+  const int method = parts[1].toInt(&ok);
+  if (!ok || method < omPreview || method > omMail) return std::nullopt;
+  choices.Method = TOutputMethod(method);
+  for (const QString &type : parts[0].split(',', Qt::SkipEmptyParts)) {
+    const int t = type.toInt(&ok);
+    if (!ok || t < 0 || t > rtFanCurve) return std::nullopt;
+    choices.Reports.insert(TReportType(t));
+  }
+  return choices;
+}
+
+void TDesignSession::RememberPrintChoices(const TPrintChoices &choices) const {
+  QStringList types;
+  for (const TReportType t : choices.Reports) types << QString::number(int(t));
+  Config().Write("PRINTCHOICES", PrintChoicesKey(), types.join(',') + ';' + QString::number(int(choices.Method)));
 }

@@ -8,8 +8,15 @@
 #include "sys/feedback.h"
 
 #include <memory>
+#include <optional>
 
 class TLookupList;
+
+// What the print tab had chosen for a unit the last time it printed.
+struct TPrintChoices {
+  TReportTypes Reports;
+  TOutputMethod Method = omPreview;
+};
 
 class TDesignSession {
 public:
@@ -58,8 +65,14 @@ public:
   TReportData PrepareReports(const TReportTypes &types, TOutputMethod method, const QString &folder,
                              IFeedback &feedback);
 
+  // The reports and the output chosen the last time this unit was printed (none: nothing
+  // remembered), kept in the user's settings.
+  std::optional<TPrintChoices> RememberedPrintChoices() const;
+  void RememberPrintChoices(const TPrintChoices &choices) const;
+
 private:
   TDesignSession(const QString &project, const QString &name, int aggId, int seriesId);
+  QString PrintChoicesKey() const;
   void RequireWritable() const;
 
   QString FProject, FName;

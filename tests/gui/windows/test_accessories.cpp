@@ -126,7 +126,9 @@ TEST_F(Accessories, PlaceholdersFollowTheSeriesCatalogue) {
   QCheckBox *cor = Child<QCheckBox>(&frame, "cbACC_ID_50");
   QCheckBox *ids = Child<QCheckBox>(&frame, "cbACC_ID_51");
   EXPECT_EQ(TfrAccDataBase::Tag(cor), 50);
-  EXPECT_EQ(QString(cor->text()).remove('&'), "Rumsgivare");
+  // The same sensor of the two control packages, told apart by the package.
+  EXPECT_EQ(QString(cor->text()).remove('&'), "Rumsgivare (COR)");
+  EXPECT_EQ(QString(ids->text()).remove('&'), "Rumsgivare (IDS)");
   EXPECT_EQ(Child<QLabel>(&frame, "lblAccGroupId2")->text(), "Styrtillbehör");
   // Each check box answers its own Alt letter.
   EXPECT_NE(QKeySequence::mnemonic(cor->text()), QKeySequence::mnemonic(ids->text()));
@@ -206,6 +208,16 @@ TEST_F(Accessories, DamperFrameOffersTheSeriesEntries) {
 // Without control equipment the control accessories and their panel are hidden and 0; a
 // control package brings its presets back, the other package's accessory stays off; a switch
 // between the packages keeps the values (no presets) but changes which one is available.
+// The control equipment as a stored unit holds it: the window offers no choice of it, but a
+// file of an older program may hold any of the three.
+void HoldControlEquipment(TAggregate &a, int styr) {
+  const bool hadStyr = a.HasStyr();
+  a.SetStyrType(styr);
+  a.GenerateAggregate();
+  a.ApplyAccessoryRules();
+  if (hadStyr != a.HasStyr()) a.SetDefaultAccessories(true);
+}
+
 TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
   const int id = Projects::NewAggregate("LB 01");
   TAggregateEditor editor(id, 2, "Hus", "LB 01");
@@ -225,7 +237,7 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
                {3, false, false, false, false, false}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Styr);
-    editor.ChangeStyr(c.Styr);
+    HoldControlEquipment(a, c.Styr);
     frame.AccessoriesToGui();
     EXPECT_EQ(!panel->isHidden(), c.Panel);
     EXPECT_EQ(!cor->isHidden(), c.Panel);
@@ -238,7 +250,7 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
   }
   // A person's choice travels back; the presets of the control group come again on request,
   // and leave the dampers alone.
-  editor.ChangeStyr(1);
+  HoldControlEquipment(a, 1);
   frame.AccessoriesToGui();
   cor->setChecked(false);
   frame.GuiToAccessories();
@@ -427,7 +439,7 @@ TEST_F(Accessories, Screenshots) {
   struct TUnit {
     int Series;
     const char *Name, *Tag;
-  } units[] = {{2, "LB 01", "qva"}, {3, "LB 02", "qvm"}};
+  } units[] = {{2, "LB 01", "qva"}};
   for (const TUnit &u : units) {
     const int id = u.Series == 2 ? Projects::NewAggregate(u.Name) : ModularAggregate(u.Name, 2);
     auto w = Open(id, u.Series, u.Name);

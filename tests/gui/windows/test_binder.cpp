@@ -107,7 +107,8 @@ TEST(DataBinder, KeystrokesOfANumberFieldFollowTheLocale) {
   TAggregate &a = editor->Aggregate();
   TSeparator comma(',');
   TfrTechDataLV frame;
-  frame.BindGui(*Heater(a)->TechData(), true, Heater(a), &a);
+  // The keystrokes alone: without the input rules, which would switch some of these fields off.
+  frame.BindGui(*Heater(a)->TechData(), false, Heater(a), &a);
   frame.TechDataToGui();
   QLineEdit *qv = Edit(&frame, "QV");   // 2 decimals
   QLineEdit *eff = Edit(&frame, "EFF"); // 1 decimal
