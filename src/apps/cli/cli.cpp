@@ -189,6 +189,10 @@ int TCli::Project(QStringList &args) {
     NoMoreArguments(args);
     RequireProject(name);
     Projects::DeleteProject(name);
+  } else if (verb == "ifc") {
+    const QString name = TakeFirst(args, "project name");
+    RequireProject(name);
+    return DrawCommands::ProjectIfc(name, args, FOut, FErr);
   } else if (verb == "calc" || verb == "report") {
     const QString name = TakeFirst(args, "project name");
     RequireProject(name);
@@ -266,11 +270,12 @@ int TCli::Agg(QStringList &args) {
     const QString name = TakeFirst(args, "aggregate name");
     NoMoreArguments(args);
     AggCommands::Calc(*TDesignSession::Open(project, name), asJson, Debug().IsDebugMode(), fanSa, fanEa, FOut, FErr);
-  } else if (verb == "drawing" || verb == "dxf" || verb == "view") {
+  } else if (verb == "drawing" || verb == "dxf" || verb == "view" || verb == "ifc") {
     const QString project = TakeFirst(args, "project name");
     const QString name = TakeFirst(args, "aggregate name");
     const auto session = TDesignSession::Open(project, name);
     if (verb == "view") return DrawCommands::View(*session, args, FOut);
+    if (verb == "ifc") return DrawCommands::Ifc(*session, args, FOut);
     return verb == "drawing" ? DrawCommands::Drawing(*session, args, FOut) : DrawCommands::Dxf(*session, args, FOut);
   } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {
     const bool asJson = args.removeAll("--json") > 0;

@@ -4,6 +4,8 @@
 #include "drawingpainter.h"
 #include "drawing/aggregatedrawing.h"
 #include "session/designsession.h"
+#include "session/projectsession.h"
+#include "sys/sysfunc.h"
 #include "export/aggregatedxf.h"
 #include "export/svgdrawing.h"
 #include "offscreengl.h"
@@ -11,6 +13,7 @@
 #include "sys/translate.h"
 #include "sys/systemerror.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include "sys/outputfile.h"
 #include <QImageWriter>
@@ -114,6 +117,35 @@ int Dxf(TDesignSession &session, QStringList &args, QTextStream &out) {
   ExportAggregateDxf(model, path);
   out << path << "\t" << model.PartCount() << Qt::endl;
   return ecOk;
+}
+
+int Ifc(TDesignSession &session, QStringList &args, QTextStream &out) {
+  const QString path = TakeOut(args);
+  NoMoreArguments(args);
+  if (QFileInfo(path).suffix().toLower() != "ifc") throw EUsage{"--out must name a .ifc file"};
+  session.ExportIfc(path);
+  out << path << Qt::endl;
+  return ecOk;
+}
+
+int ProjectIfc(const QString &project, QStringList &args, QTextStream &out, QTextStream &err) {
+  const QString folder = TakeOut(args);
+  NoMoreArguments(args);
+  const QStringList units = ProjectUnitNames(project);
+  if (!QDir().mkpath(folder)) throw EError(Format(Tr("Mappen %s finns inte."), {folder}));
+  int refused = 0;
+  for (const QString &unit : units) {
+    try {
+      const auto session = TDesignSession::Open(project, unit);
+      const QString path = QDir(folder).filePath(MakeValidFileName(unit) + ".ifc");
+      session->ExportIfc(path);
+      out << path << Qt::endl;
+    } catch (const EError &e) {
+      ++refused;
+      err << Format(Tr("Aggregatet %s: %s"), {unit, e.Message()}) << Qt::endl;
+    }
+  }
+  return refused ? ecUserError : ecOk;
 }
 
 int View(TDesignSession &session, QStringList &args, QTextStream &out) {

@@ -332,6 +332,10 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       const QString unit = f.Units() == "m³/s" ? FlowUnitText() : Tr(f.Units());
       row("", caption, text(key), unit, blarad, "", "", "");
     };
+    // The fans' power is costed with clean filters (the energy report takes the design point).
+    auto cleanFilters = [](const QString &side) {
+      return side == "T" ? Tr("Internt tryckfall tilluft, rena filter") : Tr("Internt tryckfall frånluft, rena filter");
+    };
     // The lines are numbered on through the whole sheet, with no gap where a line is left out
     // and no section starting over, so that each number names one line.
     int line = 1;
@@ -365,7 +369,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
         value(key("KV"), next());
         value(key("QV"), next());
         value(key("DPEXT"), next());
-        value(key("DPINT"), "");
+        value(key("DPINT"), "", cleanFilters(side));
         value(key("TOTN"), next());
         value(key("SP"), next());
         value(key("ELEFF"), "");
@@ -378,7 +382,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
         value(key("SP"), next());
         value(key("ELEFF"), "");
         value(key("DPEXT"), next());
-        value(key("DPINT"), "");
+        value(key("DPINT"), "", cleanFilters(side));
         value("TD", next());
         value("R_P0EE", next());
         value(key("LCC"), next());
@@ -391,7 +395,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       value("T_Q", next(), Tr("Flöde tilluft"));
       value("F_Q", next(), Tr("Flöde frånluft"));
       value("TGUT", next());
-      value("TGUF", next());
+      value("TGUF", next(), Tr("Frånluftstemperatur i gradtimstabellen"));
       value("TM", next());
       if (recovery) value("VVX_NT", next());
       value("VVX_S0", next());

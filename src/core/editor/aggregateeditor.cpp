@@ -258,7 +258,7 @@ void TAggregateEditor::SetTechInput(TDataList *list, const QString &field, const
     // Emptying an input that is off changes nothing and is no refusal.
     double v = 0;
     if (text.trimmed().isEmpty() || (TryStrToFloat(text.trimmed(), v) && v == 0)) return;
-    throw EError(Format(Tr("%s kan inte anges: %s."), {label, reason->second}));
+    throw EError(Format(Tr("%s kan inte anges: %s."), {label, reason->second.Reason}));
   }
   // An empty text is none, as an emptied field of the window.
   if (text.trimmed().isEmpty())
@@ -421,10 +421,10 @@ void TAggregateEditor::UpdateControlStates() {
   UpdateHeaterChoices();
 }
 
-void TAggregateEditor::Save(const QString &resultsDigest) {
+void TAggregateEditor::Save(const QString &resultsDigest, const QDateTime &calculated) {
   TProjectTransaction transaction;
   FAggregate->SaveAll();
-  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest);
+  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest, calculated);
   dmData().UpdateAppVersion();
   transaction.Commit();
   FAggregate->SaveCommitted();

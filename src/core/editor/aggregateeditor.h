@@ -106,8 +106,9 @@ public:
 
   void UpdateControlStates();
   // Saves in one project transaction and stamps the program version; rolled back on failure.
-  // `resultsDigest` is stored with the results: the inputs they belong to, empty when stale.
-  void Save(const QString &resultsDigest = QString());
+  // `resultsDigest` is stored with the results: the inputs they belong to, empty when stale;
+  // `calculated` is when they were calculated.
+  void Save(const QString &resultsDigest = QString(), const QDateTime &calculated = QDateTime());
 
 private:
   const TAggregatePart *PartOf(const TDataList *list) const;

@@ -28,9 +28,12 @@ QString Caption(const TDataList &data, const char *field) {
   return f ? Tr(f->Text()) : QString(field);
 }
 
+// The lists among the inputs: their "none" is no choice.
+bool IsList(const QString &field) { return field == "FSKYDD" || field == "TGITYP" || field == "K_TYP"; }
+
 void Off(TOffInputs &off, const TDataList &data, std::initializer_list<const char *> fields, const QString &reason) {
   for (const char *field : fields)
-    if (Has(data, field) && !off.count(field)) off[field] = reason;
+    if (Has(data, field) && !off.count(field)) off[field] = {reason, IsList(field) ? -1.0 : 0.0};
 }
 
 // Of two inputs that say the same thing, the first given holds and the other is off.
@@ -62,7 +65,8 @@ TOffInputs OffTechInputs(const TDataList &data, const TAggregatePart *part, cons
   }
   if (cooler && !noLiquid) Off(off, data, {"TA"}, Tr("gäller bara DX-kyla"));
   if (Has(data, "TGITYP")) {
-    if (agg && agg->IsSupplyOnly()) Off(off, data, {"TGITYP"}, Tr("luften når värmaren med uteluftens temperatur"));
+    if (agg && agg->IsSupplyOnly())
+      off["TGITYP"] = {Tr("luften når värmaren med uteluftens temperatur"), double(InletOutdoor)};
     if (off.count("TGITYP") || v("TGITYP") != InletManual)
       Off(off, data, {"TGIM"}, Tr("gäller bara manuellt angiven inloppstemperatur"));
   }
@@ -74,19 +78,14 @@ TOffInputs OffTechInputs(const TDataList &data, const TAggregatePart *part, cons
 bool ApplyTechInputRules(TDataList &data, const TAggregatePart *part, const TAggregate *agg) {
   if (!data.CurrentRow()) return false;
   bool changed = false;
-  TDataFieldList &fields = data.DataFields();
-  if (agg && agg->IsSupplyOnly() && Has(data, "TGITYP") && data.AsIntegerDef("TGITYP", -1) != InletOutdoor) {
-    fields.FindFieldByName("TGITYP")->SetAsInteger(InletOutdoor);
+  for (const auto &[name, state] : OffTechInputs(data, part, agg)) {
+    TDataField *f = data.DataFields().FindFieldByName(name);
+    if (!f || (!f->Value().isNull() && f->AsFloat() == state.Value)) continue;
+    if (IsList(name))
+      f->SetAsInteger(int(state.Value));
+    else
+      f->SetAsFloat(state.Value);
     changed = true;
-  }
-  for (const auto &[name, reason] : OffTechInputs(data, part, agg)) {
-    if (name == "TGITYP") continue; // fixed above, not emptied
-    // Empty is 0, as an emptied field of the window is stored.
-    TDataField *f = fields.FindFieldByName(name);
-    if (f && (f->Value().isNull() || f->AsFloat() != 0)) {
-      f->SetAsFloat(0);
-      changed = true;
-    }
   }
   return changed;
 }

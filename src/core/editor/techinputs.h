@@ -9,8 +9,14 @@
 class TAggregate;
 class TAggregatePart;
 
-// Field name → the translated reason why it is off now; fields not named are open.
-using TOffInputs = std::map<QString, QString>;
+// An input that is off: why (translated), and the value it holds meanwhile (none: 0 for a number,
+// -1 for a list without a choice; a fixed value where the rule gives one).
+struct TOffInput {
+  QString Reason;
+  double Value = 0;
+};
+// Field name → its state; fields not named are open.
+using TOffInputs = std::map<QString, TOffInput>;
 // Values that stand in for the stored ones (what a window's fields show before they are taken).
 using TInputValues = std::map<QString, double>;
 
@@ -22,6 +28,5 @@ using TInputValues = std::map<QString, double>;
 TOffInputs OffTechInputs(const TDataList &data, const TAggregatePart *part, const TAggregate *agg,
                          const TInputValues &shown = {});
 
-// Puts the values the rules fix (the inlet type of a supply-only unit) and empties (0) every
-// input that is off; true when a value changed.
+// Gives every input that is off the value it holds meanwhile; true when a value changed.
 bool ApplyTechInputRules(TDataList &data, const TAggregatePart *part, const TAggregate *agg);

@@ -5,6 +5,7 @@
 #include "calc/energy.h"
 #include "calc/lcc.h"
 #include "data/datamodule.h"
+#include "data/defaultvalues.h"
 #include "drawing/aggregatedrawing.h"
 #include "export/svgdrawing.h"
 #include "model/aggregate.h"
@@ -84,6 +85,34 @@ void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed) {
     else
       e[energyKey].SetValue(l[lccKey].Value());
   }
+}
+
+void FillStartingValues(TDefaultValues &defaults) {
+  const auto fill = [](TDataList &list, const char *key, const QVariant &value) {
+    if (list.Count() > 0 && list.HasItem(key) && (list[key].IsEmpty() || list[key].AsString().trimmed().isEmpty()))
+      list[key].SetValue(value);
+  };
+  if (defaults.HasEnergy) {
+    TEnergyPanel panel;
+    TEnergyUtils(nullptr).EnergyDataToGui(panel); // the starting values
+    fill(defaults.EnergyData, "DTYP", panel.DtypIndex == 0 ? "H" : "D");
+    fill(defaults.EnergyData, "DTID", panel.DTID);
+    fill(defaults.EnergyData, "MTEMP", panel.MTEMP);
+    fill(defaults.EnergyData, "EPRIS", panel.EPRIS);
+    fill(defaults.EnergyData, "TPRIS", panel.TPRIS);
+  }
+  if (defaults.HasLcc) {
+    // What the energy list says of the same things first, then the LCC's own starting values.
+    if (defaults.HasEnergy)
+      for (const auto &[energyKey, lccKey] : SharedEvaluationInputs)
+        if (defaults.EnergyData.HasItem(energyKey)) fill(defaults.LccData, lccKey, defaults.EnergyData[energyKey].Value());
+    for (auto it = LccPanelDefaults.begin(); it != LccPanelDefaults.end(); ++it)
+      fill(defaults.LccData, it.key().toLatin1().constData(), it.value());
+    fill(defaults.LccData, "DRIFT", "K");
+    fill(defaults.LccData, "TGUF", 20);
+  }
+  for (TDataList *coil : {&defaults.LKData, &defaults.LVData}) fill(*coil, "FSKYDD", 0);
+  fill(defaults.LKData, "K_TYP", 0);
 }
 
 void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types) {

@@ -1,6 +1,7 @@
 #include "session/designsession.h"
 #include "data/datamodule.h"
 #include "model/calcstamp.h"
+#include "export/aggregateifc.h"
 #include "project/projects.h"
 #include "report/reportprep.h"
 #include "sys/config.h"
@@ -52,6 +53,7 @@ TDesignSession::TDesignSession(const QString &project, const QString &name, int 
   FReadOnlyReason = dmData().ProjectReadOnlyReason();
   if (FReadOnlyReason.isEmpty() && !SeriesCanBeDesigned(seriesId)) FReadOnlyReason = NotDesignable(seriesId);
   FResultsDigest = StoredCalcDigest(aggId);
+  if (!FResultsDigest.isEmpty()) FResultsDate = StoredCalcDate(aggId);
   // A unit without stored data holds defaults that are not saved yet.
   if (FEditor->HadStoredRow()) FSavedContent = ContentDigest(Aggregate());
 }
@@ -94,6 +96,7 @@ void TDesignSession::Calculate(IFeedback &feedback) {
   FResultsDigest.clear();
   CalculateForReports(Aggregate(), feedback);
   FResultsDigest = CalcInputDigest(Aggregate());
+  FResultsDate = QDateTime::currentDateTimeUtc();
 }
 
 bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
@@ -103,11 +106,27 @@ bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
   return true;
 }
 
+QString TDesignSession::StaleResultsReason() {
+  if (ResultsCurrent()) return QString();
+  return Format(Tr("Resultaten för aggregatet %s är inte aktuella. Beräkna aggregatet före exporten."), {FName});
+}
+
+void TDesignSession::ExportIfc(const QString &path) {
+  const QString stale = StaleResultsReason();
+  if (!stale.isEmpty()) throw EError(stale);
+  TIfcExportInfo info;
+  info.ProjectName = FProject;
+  info.UnitName = FName;
+  info.Calculated = FResultsDate;
+  ExportAggregateIfc(Aggregate(), info, path);
+}
+
 bool TDesignSession::Modified() { return ContentDigest(Aggregate()) != FSavedContent; }
 
 void TDesignSession::Save() {
   RequireWritable();
-  FEditor->Save(ResultsCurrent() ? FResultsDigest : QString());
+  const bool current = ResultsCurrent();
+  FEditor->Save(current ? FResultsDigest : QString(), current ? FResultsDate : QDateTime());
   FSavedContent = ContentDigest(Aggregate());
 }
 

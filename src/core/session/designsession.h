@@ -51,6 +51,15 @@ public:
   // True when another program saved or deleted the unit since it was opened or saved here.
   bool ChangedElsewhere();
 
+  // Empty when the unit's results may go out as the selection's data (they are current),
+  // else why not, translated. Exports refuse a unit with stale results rather than recalculate.
+  QString StaleResultsReason();
+  // When the results were calculated; invalid when not known.
+  const QDateTime &ResultsCalculated() const { return FResultsDate; }
+  // The unit as an IFC 4 file (export/aggregateifc.h), written atomically; EError when its
+  // results are not current (StaleResultsReason), it has no size, or the file cannot be written.
+  void ExportIfc(const QString &path);
+
   // Every chosen report's data, the results made current first (and kept: the unit is saved
   // when it was recalculated and had no unsaved change). See PrepareReports.
   TReportData PrepareReports(const TReportTypes &types, TOutputMethod method, const QString &folder,
@@ -70,6 +79,7 @@ private:
   std::unique_ptr<TAggregateEditor> FEditor;
   QString FReadOnlyReason;
   QString FResultsDigest; // the inputs the results in memory were calculated from
+  QDateTime FResultsDate; // when they were calculated
   QString FSavedContent;  // ContentDigest when opened or last saved
 };
 

@@ -242,17 +242,6 @@ void TfrAccDataBase::DoOnAccessoryChange(bool setVisibility, bool setEnabled, bo
       if (w->property(HelpContextProperty).toInt() == 2) w->setVisible(a.HasStyr());
 }
 
-void TfrAccDataBase::SetDefaultAccessories(bool onlyStyr) {
-  TAggregate &a = Aggregate();
-  for (QWidget *w : TaggedControls()) {
-    TAccessoryInfo info;
-    const int id = Tag(w);
-    if (!IsInput(AccControlKind(w)) || !a.IsAccEnabled(id) || !a.FindAccessory(id, info)) continue;
-    if (onlyStyr && info.GroupId != 2) continue;
-    if (a.GetAccCnt(id) != info.Default) a.SetAcc(id, info.Default);
-  }
-}
-
 void TfrAccDataBase::changeEvent(QEvent *event) {
   if (event->type() == QEvent::LanguageChange) {
     RetranslateForm();

@@ -75,11 +75,13 @@ void TfrTechDataBase::ApplyInputRules() {
   }
   const TOffInputs off = OffTechInputs(*FTechData, FAggPart, FAgg, shown);
   for (const auto &[w, name] : bound) {
-    const bool on = !off.count(name);
-    // An input that is off shows no value; a list that is off shows the value the rules keep.
-    if (!on)
+    const auto state = off.find(name);
+    // An input that is off shows the value it holds meanwhile: none, or the rule's value.
+    if (state != off.end()) {
       if (auto *edit = qobject_cast<QLineEdit *>(w)) edit->clear();
-    SetControlsEnabled(on, {w});
+      if (auto *combo = qobject_cast<QComboBox *>(w)) combo->setCurrentIndex(int(state->second.Value));
+    }
+    SetControlsEnabled(state == off.end(), {w});
   }
 }
 

@@ -81,7 +81,7 @@ TfMain::TfMain(const QString &projectName, const QString &aggregateName, QWidget
   ui->grpSizeSelect->layout()->addWidget(FSizeChart);
   FDrawingTab = new TDrawingTab(
       {ui->tsDrawing, ui->sbDrawing, ui->imgDrawing, ui->tbScale, ui->chkAutoScale, ui->layDrawingTop},
-      [this] { return Aggregate(); }, this);
+      [this] { return Aggregate(); }, [this] { return FSession.get(); }, this);
   FPrintPage = new TPrintPage(ui->tsPrint);
   ui->lblPrint->hide();
   ui->layPrint->addWidget(FPrintPage);

@@ -92,7 +92,8 @@ TPrintPage::TPrintPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
   for (QCheckBox *box : ReportBoxes()) connect(box, &QCheckBox::toggled, this, &TPrintPage::UpdatePrintButton);
   connect(ui->btnPrint, &QPushButton::clicked, this, &TPrintPage::PrintReports);
   connect(ui->btn3DModel, &QPushButton::clicked, this, [this] {
-    if (TAggregate *a = HostAggregate()) TdlgExportPreviewAggregate::Open(*a, window());
+    if (TAggregate *a = HostAggregate())
+      TdlgExportPreviewAggregate::Open(*a, window(), FHost.Session ? FHost.Session() : nullptr);
   });
   ApplyFeatures();
   UpdatePrintButton();

@@ -208,16 +208,6 @@ TEST_F(Accessories, DamperFrameOffersTheSeriesEntries) {
 // Without control equipment the control accessories and their panel are hidden and 0; a
 // control package brings its presets back, the other package's accessory stays off; a switch
 // between the packages keeps the values (no presets) but changes which one is available.
-// The control equipment as a stored unit holds it: the window offers no choice of it, but a
-// file of an older program may hold any of the three.
-void HoldControlEquipment(TAggregate &a, int styr) {
-  const bool hadStyr = a.HasStyr();
-  a.SetStyrType(styr);
-  a.GenerateAggregate();
-  a.ApplyAccessoryRules();
-  if (hadStyr != a.HasStyr()) a.SetDefaultAccessories(true);
-}
-
 TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
   const int id = Projects::NewAggregate("LB 01");
   TAggregateEditor editor(id, 2, "Hus", "LB 01");
@@ -237,7 +227,7 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
                {3, false, false, false, false, false}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Styr);
-    HoldControlEquipment(a, c.Styr);
+    TestEnv::HoldControlEquipment(a, c.Styr);
     frame.AccessoriesToGui();
     EXPECT_EQ(!panel->isHidden(), c.Panel);
     EXPECT_EQ(!cor->isHidden(), c.Panel);
@@ -250,13 +240,13 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
   }
   // A person's choice travels back; the presets of the control group come again on request,
   // and leave the dampers alone.
-  HoldControlEquipment(a, 1);
+  TestEnv::HoldControlEquipment(a, 1);
   frame.AccessoriesToGui();
   cor->setChecked(false);
   frame.GuiToAccessories();
   EXPECT_EQ(a.GetAccCnt(50), 0);
   a.SetAcc(41, 2);
-  frame.SetDefaultAccessories(true);
+  a.SetDefaultAccessories(true);
   EXPECT_EQ(a.GetAccCnt(50), 1);
   EXPECT_EQ(a.GetAccCnt(41), 2);
 }
