@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QVBoxLayout>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -75,7 +76,11 @@ TfmSettings::~TfmSettings() = default;
 void TfmSettings::AddCompanyTab() {
   tsCompany = new QWidget(ui->pgcSettings);
   tsCompany->setObjectName("tsCompany");
-  auto *form = new QFormLayout(tsCompany);
+  // The fields at the top of the tab, however tall the dialog is.
+  auto *column = new QVBoxLayout(tsCompany);
+  auto *form = new QFormLayout;
+  column->addLayout(form);
+  column->addStretch(1);
   const auto line = [&](const char *name) {
     auto *edit = new QLineEdit(tsCompany);
     edit->setObjectName(name);
@@ -126,7 +131,11 @@ void TfmSettings::TranslateCompanyTab() {
   const QStringList texts = {Tr("Företagsnamn"), Tr("Adress"), Tr("Telefon"), Tr("E-post"), Tr("Webbplats"),
                              Tr("Logotyp (SVG eller PNG)")};
   for (int i = 0; i < FCompanyLabels.size() && i < texts.size(); ++i) FCompanyLabels[i]->setText(texts[i]);
-  btnCompanyLogo->setText(Tr("Välj..."));
+  // Read aloud by the names their labels show.
+  const QList<QWidget *> fields = {edCompanyName, edCompanyAddress, edCompanyPhone,
+                                   edCompanyEmail, edCompanyWeb,     edCompanyLogo};
+  for (int i = 0; i < fields.size() && i < texts.size(); ++i) fields[i]->setAccessibleName(texts[i]);
+  btnCompanyLogo->setText(Tr("Välj &logotyp..."));
 }
 
 void TfmSettings::ChooseLogo() {

@@ -148,7 +148,7 @@ TEST_F(Settings, FeaturesOffHaveNoTabAndNoDefaults) {
     QStringList shown;
     for (int i = 0; i < tabs->count(); ++i)
       if (tabs->isTabVisible(i)) shown << tabs->tabText(i);
-    EXPECT_EQ(shown, (QStringList{"Tekniska data", "Övrigt"}));
+    EXPECT_EQ(shown, (QStringList{"Tekniska data", "Övrigt", "Företag"}));
     Ok(d);
   });
   EXPECT_EQ(Config().Read("LCC_DATA", "RK", 0).toInt(), 9);
