@@ -541,7 +541,8 @@ QStringList StoredUnit(const QString &file, const QString &unit) {
     q.addBindValue(unit);
     EXPECT_TRUE(q.exec() && q.next());
     const int aggId = q.value(0).toInt();
-    const QStringList apart = {"AGG_ID", "PROJ_ID", "AGG_NAME", "AGG_CHANGE", "CRE_DATE", "MOD_DATE", "USE_DATE"};
+    const QStringList apart = {"AGG_ID",   "PROJ_ID",  "AGG_NAME", "AGG_CHANGE",
+                               "CRE_DATE", "MOD_DATE", "USE_DATE", "AGG_CALC_DATE"};
     for (const QString &table : db.tables()) {
       QSqlQuery info(db);
       info.exec("pragma table_info(" + table + ")");
