@@ -1,4 +1,5 @@
 #include "reportpainter.h"
+#include "sys/systemerror.h"
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -351,7 +352,7 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
   if (doc.Reports.empty()) throw EError(Tr("Ingen rapport vald."));
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
   {
     QPdfWriter writer(&file);
     writer.setResolution(600);
@@ -360,5 +361,5 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
     PaintReportDocument(doc, writer);
   }
   if (file.error() != QFileDevice::NoError || !file.commit())
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
 }

@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "sys/sysfunc.h"
 #include "clihelp.h"
 #include "aggcommands.h"
 #include "cataloguecommands.h"
@@ -10,6 +11,7 @@
 #include "sys/config.h"
 #include "project/projects.h"
 #include "session/designsession.h"
+#include "session/sampleproject.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -66,7 +68,7 @@ TAggregateRec AggregateByName(const QString &project, const QString &name) {
 void SelectForWriting(const QString &project) { Projects::SelectProjectForWriting(project); }
 
 void RequireProject(const QString &name) {
-  if (!Projects::ProjectExists(name)) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+  if (!Projects::ProjectExists(name)) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(name)}));
 }
 
 } // namespace
@@ -174,6 +176,11 @@ int TCli::Project(QStringList &args) {
     const QString name = TakeFirst(args, "project name");
     NoMoreArguments(args);
     Projects::CreateProject(name, user);
+  } else if (verb == "sample") {
+    const QString name = args.isEmpty() ? QString() : args.takeFirst();
+    NoMoreArguments(args);
+    TConsoleNotices notices(FErr);
+    FOut << MakeSampleProject(name, notices) << '\n';
   } else if (verb == "list") {
     NoMoreArguments(args);
     for (const TProjectRec &p : Projects::ListProjects())

@@ -107,6 +107,12 @@ QString Roff(const QString &text) {
 const std::vector<TCommandHelp> &CommandTable() {
   static const std::vector<TCommandHelp> table = {
       {"project", "new", "NAME", "creates a project file from the template", {{"--user USER", "the project's user"}}},
+      {"project",
+       "sample",
+       "[NAME]",
+       "makes the sample project: three units of different sizes and heaters, calculated and saved (named "
+       "\"Exempelprojekt\" in the interface language unless NAME is given); prints its name",
+       {}},
       {"project", "list", "", "one line per project: name, TAB, creation date (ISO)", {}},
       {"project", "rename", "OLD NEW", "renames a project, as the project browser does", {}},
       {"project", "delete", "NAME", "deletes a project file, as the project browser does", {}},

@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "sys/sysfunc.h"
 #ifdef SOLVO_WITH_CHARTS
 #include "chartwriter.h"
 #include <QApplication>
@@ -64,7 +65,7 @@ int main(int argc, char *argv[]) {
   // exit.
   std::unique_ptr<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/solvo-runtime-XXXXXX");
+    runtime = std::make_unique<QTemporaryDir>(LeftoverTemplate(QDir::tempPath() + "/" + RuntimeFolderPrefix));
     if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
   }
 #ifdef SOLVO_WITH_CHARTS

@@ -40,7 +40,7 @@ void Stroke(QXmlStreamWriter &w, const TDrawItem &item) {
 void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
   QFile file(item.File);
   if (!file.open(QIODevice::ReadOnly))
-    throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, file.errorString()}));
+    throw EError(CannotReadPicture(item.File, file.errorString()));
   QXmlStreamReader r(&file);
   const QRectF &d = item.Dest;
   // Mirroring about the destination's centre lines.
@@ -80,7 +80,7 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
       w.writeCharacters(r.text().toString());
     }
   }
-  if (r.hasError()) throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, r.errorString()}));
+  if (r.hasError()) throw EError(CannotReadPicture(item.File, Tr(NotAPictureText)));
   w.writeEndElement(); // g
 }
 
