@@ -276,7 +276,9 @@ QString ManualPage() {
        "solvo\\-cli agg calc \"Kv. Eken\" \"LB 01\"\n"
        "solvo\\-cli agg report \"Kv. Eken\" \"LB 01\" \\-\\-reports all \\-\\-format pdf \\-\\-out LB01.pdf\n"
        "solvo\\-cli \\-\\-features price prices import prices.xlsx\n.fi\n";
-  m += ".SH SEE ALSO\n.BR solvo\\-designer (1),\nthe user guide in "
-       "\\fI/usr/share/doc/solvo\\-designer/\\fR.\n";
+  m += ".SH SEE ALSO\n.BR solvo\\-designer (1),\nthe user guide in Swedish and English, "
+       "\\fI/usr/share/solvo\\-designer/Guide/solvo\\-designer\\-sv.html\\fR and "
+       "\\fIsolvo\\-designer\\-en.html\\fR beside it (F1 in the desktop program opens it), with the "
+       "sample price list \\fIexempelprislista.xlsx\\fR.\n";
   return m;
 }

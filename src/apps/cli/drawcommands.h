@@ -4,12 +4,13 @@
 #include <QTextStream>
 
 class TDesignSession;
+class TCommandArgs;
 
 namespace DrawCommands {
 // `agg drawing PROJECT NAME --out FILE.svg|FILE.png [--scale S]` and
 // `agg dxf PROJECT NAME --out FILE.dxf`, after the aggregate was found: returns the exit status.
-int Drawing(TDesignSession &session, QStringList &args, QTextStream &out);
+int Drawing(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
 // `agg view PROJECT NAME --out FILE.png [--rot-x DEG] [--rot-y DEG] [--size WxH]`: the 3D view.
-int View(TDesignSession &session, QStringList &args, QTextStream &out);
-int Dxf(TDesignSession &session, QStringList &args, QTextStream &out);
+int View(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
+int Dxf(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
 } // namespace DrawCommands
