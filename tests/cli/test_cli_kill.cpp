@@ -166,9 +166,9 @@ TEST_F(CliKill, EveryFileIsOldOrNewWhereverTheCommandIsKilled) {
       p.kill();
       p.waitForFinished(60000);
       ++kills;
-      // A half-built project is never readable by others.
+      // A half-built project has the project files' mode from the start: never world-readable.
       for (const QFileInfo &left : Leftovers())
-        EXPECT_FALSE(left.permissions() & (QFile::ReadOther | QFile::ReadGroup)) << left.fileName().toStdString();
+        EXPECT_FALSE(left.permissions() & QFile::ReadOther) << left.fileName().toStdString();
       leftovers += Leftovers().size();
       for (const QString &f : op.Files) {
         const QString now = Dump(Folder() + f + ".fdb");

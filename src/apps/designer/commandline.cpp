@@ -42,8 +42,8 @@ TDesignerCommandLine ParseDesignerCommandLine(const QStringList &arguments) {
   }
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.addOption(QCommandLineOption({"help", "h", "?"}));
-  parser.addOption(QCommandLineOption({"version", "v"}));
+  parser.addOption(QCommandLineOption(QStringList{"help", "h", "?"}));
+  parser.addOption(QCommandLineOption(QStringList{"version", "v"}));
   parser.addOption(QCommandLineOption("debug"));
   parser.addOption(QCommandLineOption("home", QString(), "DIR"));
   parser.addOption(QCommandLineOption("view3d", QString(), "PROJECT"));

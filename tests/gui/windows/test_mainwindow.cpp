@@ -221,6 +221,11 @@ TEST_F(MainWindow, NoMnemonicTwiceOnAnyTabInAnyLanguage) {
       EXPECT_EQ(WindowCheck::DuplicateMnemonics(w.get()), QStringList());
     }
     EXPECT_EQ(WindowCheck::DuplicateMenuMnemonics(w.get()), QStringList()) << language.toStdString();
+    // The drawing and the size chart are named for a screen reader too.
+    EXPECT_EQ(Child<QWidget>(w.get(), "imgDrawing")->accessibleName(), language == "en" ? "Dimension drawing of the unit"
+                                                                       : language == "da" ? "Målskitse af aggregatet"
+                                                                                          : "Måttskiss av aggregatet");
+    EXPECT_FALSE(Child<QWidget>(w.get(), "chSizeSelect")->accessibleName().isEmpty());
   }
   SetLanguage(IndexOfLanguage("sv"));
   TFormTranslator::LanguageChanged();
