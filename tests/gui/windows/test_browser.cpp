@@ -621,6 +621,8 @@ private:
 // calculated units) and selects it, and the offer is gone.
 TEST_F(Browser, FirstStartOffersTheSampleProject) {
   TEmptyHome home;
+  // A first start: the factory defaults (design conditions, heater inputs) in place.
+  Config().SeedFactoryDefaults(Paths::ProgramFolder() + "/Data/Defaults.ini");
   Open();
   browser->resize(QSize(900, 520));
   EXPECT_TRUE(Button("btnSampleProject")->isVisible());
