@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   bash-completion xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
+  # the IFC tests read the files back with web-ifc, which their set-up fetches with npm
+  nodejs
   # install and package
   dpkg-dev lintian appstream desktop-file-utils
 )
@@ -23,6 +25,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node from elsewhere (NodeSource) carries its own npm; Debian's comes as a package of its own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""

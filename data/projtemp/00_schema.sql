@@ -21,7 +21,8 @@ CREATE TABLE PROJ (
 -- One row per aggregate. AGG_CHANGE counts the saves of the aggregate: a save checks that it
 -- is still the count that was read when the aggregate was opened (no change of someone else
 -- is overwritten). AGG_CALC_DIGEST is the digest of the inputs the stored results were
--- calculated from; null when they are stale or there are none.
+-- calculated from; null when they are stale or there are none. AGG_CALC_DATE is when they were
+-- calculated (ISO 8601, UTC), for the documents that name it.
 CREATE TABLE AGG (
   AGG_ID INTEGER PRIMARY KEY AUTOINCREMENT,
   AGG_NAME VARCHAR(50),
@@ -29,7 +30,8 @@ CREATE TABLE AGG (
   PROJ_ID INTEGER,
   AGG_SERIE_ID INTEGER,
   AGG_CHANGE INTEGER NOT NULL DEFAULT 0,
-  AGG_CALC_DIGEST VARCHAR(64) NULL
+  AGG_CALC_DIGEST VARCHAR(64) NULL,
+  AGG_CALC_DATE VARCHAR(30) NULL
 );
 
 -- The aggregate's main choices. CRE_DATE, MOD_DATE and USE_DATE carry discount (%), shipping cost

@@ -90,13 +90,14 @@ TEST_F(PriceCli, ImportLookupValidAndClear) {
 }
 
 // A unit of size 550 with free rows, priced from the LibreOffice list (the general accessories
-// have no frame to be chosen in; the dampers' price is a text cell, so they are left out here).
+// have no frame to be chosen in; the dampers' price is a text cell and the list has no room
+// sensor, so they are left out here).
 TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   const QString p = "Kalkyl";
   ASSERT_EQ(Run({"project", "new", p}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", p, "LB 01"}).Code, 0);
   const TResult set =
-      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "styr=3", "acc.41=0",
+      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "acc.50=0", "acc.41=0",
            "acc.42=0", "acc.43=0", "acc.44=0", "free.1=Montage;1;12000", "free.2=Endast namn;0;0", "free.3=   ;0;0",
            "free.4=Pris utan antal;0;500", "discount=10", "shipping=500"});
   ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
@@ -196,7 +197,7 @@ TEST_F(PriceCli, AllReportsOfAPricedUnit) {
   ASSERT_EQ(Run({"project", "new", p}).Code, 0);
   ASSERT_EQ(Run({"agg", "new", p, "LB 01"}).Code, 0);
   const TResult set =
-      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "styr=3", "acc.41=0",
+      Run({"agg", "set", p, "LB 01", "flow_sa=0.5", "flow_ea=0.5", "heater=3", "vvx=1", "acc.50=0", "acc.41=0",
            "acc.42=0", "acc.43=0", "acc.44=0", "free.1=Montage;1;12000", "discount=10", "shipping=500"});
   ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
   ASSERT_EQ(Run({"agg", "calc", p, "LB 01"}).Code, 0);

@@ -68,6 +68,7 @@ TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
                      "alter table CALC_FAN add column FAN_NAME varchar(30) null;"
                      "alter table AGG add column AGG_CHANGE integer not null default 0;"
                      "alter table AGG add column AGG_CALC_DIGEST varchar(64) null;"
+                     "alter table AGG add column AGG_CALC_DATE varchar(30) null;"
                      "alter table DIM_DATA add column RFFS double null";
   {
     OpenOldProject("indexes5");

@@ -42,11 +42,19 @@ TEST(DesignSession, ResultsKnowWhatTheyWereCalculatedFrom) {
   auto s = NewUnit("session1");
   TSilentFeedback quiet;
   EXPECT_FALSE(s->ResultsCurrent()) << "never calculated";
+  EXPECT_FALSE(s->ResultsCalculated().isValid());
+  EXPECT_FALSE(s->StaleResultsReason().isEmpty());
+  const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
   s->Calculate(quiet);
   EXPECT_TRUE(s->ResultsCurrent());
+  EXPECT_EQ(s->StaleResultsReason(), QString());
   const double calculated = TotalPressure(*s);
   s->Save();
-  EXPECT_TRUE(TDesignSession::Open("session1", "LB 01")->ResultsCurrent()) << "current in the next process too";
+  const auto next = TDesignSession::Open("session1", "LB 01");
+  EXPECT_TRUE(next->ResultsCurrent()) << "current in the next process too";
+  // With the time they were calculated, for the documents that name it.
+  EXPECT_GE(next->ResultsCalculated(), before);
+  EXPECT_LE(next->ResultsCalculated(), QDateTime::currentDateTimeUtc());
 
   // A change saved without a calculation leaves stale results in the file, and says so.
   s->Editor().SetExternalPressure(AsIn, 450, "press_sa");
@@ -55,6 +63,9 @@ TEST(DesignSession, ResultsKnowWhatTheyWereCalculatedFrom) {
   auto reopened = TDesignSession::Open("session1", "LB 01");
   EXPECT_FALSE(reopened->ResultsCurrent());
   EXPECT_EQ(StoredCalcDigest(reopened->Aggregate().UsrAggId()), QString());
+  EXPECT_FALSE(StoredCalcDate(reopened->Aggregate().UsrAggId()).isValid());
+  EXPECT_EQ(reopened->StaleResultsReason(),
+            "Resultaten för aggregatet LB 01 är inte aktuella. Beräkna aggregatet före exporten.");
 
   // The documents never take the old figures: they are calculated again first, saying so.
   TNotes notes;

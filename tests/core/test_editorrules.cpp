@@ -3,7 +3,9 @@
 #include "testenv.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
+#include "model/aggregatepart.h"
 #include "project/projects.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 
 #include <functional>
@@ -41,7 +43,7 @@ QString State(TAggregate &a) {
 TEST(EditorRules, EachRuleRefusesOrMarksRecalculation) {
   const Case cases[] = {
       {"type of a compact unit stays", nullptr, [](TAggregateEditor &e) { e.ChangeAggregateType(1); },
-       "Aggregattypen kan inte ändras för detta aggregat.", [](TAggregate &a) { return a.AggType() == 3; }},
+       "Aggregattyp kan inte ändras för detta aggregat.", [](TAggregate &a) { return a.AggType() == 3; }},
       {"the same type is no change", nullptr, [](TAggregateEditor &e) { e.ChangeAggregateType(3); }, nullptr,
        [](TAggregate &a) { return a.AggType() == 3; }},
       {"supply on top needs a side connection", nullptr, [](TAggregateEditor &e) { e.ChangeSupplyPlacement(sTop); },
@@ -89,6 +91,30 @@ TEST(EditorRules, EachRuleRefusesOrMarksRecalculation) {
       {"exchanger of the series", nullptr, [](TAggregateEditor &e) { e.ChangeVVX(5); }, nullptr,
        [](TAggregate &a) { return a.VVXType() == 5; }},
       {"exchanger unknown", nullptr, [](TAggregateEditor &e) { e.ChangeVVX(3); }, "Valet 3 finns inte", nullptr},
+      {"no cooler to choose", nullptr, [](TAggregateEditor &e) { e.ChangeCooler(2); },
+       "Kylare kan inte ändras för detta aggregat.", nullptr},
+      {"the control package stays", nullptr, [](TAggregateEditor &e) { e.ChangeStyr(3); },
+       "Styrutrustning kan inte ändras för detta aggregat.", nullptr},
+      {"compact filters belong to the casing", nullptr,
+       [](TAggregateEditor &e) { e.ChangeSupplyFilter(e.Aggregate().FKlassSa() == 3 ? 4 : 3); },
+       "Filterklass tilluft kan inte ändras för detta aggregat.", nullptr},
+      {"an electric heater has no liquid", [](TAggregateEditor &e) { e.ChangeHeater(3); },
+       [](TAggregateEditor &e) { e.SetTechInput(e.Aggregate().FindPart(ptHeater)->TechData(), "TVI", "60", "heater.TVI"); },
+       "heater.TVI kan inte anges: en elvärmare har ingen vätskesida.", nullptr},
+      {"a capacity beside a leaving temperature", [](TAggregateEditor &e) { e.ChangeHeater(2); },
+       [](TAggregateEditor &e) { e.SetTechInput(e.Aggregate().FindPart(ptHeater)->TechData(), "EFF", "15", "heater.EFF"); },
+       "heater.EFF kan inte anges: ange antingen", nullptr},
+      {"a capacity once the leaving temperature is gone",
+       [](TAggregateEditor &e) {
+         e.ChangeHeater(2);
+         e.SetTechInput(e.Aggregate().FindPart(ptHeater)->TechData(), "TGU", "", "heater.TGU");
+       },
+       [](TAggregateEditor &e) { e.SetTechInput(e.Aggregate().FindPart(ptHeater)->TechData(), "EFF", "15", "heater.EFF"); },
+       nullptr,
+       [](TAggregate &a) {
+         const TDataList &t = *a.FindPart(ptHeater)->TechData();
+         return t.AsFloatDef("EFF", 0) == 15 && t.AsFloatDef("TGU", 0) == 0;
+       }},
       {"technical value of a missing part", nullptr,
        [](TAggregateEditor &e) { e.SetTechInput(nullptr, "X", "1", "heater.X"); }, "Okänd nyckel: heater.X", nullptr},
       {"technical value out of range", nullptr,
@@ -179,12 +205,19 @@ TEST(EditorRules, OfferedChoicesFollowTheUnit) {
   modular->ChangeAggregateType(2);
   EXPECT_EQ(m.AggType(), 2);
   EXPECT_EQ(m.DevId(), 2);
-  // Taking away the heater of a modular unit takes away its cooler; a cooler brings a water heater back.
-  modular->ChangeCooler(2);
-  modular->ChangeHeater(1);
-  EXPECT_EQ(m.CoolerType(), 1);
-  modular->ChangeCooler(3);
-  EXPECT_EQ(m.HeaterType(), 2);
+  // What the configuration tab offers and lets change, as the window shows it.
+  const TConfigState supplyOnly = Unit("state-modular", 3, 0.5)->ConfigState();
+  EXPECT_TRUE(supplyOnly.AggregateType.Enabled);
+  EXPECT_FALSE(supplyOnly.ExtractInputs);
+  EXPECT_FALSE(supplyOnly.ExtractFilter.Enabled);
+  EXPECT_TRUE(supplyOnly.SupplyFilter.Enabled);
+  EXPECT_FALSE(supplyOnly.Exchanger.Enabled);
+  const TConfigState compact = large->ConfigState();
+  EXPECT_FALSE(compact.AggregateType.Enabled);
+  EXPECT_TRUE(compact.ExtractInputs);
+  EXPECT_FALSE(compact.SupplyFilter.Enabled || compact.ExtractFilter.Enabled);
+  EXPECT_TRUE(compact.Exchanger.Enabled && compact.Heater.Enabled && compact.Delivery.Enabled);
+  EXPECT_FALSE(compact.Cooler.Visible || compact.Cooler.Enabled || compact.Control.Visible || compact.Control.Enabled);
 
   // A compact unit growing out of a small size keeps its heater; shrinking into one loses the water heater.
   large->ChangeHeater(2);
@@ -192,4 +225,25 @@ TEST(EditorRules, OfferedChoicesFollowTheUnit) {
   large->SetFlow(AsOut, 0.1, "flow_ea");
   ASSERT_EQ(large->Aggregate().Size(), "110");
   EXPECT_EQ(large->Aggregate().HeaterType(), 1);
+}
+
+// A heater type chosen again starts from the defaults, whatever the one before had emptied; a
+// calculation that lacks a heater input names it.
+TEST(EditorRules, ANewHeaterTypeStartsFromItsDefaults) {
+  TestEnv::ClearSettings();
+  Config().SeedFactoryDefaults(TestEnv::ProgramFolder() + "/Data/Defaults.ini");
+  auto unit = Unit("heater-defaults", 2, 0.5);
+  unit->ChangeHeater(3);
+  const TDataList *electric = unit->Aggregate().FindPart(ptHeater)->TechData();
+  EXPECT_EQ(electric->AsFloatDef("TVI", 0), 0);
+  EXPECT_TRUE(unit->OffInputs(*electric).count("QV"));
+  unit->ChangeHeater(2);
+  const TDataList &water = *unit->Aggregate().FindPart(ptHeater)->TechData();
+  EXPECT_EQ(water.AsFloatDef("TVI", 0), 60);
+  EXPECT_EQ(water.AsFloatDef("TVU", 0), 40);
+  EXPECT_EQ(water.AsFloatDef("TGU", 0), 18);
+  const TOffInputs off = unit->OffInputs(water);
+  EXPECT_TRUE(off.count("QV") && off.count("EFF"));
+  EXPECT_FALSE(off.count("TVU") || off.count("TGU") || off.count("TVI"));
+  TestEnv::ClearSettings();
 }

@@ -212,6 +212,14 @@ TEST(Energy, MissingInputIsRefused) {
   in = UnitAtOneCubicMetre();
   in.Ts = 26;
   EXPECT_EQ(ErrorOf([&] { e.CalcEnergy(in); }), "Energiberäkning kan ej ske med tilluftstemperatur högre än 25.");
+  // A value out of its range is named with the range.
+  in = UnitAtOneCubicMetre();
+  in.Eta = 100;
+  EXPECT_EQ(ErrorOf([&] { e.CalcEnergy(in); }),
+            "Energiberäkning: värmeväxlarens temperaturverkningsgrad 100 ligger utanför 0 till under 100 %.");
+  in = UnitAtOneCubicMetre();
+  in.DTID = 9000;
+  EXPECT_EQ(ErrorOf([&] { e.CalcEnergy(in); }), "Energiberäkning: drifttiden 9000 h/år ligger utanför 0 till 8784 h/år.");
 }
 
 TEST(Energy, ReportTableAndChartDescription) {
@@ -330,10 +338,11 @@ TEST(Lcc, DegreeHoursTable) {
     double Tgut, Eta;
     const char *Message;
   } errors[] = {
-      {"VVX", 20, 15, 90.5, "NT must be less than 90%"},
-      {"VVX", 21, 15, 50, "TGUF must be 20 or 22"},
-      {"VVX", 20, 9.9, 50, "TGUT must be at least 10"},
-      {"", 20, 15, 50, "No VVX to calculate"},
+      {"VVX", 20, 15, 90.5, "LCC: värmeväxlarens temperaturverkningsgrad 90.5 ligger utanför 0 till 90 %."},
+      {"VVX", 20, 15, -1, "LCC: värmeväxlarens temperaturverkningsgrad -1 ligger utanför 0 till 90 %."},
+      {"VVX", 21, 15, 50, "LCC: frånluftstemperaturen 21 °C finns inte i gradtimstabellen (20 eller 22 °C)."},
+      {"VVX", 20, 9.9, 50, "LCC: tilluftstemperaturen 9.9 °C måste vara minst 10 °C."},
+      {"", 20, 15, 50, "LCC: ingen värmeåtervinning att beräkna."},
       {"X", 20, 15, 50, "Unable to find row in LCC_GRADTIM (KEY=X, NT=0 and TM=0)"},
   };
   for (const auto &c : errors)
@@ -422,7 +431,8 @@ TEST_F(LccOfAggregate, VariableFlowAndSupplements) {
                      L()["T_LCC"].AsFloat() + L()["F_LCC"].AsFloat() + L()["VVX_LCC"].AsFloat());
   }
   L()["VVX_NT"].SetAsFloat(90.5);
-  EXPECT_EQ(ErrorOf([&] { TLccUtils(Agg()).CalcLcc(); }), "NT must be less than 90%");
+  EXPECT_EQ(ErrorOf([&] { TLccUtils(Agg()).CalcLcc(); }),
+            "LCC: värmeväxlarens temperaturverkningsgrad 90.5 ligger utanför 0 till 90 %.");
   L()["DRIFT"].SetAsString("");
   EXPECT_EQ(ErrorOf([&] { TLccUtils(Agg()).CalcLcc(); }), "Saknar data för beräkning av LCC.");
 }
@@ -476,7 +486,12 @@ TEST_F(LccOfAggregate, PanelDataSide) {
   EXPECT_DOUBLE_EQ(panel.Numbers["RK"], 7);
   EXPECT_DOUBLE_EQ(panel.Numbers["TD"], 8760);
   EXPECT_TRUE(panel.ConstantFlow);
-  EXPECT_EQ(panel.TgufIndex, 0);
+  // The degree-hour table's extract temperature nearer the unit's: 20 or 22 °C.
+  for (const auto &[extract, index] : {std::pair{20.0, 0}, std::pair{21.0, 1}, std::pair{22.0, 1}}) {
+    Agg().TechData()["VTGF"].SetAsFloat(extract);
+    lcc.LccDataToGui(panel);
+    EXPECT_EQ(panel.TgufIndex, index) << extract;
+  }
   EXPECT_GE(panel.Numbers["TGUT"], 15);
   EXPECT_DOUBLE_EQ(panel.Numbers["T_Q"], Agg().FlowSa());
   EXPECT_DOUBLE_EQ(panel.Numbers["T_DPEXT"], Agg().ExPressSa());

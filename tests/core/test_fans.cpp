@@ -89,8 +89,7 @@ TEST(Fans, EverySizeFindsFansAndBehavesLikeARealUnit) {
                    c.vvx);
     ASSERT_EQ(u.A().Size(), c.size);
     if (c.filters != 0) {
-      u.Editor->ChangeSupplyFilter(c.filters);
-      u.Editor->ChangeExtractFilter(c.filters);
+      TestEnv::HoldFilterClasses(u.A(), c.filters, c.filters);
     }
     TSilentFeedback quiet;
     TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();

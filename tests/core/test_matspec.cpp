@@ -48,7 +48,7 @@ protected:
     FEditor->LeaveFlowField(AsIn, 0.5);
     FEditor->LeaveFlowField(AsOut, 0.5);
     FEditor->ChangeHeater(3);
-    FEditor->ChangeStyr(3);
+    TestEnv::HoldControlEquipment(Agg(), 3);
     for (int acc = 41; acc <= 44; ++acc) FEditor->ChangeDamper(acc, 0);
     Agg().GenerateAggregate();
   }
@@ -113,7 +113,7 @@ TEST_F(MatSpec, PricedRowsAndTotals) {
 TEST_F(MatSpec, MissingPricesAreMarkedAndExcludedPricesHidden) {
   Sys.Sql("update price_list set prod_pris=null where prod_kod='QVA-F-550-F7'");
   Sys.Sql("delete from price_list where prod_kod='QVA-R1-550'");
-  FEditor->ChangeStyr(1); // control accessories: the room sensor is preset
+  TestEnv::HoldControlEquipment(Agg(), 1); // control accessories: the room sensor is preset
   TMatSpecData m;
   m.CreateMatSpecData(Agg(), true);
   std::vector<TRow> rows = RepMat();

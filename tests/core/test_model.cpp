@@ -220,7 +220,7 @@ TEST(Model, SaveLoadAndCopyRoundTripEveryValue) {
   editor->ChangeSupplyPlacement(sTop);
   editor->ChangeInspectionSide(sLeft);
   editor->ChangeVVX(2);
-  editor->ChangeStyr(2);
+  TestEnv::HoldControlEquipment(a, 2);
   editor->ChangeHeater(2);
   editor->ChangeDamper(42, 2);
   a.SetAcc(4, 3);
@@ -335,10 +335,10 @@ TEST(Model, AccessoryRules) {
   EXPECT_FALSE(a.IsAccEnabled(51)); // IDS
   EXPECT_TRUE(a.IsAccEnabled(41));  // a damper of every series
   EXPECT_FALSE(a.IsAccEnabled(60)); // an accessory of another series
-  editor->ChangeStyr(3);            // no control package: control accessories off
+  TestEnv::HoldControlEquipment(a, 3); // no control package: control accessories off
   EXPECT_EQ(a.GetAccCnt(50), 0);
   EXPECT_FALSE(a.IsAccVisible(50));
-  editor->ChangeStyr(2); // presets again, IDS this time
+  TestEnv::HoldControlEquipment(a, 2); // presets again, IDS this time
   EXPECT_EQ(a.GetAccCnt(51), 1);
   EXPECT_EQ(a.GetAccCnt(50), 0);
 }
@@ -368,7 +368,7 @@ TEST(Model, AccessoryCatalogueForTheFrames) {
   } cases[] = {{1, 50, false}, {1, 51, true}, {1, 41, false}, {2, 50, true},
                {2, 51, false}, {3, 50, true}, {3, 51, true},  {3, 41, false}};
   for (const TCase &c : cases) {
-    editor->ChangeStyr(c.Styr);
+    TestEnv::HoldControlEquipment(a, c.Styr);
     EXPECT_EQ(a.IsAccForcedOff(c.AccId), c.ForcedOff) << c.Styr << " " << c.AccId;
     if (c.ForcedOff) {
       EXPECT_EQ(a.GetAccCnt(c.AccId), 0) << c.Styr << " " << c.AccId;

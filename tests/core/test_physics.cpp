@@ -202,7 +202,7 @@ TEST(Physics, FilterCorrection) {
   // A calculated unit: the full filter set has no correction, a G4 supply filter lowers the limit by 190.
   TUnit u = Unit("filters", {"1400", 2.3, HeaterWater}, false);
   for (const auto &[supply, f] : {std::pair{3, 0}, {2, 190}}) {
-    u.Editor->ChangeSupplyFilter(supply);
+    TestEnv::HoldFilterClasses(u.A(), supply);
     TSilentFeedback quiet;
     TCalc(u.A(), quiet).CalculateSupplyAndExtractAir();
     TEcodesignUtils eco(u.A());

@@ -30,7 +30,7 @@ TEST(PriceList, EveryCodeTheModelProducesIsPriced) {
       TAggregate &a = e.Aggregate();
       for (int acc : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) a.SetAcc(acc, 1);
       for (int styr : {1, 2}) {
-        e.ChangeStyr(styr);
+        TestEnv::HoldControlEquipment(a, styr);
         for (int acc : {50, 51, 52, 53, 54, 55})
           if (a.IsAccEnabled(acc)) a.SetAcc(acc, 1);
         for (int group : {1, 2})

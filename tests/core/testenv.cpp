@@ -1,4 +1,5 @@
 #include "testenv.h"
+#include "model/aggregate.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
 #include "sys/config.h"
@@ -51,6 +52,19 @@ QString DatabaseFromScript(const QString &script, const QString &fileName) {
   p.waitForFinished();
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   return file;
+}
+
+void HoldControlEquipment(TAggregate &a, int styr) {
+  const bool hadStyr = a.HasStyr();
+  a.SetStyrType(styr);
+  a.GenerateAggregate();
+  a.ApplyAccessoryRules();
+  if (hadStyr != a.HasStyr()) a.SetDefaultAccessories(true);
+}
+
+void HoldFilterClasses(TAggregate &a, int supply, int extract) {
+  a.SetFKlassSa(supply);
+  if (extract != 0) a.SetFKlassEa(extract);
 }
 
 } // namespace TestEnv

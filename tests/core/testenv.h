@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class TAggregate;
+
 namespace TestEnv {
 QString HomeFolder();
 QString ProgramFolder();
@@ -13,4 +15,9 @@ QString NewProject(const QString &name);
 void ClearSettings();
 // Builds a database file from an SQL script of tests/data.
 QString DatabaseFromScript(const QString &script, const QString &fileName);
+
+// Values a stored unit may hold although the window offers no choice of them (a file of an older
+// program): set on the model as loading such a file would, with the rules that follow them.
+void HoldControlEquipment(TAggregate &a, int styr);
+void HoldFilterClasses(TAggregate &a, int supply, int extract = 0); // 0: the extract class stays
 } // namespace TestEnv

@@ -13,6 +13,8 @@
 #include "gui/view3d/glpanel.h"
 #include "model/aggregate.h"
 #include "project/projects.h"
+#include "session/designsession.h"
+#include "sys/feedback.h"
 #include "sys/language.h"
 #include "sys/sysfunc.h"
 
@@ -254,6 +256,46 @@ TEST_F(ExportPreview, WithoutOpenGLTheDialogSaysSoAndExportsTheSameDxfAsTheCli) 
   EXPECT_FALSE(QFile::exists(bad));
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_TRUE(dialog.isVisible());
+}
+
+// "Spara som IFC" beside the DXF export, only with a design session (it needs current
+// results): refused with the session's reason before the calculation, written after it.
+TEST_F(ExportPreview, SavesIfcBesideTheDxfWithCurrentResults) {
+  Generate({0.5, "550", 7}, "IFC");
+  TdlgExportPreviewAggregate::SetForceContextFailure(true);
+  SetShowInFileManager([](const QString &) { return true; });
+  const auto session = TDesignSession::Open("IFC", "LB 01");
+  {
+    TdlgExportPreviewAggregate plain(session->Aggregate());
+    EXPECT_TRUE(plain.findChild<QPushButton *>("btnIfcExport")->isHidden());
+  }
+  const QString file = TestEnv::HomeFolder() + "/dialog.ifc";
+  QFile::remove(file);
+  QString proposed;
+  TdlgExportPreviewAggregate::SetChooseFileHook([&](const QString &p) {
+    proposed = p;
+    return file;
+  });
+  TdlgExportPreviewAggregate dialog(session->Aggregate(), nullptr, session.get());
+  ShowAndWait(dialog);
+  QPushButton *button = dialog.findChild<QPushButton *>("btnIfcExport");
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), "Spara som &IFC");
+  SaveScreenshot(&dialog, "exportpreview_ifc_sv");
+  {
+    TDialogAnswer answer([](QWidget *d) { ClickButton(d, "OK"); }, &dialog);
+    button->click();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(answer.Text().contains("inte aktuella")) << answer.Text().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+  }
+  TSilentFeedback quiet;
+  session->Calculate(quiet);
+  button->click();
+  EXPECT_EQ(proposed, "IFC - LB 01.ifc");
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains("IFCDISTRIBUTIONPORT("));
 }
 
 TEST_F(ExportPreview, OpenedTwiceTheModelStandsInTheSamePlace) {

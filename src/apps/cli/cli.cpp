@@ -178,6 +178,9 @@ int TCli::Project(const QString &verb, const TCommandArgs &args) {
   } else if (verb == "delete") {
     RequireProject(name);
     Projects::DeleteProject(name);
+  } else if (verb == "ifc") {
+    RequireProject(name);
+    return DrawCommands::ProjectIfc(name, args, FOut, FErr);
   } else if (verb == "calc") {
     RequireProject(name);
     return ReportCommands::ProjectCalc(name, args, FOut, FErr);
@@ -230,9 +233,10 @@ int TCli::Agg(const QString &verb, const TCommandArgs &args) {
     const int fanSa = row("--fan-sa"), fanEa = row("--fan-ea");
     AggCommands::Calc(*TDesignSession::Open(project, name), args.IsSet("--json"), Debug().IsDebugMode(), fanSa, fanEa,
                       FOut, FErr);
-  } else if (verb == "drawing" || verb == "dxf" || verb == "view") {
+  } else if (verb == "drawing" || verb == "dxf" || verb == "view" || verb == "ifc") {
     const auto session = TDesignSession::Open(project, name);
     if (verb == "view") return DrawCommands::View(*session, args, FOut);
+    if (verb == "ifc") return DrawCommands::Ifc(*session, args, FOut);
     return verb == "drawing" ? DrawCommands::Drawing(*session, args, FOut) : DrawCommands::Dxf(*session, args, FOut);
   } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {
     const auto session = TDesignSession::Open(project, name);

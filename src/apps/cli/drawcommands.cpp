@@ -5,6 +5,8 @@
 #include "drawingpainter.h"
 #include "drawing/aggregatedrawing.h"
 #include "session/designsession.h"
+#include "session/projectsession.h"
+#include "sys/sysfunc.h"
 #include "export/aggregatedxf.h"
 #include "export/svgdrawing.h"
 #include "offscreengl.h"
@@ -12,6 +14,7 @@
 #include "sys/translate.h"
 #include "sys/systemerror.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include "sys/outputfile.h"
 #include <QImageWriter>
@@ -94,6 +97,33 @@ int Dxf(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
   ExportAggregateDxf(model, path);
   out << path << "\t" << model.PartCount() << Qt::endl;
   return ecOk;
+}
+
+int Ifc(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
+  if (QFileInfo(path).suffix().toLower() != "ifc") throw EUsage{"--out must name a .ifc file"};
+  session.ExportIfc(path);
+  out << path << Qt::endl;
+  return ecOk;
+}
+
+int ProjectIfc(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
+  const QString folder = args.Required("--out");
+  const QStringList units = ProjectUnitNames(project);
+  if (!QDir().mkpath(folder)) throw EError(Format(Tr("Mappen %s finns inte."), {folder}));
+  int refused = 0;
+  for (const QString &unit : units) {
+    try {
+      const auto session = TDesignSession::Open(project, unit);
+      const QString path = QDir(folder).filePath(MakeValidFileName(unit) + ".ifc");
+      session->ExportIfc(path);
+      out << path << Qt::endl;
+    } catch (const EError &e) {
+      ++refused;
+      err << Format(Tr("Aggregatet %s: %s"), {unit, e.Message()}) << Qt::endl;
+    }
+  }
+  return refused ? ecUserError : ecOk;
 }
 
 int View(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {

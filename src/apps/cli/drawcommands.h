@@ -13,4 +13,9 @@ int Drawing(TDesignSession &session, const TCommandArgs &args, QTextStream &out)
 // `agg view PROJECT NAME --out FILE.png [--rot-x DEG] [--rot-y DEG] [--size WxH]`: the 3D view.
 int View(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
 int Dxf(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
+// `agg ifc PROJECT NAME --out FILE.ifc`: the unit as IFC 4; refused when its results are stale.
+int Ifc(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
+// `project ifc PROJECT --out DIR`: one file per unit, named after it; a unit that is refused
+// is named on stderr with the reason and the others are written (exit status 1).
+int ProjectIfc(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err);
 } // namespace DrawCommands

@@ -92,6 +92,7 @@ void SetInput(TAggregate &a, const QString &key, const QString &value) {
     } else {
       SetFieldInput(e[field], key, value); // the definition's range
     }
+    ShareEvaluationInputs(a, rtEnergy);
     return;
   }
   static const QStringList inputs = {
@@ -114,6 +115,7 @@ void SetInput(TAggregate &a, const QString &key, const QString &value) {
   } else {
     SetFieldInput(l[field], key, value); // the definition's range
   }
+  ShareEvaluationInputs(a, rtLcc);
 }
 
 int Energy(TDesignSession &session, bool asJson, const QString &chartFile, QTextStream &out) {

@@ -29,7 +29,7 @@ bool CommandPaints(int argc, char *argv[]) {
   const QString command = global.Rest.first();
   if (command == "prices" || command == "catalogue") return false;
   const QString verb = global.Rest.value(1);
-  if (command == "project") return verb == "calc" || verb == "report";
+  if (command == "project") return verb == "calc" || verb == "report" || verb == "ifc";
   if (command == "agg")
     return !(verb == "new" || verb == "list" || verb == "show" || verb == "set" || verb == "copy" ||
              verb == "rename" || verb == "delete");

@@ -85,7 +85,7 @@ void ReportWhenReady(TfmProject &browser) {
 int ShowView3d(const QString &project, const QString &aggregate) {
   try {
     const auto session = TDesignSession::Open(project, aggregate);
-    TdlgExportPreviewAggregate::Open(session->Aggregate(), nullptr);
+    TdlgExportPreviewAggregate::Open(session->Aggregate(), nullptr, session.get());
   } catch (const EError &e) {
     StartupFailed(e.Message());
     return 1;

@@ -211,8 +211,12 @@ std::unique_ptr<TDataList> TEnergyUtils::CalcEnergy(const TEnergyInput &in) {
   if (in.DTYP.isEmpty()) throw EError(Tr("Saknar data för energi-beräkning."));
   // Every step below divides by the supply flow: no flow, no evaluation.
   if (!(in.Q > 0) || !std::isfinite(in.Q)) throw EError(Tr("Energiberäkning kan ej ske utan tilluftsflöde."));
-  if (in.Eta < 0 || in.Eta >= 100 || in.DTID < 0 || in.DTID > 8784)
-    throw EError(Tr("Saknar data för energi-beräkning."));
+  if (!(in.Eta >= 0 && in.Eta < 100))
+    throw EError(Format(Tr("Energiberäkning: värmeväxlarens temperaturverkningsgrad %s ligger utanför 0 till under 100 %."),
+                        {QString::number(in.Eta)}));
+  if (!(in.DTID >= 0 && in.DTID <= 8784))
+    throw EError(Format(Tr("Energiberäkning: drifttiden %s h/år ligger utanför 0 till 8784 h/år."),
+                        {QString::number(in.DTID)}));
   const double H = in.DTYP == "D" ? 4380 : 8760;
   const double m = in.Q * RhoC * in.DTID / H;
   const double eta = in.Eta / 100;

@@ -55,6 +55,21 @@ void CheckAirTemperature(double value) {
         {QString::number(value), QString::number(LowestAirTemperature), QString::number(HighestAirTemperature)}));
 }
 
+QString Caption(const TDataList &tech, const char *field) {
+  const TDataField *f = tech.DataFields().FindFieldByName(field);
+  return f ? Tr(f->Text()) : QString(field);
+}
+
+// A water coil is chosen from its liquid inlet temperature, one of leaving air temperature and
+// capacity, and one of return temperature and liquid flow: a missing one is named.
+void RequireWaterHeaterInputs(const TDataList &tech, const TCoilInput &in) {
+  if (in.TVI == 0) throw ECalcError(Format(Tr("Luftvärmare: ange %s."), {Caption(tech, "TVI")}));
+  if (in.TGU == 0 && in.EFF == 0)
+    throw ECalcError(Format(Tr("Luftvärmare: ange %s eller %s."), {Caption(tech, "TGU"), Caption(tech, "EFF")}));
+  if (in.TVU == 0 && in.QV == 0)
+    throw ECalcError(Format(Tr("Luftvärmare: ange %s eller %s."), {Caption(tech, "TVU"), Caption(tech, "QV")}));
+}
+
 } // namespace
 
 void TCalc::CalculateHeater(TAggregatePart &section) {
@@ -115,6 +130,7 @@ void TCalc::CalculateHeater(TAggregatePart &section) {
     calc["TVUE"].SetAsFloat(in.TVI);
     return;
   }
+  RequireWaterHeaterInputs(tech, in);
   TCoilOutput out;
   CalculateCoil(in, out, FFeedback);
   if (!afterFan)

@@ -56,13 +56,18 @@ double TLccUtils::Set(TDataList &lcc, const char *key, double value, bool round)
 }
 
 std::pair<int, int> TLccUtils::LccDegreeHours(const QString &key, int tguf, double tgut, double tm, double eta) {
-  if (eta > 90) throw EError("NT must be less than 90%");
-  if (tguf != 20 && tguf != 22) throw EError("TGUF must be 20 or 22");
-  if (tgut < LowestLccSupplyTemperature)
-    throw EError(QString("TGUT must be at least %1").arg(LowestLccSupplyTemperature));
-  if (key.isEmpty()) throw EError("No VVX to calculate");
-  if (!std::isfinite(eta) || !std::isfinite(tgut) || !std::isfinite(tm) || eta < 0)
-    throw EError("NT must be less than 90%");
+  if (!(eta >= 0 && eta <= 90))
+    throw EError(Format(Tr("LCC: värmeväxlarens temperaturverkningsgrad %s ligger utanför 0 till 90 %."),
+                        {QString::number(eta)}));
+  if (tguf != 20 && tguf != 22)
+    throw EError(Format(Tr("LCC: frånluftstemperaturen %s °C finns inte i gradtimstabellen (20 eller 22 °C)."),
+                        {QString::number(tguf)}));
+  if (!(tgut >= LowestLccSupplyTemperature) || !std::isfinite(tgut))
+    throw EError(Format(Tr("LCC: tilluftstemperaturen %s °C måste vara minst %s °C."),
+                        {QString::number(tgut), QString::number(LowestLccSupplyTemperature)}));
+  if (!std::isfinite(tm))
+    throw EError(Format(Tr("LCC: årsmedeltemperaturen %s °C är inget tal."), {QString::number(tm)}));
+  if (key.isEmpty()) throw EError(Tr("LCC: ingen värmeåtervinning att beräkna."));
 
   struct TRow {
     int NT, TM;
@@ -196,7 +201,10 @@ void TLccUtils::LccDataToGui(TLccPanel &panel) {
   panel.Numbers.clear();
   for (const char *k : NumberKeys)
     panel.Numbers[k] = edited ? Float(l, k) : LccPanelDefaults.value(k, edited ? Float(l, k) : 0);
-  panel.TgufIndex = edited && RoundWhole(Float(l, "TGUF")) == 22 ? 1 : 0;
+  // The degree-hour table knows extract air of 20 and 22 °C: a new list takes the one nearer the
+  // unit's extract air temperature.
+  const double extract = edited ? Float(l, "TGUF") : fAggregate.TechData().AsFloatDef("VTGF", 20);
+  panel.TgufIndex = RoundWhole(extract) >= 21 ? 1 : 0;
   panel.ConstantFlow = !edited || l["DRIFT"].AsString().trimmed() == "K";
 
   // Derived from the aggregate.
@@ -324,6 +332,10 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       const QString unit = f.Units() == "m³/s" ? FlowUnitText() : Tr(f.Units());
       row("", caption, text(key), unit, blarad, "", "", "");
     };
+    // The fans' power is costed with clean filters (the energy report takes the design point).
+    auto cleanFilters = [](const QString &side) {
+      return side == "T" ? Tr("Internt tryckfall tilluft, rena filter") : Tr("Internt tryckfall frånluft, rena filter");
+    };
     // The lines of each section are numbered on from (06) with no gap where a line is left out.
     int line = 6;
     auto next = [&] { return QString("(%1)").arg(line++, 2, 10, QChar('0')); };
@@ -357,7 +369,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
         value(key("KV"), next());
         value(key("QV"), next());
         value(key("DPEXT"), next());
-        value(key("DPINT"), "");
+        value(key("DPINT"), "", cleanFilters(side));
         value(key("TOTN"), next());
         value(key("SP"), next());
         value(key("ELEFF"), "");
@@ -370,7 +382,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
         value(key("SP"), next());
         value(key("ELEFF"), "");
         value(key("DPEXT"), next());
-        value(key("DPINT"), "");
+        value(key("DPINT"), "", cleanFilters(side));
         value("TD", next());
         value("R_P0EE", next());
         value(key("LCC"), next());
@@ -384,7 +396,7 @@ void TLccUtils::PrepareLccReport(const QString &folder) {
       value("T_Q", next(), Tr("Flöde tilluft"));
       value("F_Q", next(), Tr("Flöde frånluft"));
       value("TGUT", next());
-      value("TGUF", next());
+      value("TGUF", next(), Tr("Frånluftstemperatur i gradtimstabellen"));
       value("TM", next());
       if (recovery) value("VVX_NT", next());
       value("VVX_S0", next());

@@ -389,7 +389,8 @@ void TdmData::PatchProjData() {
   const bool hasCounter = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CHANGE");
   const bool hasSummerExtract = !FProj.TableExists("DIM_DATA") || FProj.ColumnExists("DIM_DATA", "RFFS");
   const bool hasDigest = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CALC_DIGEST");
-  if (version == TConfig::GetApplicationVersion() && hasCounter && hasSummerExtract && hasDigest) {
+  const bool hasCalcDate = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CALC_DATE");
+  if (version == TConfig::GetApplicationVersion() && hasCounter && hasSummerExtract && hasDigest && hasCalcDate) {
     FPatchChecked = true;
     return;
   }
@@ -424,6 +425,11 @@ void TdmData::PatchProjData() {
   // Results stored before they carried what they were calculated from count as stale.
   if (!hasDigest) {
     Exec(q, "alter table AGG add column AGG_CALC_DIGEST varchar(64) null");
+    patched = true;
+  }
+  // When the results were calculated; unknown for those stored before.
+  if (!hasCalcDate) {
+    Exec(q, "alter table AGG add column AGG_CALC_DATE varchar(30) null");
     patched = true;
   }
   for (const TIndexDef &d : ProjectIndexes) {

@@ -1,10 +1,12 @@
 #include "editor/aggregateeditor.h"
+#include "editor/techinputs.h"
 #include "data/datamodule.h"
 #include "data/inputcheck.h"
 #include "model/calcstamp.h"
 #include "model/domainfacts.h"
 #include "sys/errors.h"
 #include "sys/debuglog.h"
+#include "sys/formats.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
@@ -25,6 +27,12 @@ TChoices Choices(const TLookupList &list, int seriesId = 0, std::initializer_lis
 
 void RequireOffered(const TChoices &choices, int id) {
   if (!Offers(choices, id)) throw EError(Format(Tr("Valet %s finns inte för detta aggregat."), {QString::number(id)}));
+}
+
+// A list the window does not let change keeps its value: choosing that value again is no change.
+void RequireChoosable(const TChoiceState &state, int id, int current, const char *caption) {
+  if (!state.Enabled && id != current) throw EError(Format(Tr("%s kan inte ändras för detta aggregat."), {Tr(caption)}));
+  RequireOffered(state.Offered, id);
 }
 
 // When the offered list no longer holds the choice, its first entry becomes the choice:
@@ -58,6 +66,7 @@ TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &proje
   UpdateControlStates();
   FAggregate->ApplyAccessoryRules();
   if (!hadParts) FAggregate->SetDefaultAccessories(false);
+  ApplyInputRules();
   FAggregate->SetNeedsRecalc(false);
   FAggregate->GenerateAggregate();
   view.Commit();
@@ -157,6 +166,7 @@ void TAggregateEditor::RebuildForSize(TSide side) {
   a.ChangeInspectionSide(side);
   a.ChangeSize(a.Size());
   a.GenerateAggregate();
+  ApplyInputRules();
 }
 
 TFlowCheck TAggregateEditor::SetFlow(TAirStream stream, double flow, const QString &label) {
@@ -177,8 +187,7 @@ void TAggregateEditor::SetExternalPressure(TAirStream stream, double pressure, c
 
 void TAggregateEditor::ChangeAggregateType(int type) {
   TAggregate &a = *FAggregate;
-  if (type != a.AggType() && !a.CanChangeType()) throw EError(Tr("Aggregattypen kan inte ändras för detta aggregat."));
-  RequireOffered(OfferedAggregateTypes(), type);
+  RequireChoosable(ConfigState().AggregateType, type, a.AggType(), N_("Aggregattyp"));
   if (type != a.AggType()) {
     a.SetAggType(type);
     if (type == AggTypeSupplyOnly) {
@@ -195,10 +204,11 @@ void TAggregateEditor::ChangeAggregateType(int type) {
   }
   a.SetNeedsRecalc(true);
   UpdateControlStates();
+  ApplyInputRules();
 }
 
 void TAggregateEditor::ChangeDelivery(int devId) {
-  RequireOffered(OfferedDeliveries(), devId);
+  RequireChoosable(ConfigState().Delivery, devId, FAggregate->DevId(), N_("Leveransutförande"));
   FAggregate->ChangeDeliveryForm(devId);
   UpdateSaPlacement();
   RebuildForSize(FAggregate->InspSide());
@@ -241,35 +251,66 @@ void TAggregateEditor::SetAccessory(int accId, int count, const QString &label) 
 void TAggregateEditor::SetTechInput(TDataList *list, const QString &field, const QString &text, const QString &label) {
   TDataField *f = list && list->CurrentRow() ? list->DataFields().FindFieldByName(field) : nullptr;
   if (!f || !f->FieldDef()->Writeable()) throw EError(Format(Tr("Okänd nyckel: %s"), {label}));
-  SetFieldInput(*f, label, text);
+  const TAggregatePart *part = PartOf(list);
+  const TOffInputs off = OffTechInputs(*list, part, FAggregate.get());
+  const auto reason = off.find(f->Name());
+  if (reason != off.end()) {
+    // Emptying an input that is off changes nothing and is no refusal.
+    double v = 0;
+    if (text.trimmed().isEmpty() || (TryStrToFloat(text.trimmed(), v) && v == 0)) return;
+    throw EError(Format(Tr("%s kan inte anges: %s."), {label, reason->second.Reason}));
+  }
+  // An empty text is none, as an emptied field of the window.
+  if (text.trimmed().isEmpty())
+    f->SetAsFloat(0);
+  else
+    SetFieldInput(*f, label, text);
+  ApplyTechInputRules(*list, part, FAggregate.get());
   FAggregate->SetNeedsRecalc(true);
 }
 
+TOffInputs TAggregateEditor::OffInputs(const TDataList &list) const {
+  return OffTechInputs(list, PartOf(&list), FAggregate.get());
+}
+
+const TAggregatePart *TAggregateEditor::PartOf(const TDataList *list) const {
+  for (const auto &p : FAggregate->Parts())
+    if (p->TechData() == list) return p.get();
+  return nullptr;
+}
+
+void TAggregateEditor::ApplyInputRules() {
+  for (const auto &p : FAggregate->Parts())
+    if (p->TechData()) ApplyTechInputRules(*p->TechData(), p.get(), FAggregate.get());
+}
+
 void TAggregateEditor::ChangeHeater(int heaterType) {
-  RequireOffered(OfferedHeaterTypes(), heaterType);
+  RequireChoosable(ConfigState().Heater, heaterType, FAggregate->HeaterType(), N_("Värmare"));
   TAggregate &a = *FAggregate;
   a.ChangeHeaterType(heaterType);
   if (heaterType == HeaterNone && a.CoolerType() != CoolerNone && a.SeriesId() == ModularSeries)
     a.ChangeCoolerType(CoolerNone);
   a.GenerateAggregate();
+  ApplyInputRules();
 }
 
 void TAggregateEditor::ChangeCooler(int coolerType) {
-  RequireOffered(OfferedCoolerTypes(), coolerType);
+  RequireChoosable(ConfigState().Cooler, coolerType, FAggregate->CoolerType(), N_("Kylare"));
   TAggregate &a = *FAggregate;
   a.ChangeCoolerType(coolerType);
   if (coolerType != CoolerNone && a.HeaterType() == HeaterNone && a.SeriesId() == ModularSeries)
     a.ChangeHeaterType(HeaterWater);
   a.GenerateAggregate();
+  ApplyInputRules();
 }
 
 void TAggregateEditor::ChangeVVX(int vvxType) {
-  RequireOffered(OfferedExchangerTypes(), vvxType);
+  RequireChoosable(ConfigState().Exchanger, vvxType, FAggregate->VVXType(), N_("Värmeväxlare"));
   FAggregate->ChangeVVXType(vvxType);
 }
 
 void TAggregateEditor::ChangeStyr(int styrType) {
-  RequireOffered(OfferedControlTypes(), styrType);
+  RequireChoosable(ConfigState().Control, styrType, FAggregate->StyrType(), N_("Styrutrustning"));
   TAggregate &a = *FAggregate;
   const bool hadStyr = a.HasStyr();
   a.SetStyrType(styrType);
@@ -280,13 +321,13 @@ void TAggregateEditor::ChangeStyr(int styrType) {
 }
 
 void TAggregateEditor::ChangeSupplyFilter(int fklassId) {
-  RequireOffered(OfferedFilterClasses(), fklassId);
+  RequireChoosable(ConfigState().SupplyFilter, fklassId, FAggregate->FKlassSa(), N_("Filterklass tilluft"));
   FAggregate->SetFKlassSa(fklassId);
   if (FAggregate->IsSupplyOnly()) FAggregate->GenerateAggregate();
 }
 
 void TAggregateEditor::ChangeExtractFilter(int fklassId) {
-  RequireOffered(OfferedFilterClasses(), fklassId);
+  RequireChoosable(ConfigState().ExtractFilter, fklassId, FAggregate->FKlassEa(), N_("Filterklass frånluft"));
   FAggregate->SetFKlassEa(fklassId);
 }
 
@@ -328,6 +369,29 @@ TChoices TAggregateEditor::OfferedControlTypes() const { return Choices(dmData()
 
 TChoices TAggregateEditor::OfferedFilterClasses() const { return Choices(dmData().qFKlass); }
 
+TConfigState TAggregateEditor::ConfigState() const {
+  const TAggregate &a = *FAggregate;
+  TConfigState s;
+  s.AggregateType.Offered = OfferedAggregateTypes();
+  s.AggregateType.Enabled = a.CanChangeType() && s.AggregateType.Offered.size() >= 2;
+  s.Delivery.Offered = OfferedDeliveries();
+  s.Heater.Offered = OfferedHeaterTypes();
+  s.Exchanger.Offered = OfferedExchangerTypes();
+  // Only units with a heat exchanger have a choice of it.
+  s.Exchanger.Enabled = a.AggType() >= AggTypeSupplyAndExtract && a.AggType() <= 4 && s.Exchanger.Offered.size() >= 2;
+  // The compact series' filters are part of its casing; a supply-only unit filters no extract air.
+  s.SupplyFilter.Offered = s.ExtractFilter.Offered = OfferedFilterClasses();
+  s.ExtractInputs = !a.IsSupplyOnly();
+  s.SupplyFilter.Enabled = !a.IsCompactSeries();
+  s.ExtractFilter.Enabled = !a.IsCompactSeries() && s.ExtractInputs;
+  // The product series has no cooler and a fixed control package to choose in this program.
+  s.Cooler.Offered = OfferedCoolerTypes();
+  s.Control.Offered = OfferedControlTypes();
+  s.Cooler.Enabled = s.Cooler.Visible = s.Control.Enabled = s.Control.Visible = false;
+  s.SupplyPlacement = SupplyPlacementEnabled();
+  return s;
+}
+
 void TAggregateEditor::UpdateTypeChoice() {
   // A unit without a type of its series (a new unit of a series without defaults) takes the
   // first one, as the window's list shows it.
@@ -357,10 +421,10 @@ void TAggregateEditor::UpdateControlStates() {
   UpdateHeaterChoices();
 }
 
-void TAggregateEditor::Save(const QString &resultsDigest) {
+void TAggregateEditor::Save(const QString &resultsDigest, const QDateTime &calculated) {
   TProjectTransaction transaction;
   FAggregate->SaveAll();
-  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest);
+  StoreCalcDigest(FAggregate->UsrAggId(), resultsDigest, calculated);
   dmData().UpdateAppVersion();
   transaction.Commit();
   FAggregate->SaveCommitted();

@@ -3,6 +3,7 @@
 // reacting to each change of a choice in the window's order, picking the size from the
 // flows, and saving. The desktop program and solvo-cli both edit aggregates through it.
 #include "editor/sizelist.h"
+#include "editor/techinputs.h"
 #include "model/aggregate.h"
 
 #include <memory>
@@ -14,6 +15,21 @@ struct TChoice {
 };
 using TChoices = std::vector<TChoice>;
 bool Offers(const TChoices &choices, int id);
+
+// How one configuration list is presented: its entries, and whether the user may choose.
+struct TChoiceState {
+  TChoices Offered;
+  bool Enabled = true;
+  bool Visible = true;
+};
+
+// What the configuration tab offers and lets change now, computed from the unit. The window
+// shows it as it is; the change operations refuse what it does not let change.
+struct TConfigState {
+  TChoiceState AggregateType, Delivery, Heater, Cooler, Exchanger, Control, SupplyFilter, ExtractFilter;
+  bool ExtractInputs = true; // extract flow and pressure: emptied when off
+  bool SupplyPlacement = false;
+};
 
 // Outcome of leaving a flow field.
 struct TFlowCheck {
@@ -59,8 +75,14 @@ public:
   // An accessory's count: the series must know it, its frame must offer it, the count stay within
   // its maximum, and a visible, enabled one only be chosen. Dampers go through ChangeDamper.
   void SetAccessory(int accId, int count, const QString &label);
-  // A named value of the unit's or a part's technical data (`list` null: none there).
+  // A named value of the unit's or a part's technical data (`list` null: none there). An input
+  // that the section's other values switch off is refused; one that this one switches off is
+  // emptied.
   void SetTechInput(TDataList *list, const QString &field, const QString &text, const QString &label);
+  // The inputs of the technical data `list` that are off now, with the reasons.
+  TOffInputs OffInputs(const TDataList &list) const;
+  // Every section's technical data kept to the input rules (after the window stored its fields).
+  void ApplyInputRules();
   void ChangeHeater(int heaterType);
   void ChangeCooler(int coolerType);
   void ChangeVVX(int vvxType);
@@ -80,13 +102,16 @@ public:
   TChoices OfferedControlTypes() const;
   TChoices OfferedFilterClasses() const;
   bool SupplyPlacementEnabled() const;
+  TConfigState ConfigState() const;
 
   void UpdateControlStates();
   // Saves in one project transaction and stamps the program version; rolled back on failure.
-  // `resultsDigest` is stored with the results: the inputs they belong to, empty when stale.
-  void Save(const QString &resultsDigest = QString());
+  // `resultsDigest` is stored with the results: the inputs they belong to, empty when stale;
+  // `calculated` is when they were calculated.
+  void Save(const QString &resultsDigest = QString(), const QDateTime &calculated = QDateTime());
 
 private:
+  const TAggregatePart *PartOf(const TDataList *list) const;
   void UpdateSaPlacement();
   void UpdateTypeChoice();
   void UpdateDeliveryChoices();

@@ -317,8 +317,13 @@ void TAggregate::ChangeHeaterType(int value) {
   if (value != FHeaterType) {
     FNeedsRecalc = true;
     TAggregatePart *heater = FindPart(ptHeater);
-    if (heater && heater->TechData() && heater->TechData()->CurrentRow())
-      DataManager().LoadDefaultData(*heater->TechData());
+    // The new heater starts from the defaults, not from what the rules of the old one emptied.
+    if (heater && heater->TechData() && heater->TechData()->CurrentRow()) {
+      TDataList &tech = *heater->TechData();
+      for (int i = 0; i < tech.Count(); ++i)
+        if (tech.Items(i).FieldDef()->Writeable()) tech.Items(i).Clear();
+      DataManager().LoadDefaultData(tech);
+    }
   }
   FHeaterType = value;
 }

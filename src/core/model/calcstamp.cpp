@@ -115,9 +115,21 @@ QString StoredCalcDigest(int aggId) {
   return q.next() ? q.value(0).toString() : QString();
 }
 
-void StoreCalcDigest(int aggId, const QString &digest) {
+void StoreCalcDigest(int aggId, const QString &digest, const QDateTime &calculated) {
   if (!dmData().ProjConnection().ColumnExists("AGG", "AGG_CALC_DIGEST")) return;
   IDBQuery handle = dmData().GetProjQuery();
   Exec(handle->Query(), "UPDATE AGG SET AGG_CALC_DIGEST=? WHERE AGG_ID=?",
        {digest.isEmpty() ? QVariant() : QVariant(digest), aggId});
+  if (!dmData().ProjConnection().ColumnExists("AGG", "AGG_CALC_DATE")) return;
+  const bool known = !digest.isEmpty() && calculated.isValid();
+  Exec(handle->Query(), "UPDATE AGG SET AGG_CALC_DATE=? WHERE AGG_ID=?",
+       {known ? QVariant(calculated.toUTC().toString(Qt::ISODate)) : QVariant(), aggId});
+}
+
+QDateTime StoredCalcDate(int aggId) {
+  if (!dmData().ProjConnection().ColumnExists("AGG", "AGG_CALC_DATE")) return QDateTime();
+  IDBQuery handle = dmData().GetProjQuery();
+  QSqlQuery &q = handle->Query();
+  Exec(q, "SELECT AGG_CALC_DATE FROM AGG WHERE AGG_ID=?", {aggId});
+  return q.next() ? QDateTime::fromString(q.value(0).toString(), Qt::ISODate) : QDateTime();
 }

@@ -2,6 +2,7 @@
 // What a unit's results were calculated from. A digest of every input the calculation reads
 // is stored beside the results, so any later process, the window after reopening included,
 // can tell current results from stale ones without trusting a mark kept in memory.
+#include <QDateTime>
 #include <QString>
 
 class TAggregate;
@@ -19,5 +20,8 @@ QString ContentDigest(TAggregate &aggregate);
 // The digest stored with the unit's results; empty when there is none (never calculated,
 // saved with stale results, or a file from before results carried it).
 QString StoredCalcDigest(int aggId);
-// Stores it inside the caller's project transaction; empty marks the stored results stale.
-void StoreCalcDigest(int aggId, const QString &digest);
+// Stores it, with when the results were calculated, inside the caller's project transaction;
+// an empty digest marks the stored results stale (and forgets the time).
+void StoreCalcDigest(int aggId, const QString &digest, const QDateTime &calculated = QDateTime());
+// When the stored results were calculated; invalid when not known.
+QDateTime StoredCalcDate(int aggId);

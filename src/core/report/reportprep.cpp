@@ -5,6 +5,7 @@
 #include "calc/energy.h"
 #include "calc/lcc.h"
 #include "data/datamodule.h"
+#include "data/defaultvalues.h"
 #include "drawing/aggregatedrawing.h"
 #include "export/svgdrawing.h"
 #include "model/aggregate.h"
@@ -53,7 +54,70 @@ void CheckReportFeatures(const TReportTypes &types) {
       throw EError(Format(Tr("Rapporten %s är inte tillgänglig: funktionen är avstängd."), {ReportTitle(type)}));
 }
 
+namespace {
+
+// Energy key, LCC key: the same quantity in both lists.
+const std::pair<const char *, const char *> SharedEvaluationInputs[] = {
+    {"EPRIS", "PEE"}, {"TPRIS", "PEV"}, {"MTEMP", "TM"}, {"DTID", "TD"}};
+
+bool EnergyEdited(TAggregate &aggregate) {
+  TDataList &e = aggregate.EnergyData();
+  return e.Count() > 0 && e.HasItem("DTYP") && !e["DTYP"].AsString().trimmed().isEmpty();
+}
+
+bool LccEdited(TAggregate &aggregate) {
+  TDataList &l = aggregate.LccData();
+  return l.Count() > 0 && l.HasItem("DRIFT") && !l["DRIFT"].AsString().trimmed().isEmpty();
+}
+
+} // namespace
+
+void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed) {
+  TDataList &e = aggregate.EnergyData();
+  TDataList &l = aggregate.LccData();
+  if (e.Count() == 0 || l.Count() == 0) return;
+  FillUneditedEvaluationInputs(aggregate, {changed == rtEnergy ? rtLcc : rtEnergy});
+  for (const auto &[energyKey, lccKey] : SharedEvaluationInputs) {
+    if (!e.HasItem(energyKey) || !l.HasItem(lccKey)) continue;
+    if (changed == rtEnergy)
+      l[lccKey].SetValue(e[energyKey].Value());
+    else
+      e[energyKey].SetValue(l[lccKey].Value());
+  }
+}
+
+void FillStartingValues(TDefaultValues &defaults) {
+  const auto fill = [](TDataList &list, const char *key, const QVariant &value) {
+    if (list.Count() > 0 && list.HasItem(key) && (list[key].IsEmpty() || list[key].AsString().trimmed().isEmpty()))
+      list[key].SetValue(value);
+  };
+  if (defaults.HasEnergy) {
+    TEnergyPanel panel;
+    TEnergyUtils(nullptr).EnergyDataToGui(panel); // the starting values
+    fill(defaults.EnergyData, "DTYP", panel.DtypIndex == 0 ? "H" : "D");
+    fill(defaults.EnergyData, "DTID", panel.DTID);
+    fill(defaults.EnergyData, "MTEMP", panel.MTEMP);
+    fill(defaults.EnergyData, "EPRIS", panel.EPRIS);
+    fill(defaults.EnergyData, "TPRIS", panel.TPRIS);
+  }
+  if (defaults.HasLcc) {
+    // What the energy list says of the same things first, then the LCC's own starting values.
+    if (defaults.HasEnergy)
+      for (const auto &[energyKey, lccKey] : SharedEvaluationInputs)
+        if (defaults.EnergyData.HasItem(energyKey)) fill(defaults.LccData, lccKey, defaults.EnergyData[energyKey].Value());
+    for (auto it = LccPanelDefaults.begin(); it != LccPanelDefaults.end(); ++it)
+      fill(defaults.LccData, it.key().toLatin1().constData(), it.value());
+    fill(defaults.LccData, "DRIFT", "K");
+    fill(defaults.LccData, "TGUF", 20);
+  }
+  for (TDataList *coil : {&defaults.LKData, &defaults.LVData}) fill(*coil, "FSKYDD", 0);
+  fill(defaults.LKData, "K_TYP", 0);
+}
+
 void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types) {
+  // A list never edited starts from the other one's shared inputs, when that one was edited.
+  const bool energyFirst = types.count(rtEnergy) && !EnergyEdited(aggregate);
+  const bool lccFirst = types.count(rtLcc) && !LccEdited(aggregate);
   if (types.count(rtLcc)) {
     if (aggregate.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
     // Through the panel's model every time: a list never edited gets its starting values, and
@@ -73,6 +137,10 @@ void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &typ
       energy.GuiToEnergyData(panel);
     }
   }
+  if (lccFirst && EnergyEdited(aggregate))
+    ShareEvaluationInputs(aggregate, rtEnergy);
+  else if (energyFirst && LccEdited(aggregate))
+    ShareEvaluationInputs(aggregate, rtLcc);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "sys/feedback.h"
 
 class TAggregate;
+class TDefaultValues;
 
 // The room the dimension-drawing report gives the sketch on its landscape page.
 constexpr int DrawingPageWidthMm = 265, DrawingPageHeightMm = 100;
@@ -26,6 +27,17 @@ void CheckReportFeatures(const TReportTypes &types);
 // the starting values its tab would show; the LCC's values derived from the unit always follow
 // its results. Only for the chosen reports; raises EError when the unit has no LCC data at all.
 void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &types);
+
+// The energy and LCC inputs that describe the same thing (electricity price, heat price, annual
+// mean temperature, operating hours) are one set: after a change of the `changed` list (rtEnergy
+// or rtLcc) the other list takes them. A list never edited gets its starting values first. Nothing
+// happens when the unit has not both lists.
+void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed);
+
+// The user's default values as a new unit gets them: where no default is stored, the starting
+// values of the LCC and energy lists (the two sharing their common inputs) and the first entry of
+// the coil lists.
+void FillStartingValues(TDefaultValues &defaults);
 
 // Prepares every chosen report's data and fills the run's texts and picture files. Pictures
 // go into `folder` (the temporary folder when empty). Each report's step shows its status and

@@ -2,10 +2,14 @@
 #include "sys/sysfunc.h"
 #include "data/datamodule.h"
 #include "model/calcstamp.h"
+#include "export/aggregateifc.h"
 #include "project/projects.h"
 #include "report/reportprep.h"
+#include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/translate.h"
+
+#include <QCryptographicHash>
 
 namespace {
 
@@ -45,9 +49,12 @@ const TLookupList *ChoiceList(const QString &key) {
 TDesignSession::TDesignSession(const QString &project, const QString &name, int aggId, int seriesId)
     : FProject(project), FName(name) {
   FEditor = std::make_unique<TAggregateEditor>(aggId, seriesId, project, name);
-  // A newer program's file is shown but never written.
+  // A newer program's file, and a unit of a series this program does not design, are shown
+  // but never written or calculated.
   FReadOnlyReason = dmData().ProjectReadOnlyReason();
+  if (FReadOnlyReason.isEmpty() && !SeriesCanBeDesigned(seriesId)) FReadOnlyReason = NotDesignable(seriesId);
   FResultsDigest = StoredCalcDigest(aggId);
+  if (!FResultsDigest.isEmpty()) FResultsDate = StoredCalcDate(aggId);
   // A unit without stored data holds defaults that are not saved yet.
   if (FEditor->HadStoredRow()) FSavedContent = ContentDigest(Aggregate());
 }
@@ -90,6 +97,7 @@ void TDesignSession::Calculate(IFeedback &feedback) {
   FResultsDigest.clear();
   CalculateForReports(Aggregate(), feedback);
   FResultsDigest = CalcInputDigest(Aggregate());
+  FResultsDate = QDateTime::currentDateTimeUtc();
 }
 
 bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
@@ -99,11 +107,27 @@ bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
   return true;
 }
 
+QString TDesignSession::StaleResultsReason() {
+  if (ResultsCurrent()) return QString();
+  return Format(Tr("Resultaten för aggregatet %s är inte aktuella. Beräkna aggregatet före exporten."), {FName});
+}
+
+void TDesignSession::ExportIfc(const QString &path) {
+  const QString stale = StaleResultsReason();
+  if (!stale.isEmpty()) throw EError(stale);
+  TIfcExportInfo info;
+  info.ProjectName = FProject;
+  info.UnitName = FName;
+  info.Calculated = FResultsDate;
+  ExportAggregateIfc(Aggregate(), info, path);
+}
+
 bool TDesignSession::Modified() { return ContentDigest(Aggregate()) != FSavedContent; }
 
 void TDesignSession::Save() {
   RequireWritable();
-  FEditor->Save(ResultsCurrent() ? FResultsDigest : QString());
+  const bool current = ResultsCurrent();
+  FEditor->Save(current ? FResultsDigest : QString(), current ? FResultsDate : QDateTime());
   FSavedContent = ContentDigest(Aggregate());
 }
 
@@ -116,4 +140,34 @@ TReportData TDesignSession::PrepareReports(const TReportTypes &types, TOutputMet
   if (MakeResultsCurrent(feedback) && !unsaved) Save();
   FillUneditedEvaluationInputs(Aggregate(), types);
   return ::PrepareReports(Aggregate(), types, method, folder, feedback);
+}
+
+// One settings key per unit: its project and name hashed, as names may hold any character.
+QString TDesignSession::PrintChoicesKey() const {
+  const QByteArray id = (FProject + '\n' + FName).toUtf8();
+  return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex());
+}
+
+std::optional<TPrintChoices> TDesignSession::RememberedPrintChoices() const {
+  // "2,3,6;1": the report types, then the output method.
+  const QString stored = Config().Read("PRINTCHOICES", PrintChoicesKey(), QString()).toString();
+  const QStringList parts = stored.split(';');
+  if (parts.size() != 2) return std::nullopt;
+  TPrintChoices choices;
+  bool ok = false;
+  const int method = parts[1].toInt(&ok);
+  if (!ok || method < omPreview || method > omMail) return std::nullopt;
+  choices.Method = TOutputMethod(method);
+  for (const QString &type : parts[0].split(',', Qt::SkipEmptyParts)) {
+    const int t = type.toInt(&ok);
+    if (!ok || t < 0 || t > rtFanCurve) return std::nullopt;
+    choices.Reports.insert(TReportType(t));
+  }
+  return choices;
+}
+
+void TDesignSession::RememberPrintChoices(const TPrintChoices &choices) const {
+  QStringList types;
+  for (const TReportType t : choices.Reports) types << QString::number(int(t));
+  Config().Write("PRINTCHOICES", PrintChoicesKey(), types.join(',') + ';' + QString::number(int(choices.Method)));
 }

@@ -8,8 +8,15 @@
 #include "sys/feedback.h"
 
 #include <memory>
+#include <optional>
 
 class TLookupList;
+
+// What the print tab had chosen for a unit the last time it printed.
+struct TPrintChoices {
+  TReportTypes Reports;
+  TOutputMethod Method = omPreview;
+};
 
 class TDesignSession {
 public:
@@ -44,19 +51,35 @@ public:
   // True when another program saved or deleted the unit since it was opened or saved here.
   bool ChangedElsewhere();
 
+  // Empty when the unit's results may go out as the selection's data (they are current),
+  // else why not, translated. Exports refuse a unit with stale results rather than recalculate.
+  QString StaleResultsReason();
+  // When the results were calculated; invalid when not known.
+  const QDateTime &ResultsCalculated() const { return FResultsDate; }
+  // The unit as an IFC 4 file (export/aggregateifc.h), written atomically; EError when its
+  // results are not current (StaleResultsReason), it has no size, or the file cannot be written.
+  void ExportIfc(const QString &path);
+
   // Every chosen report's data, the results made current first (and kept: the unit is saved
   // when it was recalculated and had no unsaved change). See PrepareReports.
   TReportData PrepareReports(const TReportTypes &types, TOutputMethod method, const QString &folder,
                              IFeedback &feedback);
 
+  // The reports and the output chosen the last time this unit was printed (none: nothing
+  // remembered), kept in the user's settings.
+  std::optional<TPrintChoices> RememberedPrintChoices() const;
+  void RememberPrintChoices(const TPrintChoices &choices) const;
+
 private:
   TDesignSession(const QString &project, const QString &name, int aggId, int seriesId);
+  QString PrintChoicesKey() const;
   void RequireWritable() const;
 
   QString FProject, FName;
   std::unique_ptr<TAggregateEditor> FEditor;
   QString FReadOnlyReason;
   QString FResultsDigest; // the inputs the results in memory were calculated from
+  QDateTime FResultsDate; // when they were calculated
   QString FSavedContent;  // ContentDigest when opened or last saved
 };
 

@@ -159,7 +159,10 @@ void TfrAccDataBase::LoadRefAccGui() {
     const int id = Tag(w);
     TAccessoryInfo info;
     if (id > 0 && a.FindAccessory(id, info)) {
-      w->setProperty(NameProperty, info.Name);
+      // The data definition's text tells apart what the catalogue names alike ("Rumsgivare (COR)").
+      const QString field = QString("ACC_ID_%1").arg(id);
+      const TDataField *def = a.AccData().HasItem(field) ? &a.AccData()[field] : nullptr;
+      w->setProperty(NameProperty, def && !def->Text().isEmpty() ? def->Text() : info.Name);
       if (auto *spin = qobject_cast<QSpinBox *>(w)) spin->setRange(0, std::max(1, info.MaxCount));
     }
   }
@@ -178,13 +181,14 @@ void TfrAccDataBase::Caption(QWidget *root) {
       if (!text.isEmpty()) label->setText(text);
       continue;
     }
-    const QString name = w->property(NameProperty).toString();
+    QString name = w->property(NameProperty).toString();
     if (Tag(w) <= 0 || name.isEmpty()) continue;
+    name = Tr(name);
     switch (AccControlKind(w)) {
     // The box stands before its text, which therefore needs no colon.
-    case ackCheckBox: static_cast<QCheckBox *>(w)->setText(WithMnemonic(Tr(name), used)); break;
-    case ackRadioButton: static_cast<QRadioButton *>(w)->setText(WithMnemonic(Tr(name), used)); break;
-    case ackLabel: label->setText(label->buddy() ? WithMnemonic(Tr(name) + ":", used) : Tr(name) + ":"); break;
+    case ackCheckBox: static_cast<QCheckBox *>(w)->setText(WithMnemonic(name, used)); break;
+    case ackRadioButton: static_cast<QRadioButton *>(w)->setText(WithMnemonic(name, used)); break;
+    case ackLabel: label->setText(label->buddy() ? WithMnemonic(name + ":", used) : name + ":"); break;
     default: break;
     }
   }
@@ -236,17 +240,6 @@ void TfrAccDataBase::DoOnAccessoryChange(bool setVisibility, bool setEnabled, bo
   if (setVisibility)
     for (QWidget *w : findChildren<QWidget *>())
       if (w->property(HelpContextProperty).toInt() == 2) w->setVisible(a.HasStyr());
-}
-
-void TfrAccDataBase::SetDefaultAccessories(bool onlyStyr) {
-  TAggregate &a = Aggregate();
-  for (QWidget *w : TaggedControls()) {
-    TAccessoryInfo info;
-    const int id = Tag(w);
-    if (!IsInput(AccControlKind(w)) || !a.IsAccEnabled(id) || !a.FindAccessory(id, info)) continue;
-    if (onlyStyr && info.GroupId != 2) continue;
-    if (a.GetAccCnt(id) != info.Default) a.SetAcc(id, info.Default);
-  }
 }
 
 void TfrAccDataBase::changeEvent(QEvent *event) {

@@ -46,8 +46,6 @@ public:
   // by the aggregate's rules; a control that must be 0 shows 0. With readBackFirst the inputs
   // are written first.
   void DoOnAccessoryChange(bool setVisibility, bool setEnabled, bool readBackFirst);
-  // The presets of the enabled accessories (with onlyStyr only the control accessories).
-  void SetDefaultAccessories(bool onlyStyr);
 
   // Change handlers are attached to the generated controls only when true; the owner reads
   // the frame back explicitly.

@@ -53,12 +53,8 @@ TVariantsTab::TVariantsTab(TAggregateEditor &editor, bool newAggregate, QWidget 
         frame->LoadRefAccGui();
         frame->AccessoriesToGui();
       }
-    if (newAggregate) {
-      for (TfrAccDataBase *frame :
-           {static_cast<TfrAccDataBase *>(frAccData), static_cast<TfrAccDataBase *>(frAccSpjData)})
-        if (frame) frame->SetDefaultAccessories(false);
-      ShowAccessories();
-    }
+    // A new unit's presets were set when it was opened: shown, not set again.
+    if (newAggregate) ShowAccessories();
   });
 }
 

@@ -1,5 +1,6 @@
 #include "gui/binder/techdataframes.h"
 #include "data/lookups.h"
+#include "editor/techinputs.h"
 #include "gui/binder/databinder.h"
 #include "gui/dialogs/progress.h"
 #include "model/aggregate.h"
@@ -39,10 +40,13 @@ void TfrTechDataBase::TechDataToGui() {
 }
 
 void TfrTechDataBase::GuiToTechData() {
-  if (FTechData) TDataBinder::GuiToData(this, *FTechData);
+  if (!FTechData) return;
+  TDataBinder::GuiToData(this, *FTechData);
+  if (EventsEnabled) ApplyTechInputRules(*FTechData, FAggPart, FAgg);
 }
 
 void TfrTechDataBase::DoOnChange(QWidget *sender) {
+  ApplyInputRules();
   if (sender) emit Changed(sender);
 }
 
@@ -54,23 +58,31 @@ QComboBox *TfrTechDataBase::Combo(const char *field) const {
   return findChild<QComboBox *>(QStringLiteral("cbValue") + QLatin1String(field) + TechSuffix);
 }
 
-bool TfrTechDataBase::HasValue(const QLineEdit *edit) {
-  double v = 0;
-  return edit && TryStrToFloat(edit->text().trimmed(), v) && v != 0;
-}
-
-void TfrTechDataBase::SetInputs(bool enabled, const QList<QWidget *> &inputs, bool emptyWhenDisabled) {
-  if (!enabled && emptyWhenDisabled)
-    for (QWidget *w : inputs) {
+void TfrTechDataBase::ApplyInputRules() {
+  if (!FTechData || !EventsEnabled) return;
+  // The rules read what the fields show now; a field's text is taken only when it is left.
+  std::vector<std::pair<QWidget *, QString>> bound;
+  TInputValues shown;
+  for (QWidget *w : findChildren<QWidget *>()) {
+    const QString name = TDataBinder::BoundFieldName(w);
+    if (name.isEmpty() || TDataBinder::BoundField(w) == nullptr) continue;
+    bound.emplace_back(w, name);
+    double v = 0;
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+      if (edit->text().trimmed().isEmpty() || TryStrToFloat(edit->text().trimmed(), v)) shown[name] = v;
+    } else if (auto *combo = qobject_cast<QComboBox *>(w))
+      shown[name] = combo->currentIndex();
+  }
+  const TOffInputs off = OffTechInputs(*FTechData, FAggPart, FAgg, shown);
+  for (const auto &[w, name] : bound) {
+    const auto state = off.find(name);
+    // An input that is off shows the value it holds meanwhile: none, or the rule's value.
+    if (state != off.end()) {
       if (auto *edit = qobject_cast<QLineEdit *>(w)) edit->clear();
-      if (auto *combo = qobject_cast<QComboBox *>(w)) combo->setCurrentIndex(-1);
+      if (auto *combo = qobject_cast<QComboBox *>(w)) combo->setCurrentIndex(int(state->second.Value));
     }
-  SetControlsEnabled(enabled, inputs);
-}
-
-void TfrTechDataBase::Exclude(QLineEdit *a, QLineEdit *b) {
-  if (!a || !b) return;
-  SetInputs(!HasValue(a), {b}, true);
+    SetControlsEnabled(state == off.end(), {w});
+  }
 }
 
 void TfrTechDataBase::FillFrostProtection() {
@@ -117,32 +129,6 @@ void TfrTechDataLV::TechDataToGui() {
   DoOnChange(nullptr);
 }
 
-void TfrTechDataLV::DoOnChange(QWidget *sender) {
-  if (!EventsEnabled) return;
-  const bool full = sender == nullptr;
-  // An electric heater has no liquid side: its liquid inputs are emptied on every full pass.
-  const bool liquid = !(FAggPart && FAggPart->IsPartType(ptElectHeater));
-  QComboBox *frost = Combo("FSKYDD");
-  if (full) {
-    const QList<QWidget *> inputs = {Edit("TVI"), Edit("TVU"), Edit("QV"), Edit("FHALT"), frost, Edit("EFF")};
-    SetInputs(liquid, inputs, true);
-    if (liquid && frost && frost->currentIndex() < 0 && frost->count() > 0) frost->setCurrentIndex(0);
-  }
-  QComboBox *inletType = Combo("TGITYP");
-  if (full || sender == inletType)
-    if (QLineEdit *manual = Edit("TGIM"))
-      SetControlsEnabled(inletType && inletType->isEnabled() && inletType->currentIndex() == 2, {manual});
-  if (liquid) {
-    auto changed = [&](QWidget *w) { return full || sender == w; };
-    if (changed(Edit("TGU"))) Exclude(Edit("TGU"), Edit("EFF"));
-    if (changed(Edit("EFF"))) Exclude(Edit("EFF"), Edit("TGU"));
-    if (changed(Edit("TVU"))) Exclude(Edit("TVU"), Edit("QV"));
-    if (changed(Edit("QV"))) Exclude(Edit("QV"), Edit("TVU"));
-    if (changed(frost) && frost) SetInputs(frost->currentIndex() > 0, {Edit("FHALT")}, true);
-  }
-  TfrTechDataBase::DoOnChange(sender);
-}
-
 // ---- TfrTechDataLK ------------------------------------------------------------------------
 
 TfrTechDataLK::TfrTechDataLK(QWidget *parent) : TfrTechDataBase(parent), ui(new Ui::TfrTechDataLK) {
@@ -155,27 +141,6 @@ void TfrTechDataLK::TechDataToGui() {
   FillFrostProtection();
   TfrTechDataBase::TechDataToGui();
   DoOnChange(nullptr);
-}
-
-void TfrTechDataLK::DoOnChange(QWidget *sender) {
-  if (!EventsEnabled) return;
-  const bool full = sender == nullptr;
-  QComboBox *coolerType = Combo("K_TYP");
-  const bool dx = coolerType && coolerType->currentIndex() == 1;
-  if (full || sender == coolerType) {
-    SetInputs(!dx, {Edit("TVI"), Edit("TVU"), Edit("QV")}, true);
-    SetInputs(dx, {Edit("TA")}, true);
-  }
-  if (!dx) {
-    auto changed = [&](QWidget *w) { return full || sender == w; };
-    if (changed(Edit("TGU"))) Exclude(Edit("TGU"), Edit("EFF"));
-    if (changed(Edit("EFF"))) Exclude(Edit("EFF"), Edit("TGU"));
-    if (changed(Edit("TVU"))) Exclude(Edit("TVU"), Edit("QV"));
-    if (changed(Edit("QV"))) Exclude(Edit("QV"), Edit("TVU"));
-  }
-  QComboBox *frost = Combo("FSKYDD");
-  if (frost && (full || sender == frost)) SetInputs(frost->currentIndex() > 0, {Edit("FHALT")}, true);
-  TfrTechDataBase::DoOnChange(sender);
 }
 
 // ---- TfrTechDataFan -----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // The technical-data frames: one per kind of data, each bound to a named-value list through
-// the data binder, with the rules of which of its inputs exclude or enable each other.
+// the data binder; which inputs are open is the core's answer (editor/techinputs.h).
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -41,16 +41,12 @@ signals:
   void Changed(QWidget *sender);
 
 protected:
-  // The frame's rules for a change of `sender`, or for all inputs (null: the full pass).
+  // After a change of `sender` (null: showing the data): the inputs the rules switch off are
+  // emptied and disabled, the others enabled.
   virtual void DoOnChange(QWidget *sender);
+  void ApplyInputRules();
   QLineEdit *Edit(const char *field) const;
   QComboBox *Combo(const char *field) const;
-  // True when the edit holds a number other than 0.
-  static bool HasValue(const QLineEdit *edit);
-  // Enables or disables the inputs; disabling empties them (a combo box loses its choice).
-  static void SetInputs(bool enabled, const QList<QWidget *> &inputs, bool emptyWhenDisabled);
-  // The exclusion of two edits: a value in `a` empties and disables `b`.
-  static void Exclude(QLineEdit *a, QLineEdit *b);
   void FillFrostProtection();
   void changeEvent(QEvent *event) override;
   virtual void Retranslate() {}
@@ -83,7 +79,6 @@ public:
   void TechDataToGui() override;
 
 protected:
-  void DoOnChange(QWidget *sender) override;
   void Retranslate() override;
 
 private:
@@ -99,7 +94,6 @@ public:
   void TechDataToGui() override;
 
 protected:
-  void DoOnChange(QWidget *sender) override;
   void Retranslate() override;
 
 private:

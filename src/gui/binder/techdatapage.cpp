@@ -97,11 +97,9 @@ void TTechDataPage::Build(TAggregate &agg) {
     for (TAggregatePart *part : *parts) {
       if (!part->TechData()) continue;
       TfrTechDataBase *frame = nullptr;
-      if (part->IsPartType(ptHeater)) {
+      if (part->IsPartType(ptHeater))
         frame = new TfrTechDataLV(this);
-        // A supply-only unit has no exchanger: the air enters the heater at the outdoor temperature.
-        if (agg.IsSupplyOnly() && part->TechData()->HasItem("TGITYP")) (*part->TechData())["TGITYP"].SetAsInteger(1);
-      } else if (part->IsPartType(ptFan))
+      else if (part->IsPartType(ptFan))
         frame = new TfrTechDataFan(this);
       if (!frame) continue;
       frame->setObjectName(QStringLiteral("frTechData%1%2").arg(AirStreamCode(stream)).arg(row));
@@ -113,11 +111,7 @@ void TTechDataPage::Build(TAggregate &agg) {
     (stream == AsIn ? FSupplyHeading : FExtractHeading)->setVisible(row > 1);
   }
   FDimFrame->TechDataToGui();
-  for (TfrTechDataBase *frame : FSectionFrames) {
-    if (agg.IsSupplyOnly())
-      if (QWidget *inletType = frame->findChild<QWidget *>("cbValueTGITYP")) SetControlsEnabled(false, {inletType});
-    frame->TechDataToGui();
-  }
+  for (TfrTechDataBase *frame : FSectionFrames) frame->TechDataToGui();
 }
 
 void TTechDataPage::GuiToTechData() {

@@ -82,7 +82,7 @@ TfMain::TfMain(const QString &projectName, const QString &aggregateName, QWidget
   ui->grpSizeSelect->layout()->addWidget(FSizeChart);
   FDrawingTab = new TDrawingTab(
       {ui->tsDrawing, ui->sbDrawing, ui->imgDrawing, ui->tbScale, ui->chkAutoScale, ui->layDrawingTop},
-      [this] { return Aggregate(); }, this);
+      [this] { return Aggregate(); }, [this] { return FSession.get(); }, this);
   FPrintPage = new TPrintPage(ui->tsPrint);
   ui->lblPrint->hide();
   ui->layPrint->addWidget(FPrintPage);
@@ -238,17 +238,22 @@ void TfMain::ConnectControls() {
 // --- configuration tab ----------------------------------------------------------------------
 
 void TfMain::FillChoices() {
-  TAggregateEditor &e = *FEditor;
-  TAggregate &a = e.Aggregate();
-  FillCombo(ui->cbValueAGG_TYPE, e.OfferedAggregateTypes(), a.AggType());
-  FillCombo(ui->cbValueDEV_ID, e.OfferedDeliveries(), a.DevId());
-  FillCombo(ui->cbValueHEATER_TYPE_ID, e.OfferedHeaterTypes(), a.HeaterType());
-  FillCombo(ui->cbValueCOOLER_TYPE_ID, e.OfferedCoolerTypes(), a.CoolerType());
-  FillCombo(ui->cbValueVVX_TYPE, e.OfferedExchangerTypes(), a.VVXType());
-  FillCombo(ui->cbValueSTYR, e.OfferedControlTypes(), a.StyrType());
-  const TChoices filters = e.OfferedFilterClasses();
-  FillCombo(ui->cbValueFKLASS_ID_SA, filters, a.FKlassSa());
-  FillCombo(ui->cbValueFKLASS_ID_EA, filters, a.FKlassEa());
+  const TConfigState state = FEditor->ConfigState();
+  const TAggregate &a = FEditor->Aggregate();
+  const auto show = [](QComboBox *combo, QWidget *label, const TChoiceState &choice, int id) {
+    FillCombo(combo, choice.Offered, id);
+    combo->setEnabled(choice.Enabled);
+    combo->setVisible(choice.Visible);
+    label->setVisible(choice.Visible);
+  };
+  show(ui->cbValueAGG_TYPE, ui->lbNameAGG_TYPE, state.AggregateType, a.AggType());
+  show(ui->cbValueDEV_ID, ui->lbNameDEV_ID, state.Delivery, a.DevId());
+  show(ui->cbValueHEATER_TYPE_ID, ui->lbNameHEATER_TYPE_ID, state.Heater, a.HeaterType());
+  show(ui->cbValueCOOLER_TYPE_ID, ui->lbNameCOOLER_TYPE_ID, state.Cooler, a.CoolerType());
+  show(ui->cbValueVVX_TYPE, ui->lbNameVVX_TYPE, state.Exchanger, a.VVXType());
+  show(ui->cbValueSTYR, ui->lbNameSTYR, state.Control, a.StyrType());
+  show(ui->cbValueFKLASS_ID_SA, ui->lbNameFKLASS_ID_SA, state.SupplyFilter, a.FKlassSa());
+  show(ui->cbValueFKLASS_ID_EA, ui->lbNameFKLASS_ID_EA, state.ExtractFilter, a.FKlassEa());
 }
 
 void TfMain::AggregateToGui() {
@@ -274,13 +279,11 @@ void TfMain::UpdateControlStates() {
   e.UpdateControlStates();
   TAggregate &a = e.Aggregate();
   FillChoices();
-  const int type = a.AggType();
-  ui->cbValueAGG_TYPE->setEnabled(a.CanChangeType() && ui->cbValueAGG_TYPE->count() >= 2);
-  const bool extract = !a.IsSupplyOnly();
+  const TConfigState state = e.ConfigState();
   for (QWidget *w : {static_cast<QWidget *>(ui->edValueFLOW_EA), static_cast<QWidget *>(ui->edValueEXT_PRESS_EA),
-                     static_cast<QWidget *>(ui->cbValueFKLASS_ID_EA), static_cast<QWidget *>(ui->lbExtract)})
-    w->setEnabled(extract);
-  if (!extract) {
+                     static_cast<QWidget *>(ui->lbExtract)})
+    w->setEnabled(state.ExtractInputs);
+  if (!state.ExtractInputs) {
     ui->edValueFLOW_EA->clear();
     ui->edValueEXT_PRESS_EA->clear();
   } else {
@@ -288,24 +291,9 @@ void TfMain::UpdateControlStates() {
     if (ui->edValueEXT_PRESS_EA->text().isEmpty()) ui->edValueEXT_PRESS_EA->setText(QString::number(a.ExPressEa()));
   }
   ui->cbValueINSP_SIDE->setEnabled(true);
-  ui->cbValueHEATER_TYPE_ID->setEnabled(true);
-  ui->cbValueVVX_TYPE->setEnabled(type >= 2 && type <= 4 && ui->cbValueVVX_TYPE->count() >= 2);
-  if (a.IsCompactSeries()) {
-    ui->cbValueFKLASS_ID_SA->setEnabled(false);
-    ui->cbValueFKLASS_ID_EA->setEnabled(false);
-  } else {
-    ui->cbValueFKLASS_ID_SA->setEnabled(true);
-  }
-  for (QWidget *w :
-       {static_cast<QWidget *>(ui->cbValueCOOLER_TYPE_ID), static_cast<QWidget *>(ui->lbNameCOOLER_TYPE_ID),
-        static_cast<QWidget *>(ui->cbValueSTYR), static_cast<QWidget *>(ui->lbNameSTYR)}) {
-    w->setEnabled(false);
-    w->setVisible(false);
-  }
   // The supply placement follows the delivery; the list itself is not shown.
-  const bool placement = e.SupplyPlacementEnabled();
-  ui->cbValueSA_PLACEMENT->setEnabled(placement);
-  ShowCombo(ui->cbValueSA_PLACEMENT, placement ? int(a.SAPlacement()) : -1);
+  ui->cbValueSA_PLACEMENT->setEnabled(state.SupplyPlacement);
+  ShowCombo(ui->cbValueSA_PLACEMENT, state.SupplyPlacement ? int(a.SAPlacement()) : -1);
   ui->cbValueSA_PLACEMENT->setVisible(false);
   ui->lbNameSA_PLACEMENT->setVisible(false);
 }

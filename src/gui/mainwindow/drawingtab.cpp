@@ -34,16 +34,22 @@ TDrawingWheelAction DrawingWheelAction(bool down, Qt::KeyboardModifiers modifier
 
 namespace {
 const char *const SaveDrawingText = N_("Spara ritning");
+const char *const SaveIfcText = N_("Spara som IFC");
 } // namespace
 
-TDrawingTab::TDrawingTab(const TControls &controls, std::function<TAggregate *()> aggregate, QWidget *window)
-    : QObject(window), FControls(controls), FAggregate(std::move(aggregate)), FWindow(window) {
+TDrawingTab::TDrawingTab(const TControls &controls, std::function<TAggregate *()> aggregate,
+                         std::function<TDesignSession *()> session, QWidget *window)
+    : QObject(window), FControls(controls), FAggregate(std::move(aggregate)), FSession(std::move(session)),
+      FWindow(window) {
   setObjectName("drawingTab");
   FMenu = new QMenu(controls.Page);
   FMenu->setObjectName("mnuDrawing");
   QAction *save = FMenu->addAction(QString());
   save->setObjectName("actSaveDrawing");
   connect(save, &QAction::triggered, this, &TDrawingTab::SaveDrawingClicked);
+  QAction *ifc = FMenu->addAction(QString());
+  ifc->setObjectName("actSaveIfc");
+  connect(ifc, &QAction::triggered, this, &TDrawingTab::SaveIfcClicked);
   for (QWidget *w : {static_cast<QWidget *>(controls.Image), controls.Area->viewport()}) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &at) {
@@ -64,7 +70,8 @@ TDrawingTab::TDrawingTab(const TControls &controls, std::function<TAggregate *()
 }
 
 void TDrawingTab::Retranslate() {
-  FMenu->actions().first()->setText(Tr(SaveDrawingText));
+  FMenu->actions().at(0)->setText(Tr(SaveDrawingText));
+  FMenu->actions().at(1)->setText(Tr(SaveIfcText));
   F3DButton->setText("&" + Tr("3D-modell"));
   FTraceButton->setText(Tr("T&race"));
 }
@@ -140,8 +147,14 @@ void TDrawingTab::SaveDrawingClicked() {
   SaveDrawingAs(dialog.selectedFiles().first());
 }
 
+void TDrawingTab::SaveIfcClicked() {
+  if (TDesignSession *session = FSession ? FSession() : nullptr)
+    TdlgExportPreviewAggregate::SaveAsIfc(*session, FWindow);
+}
+
 void TDrawingTab::Show3DModel() {
-  if (TAggregate *a = FAggregate ? FAggregate() : nullptr) TdlgExportPreviewAggregate::Open(*a, FWindow);
+  if (TAggregate *a = FAggregate ? FAggregate() : nullptr)
+    TdlgExportPreviewAggregate::Open(*a, FWindow, FSession ? FSession() : nullptr);
 }
 
 void TDrawingTab::TraceClicked() {

@@ -1,7 +1,8 @@
 #pragma once
 // The drawing tab's own controls besides the picture and its scale: the mouse wheel (scale
 // steps with Ctrl+Alt, otherwise scrolling), the context menu that saves the drawing, the
-// 3D model button and, in debug mode, the section list written to the trace.
+// 3D model button and, in debug mode, the section list written to the trace. The context menu
+// also saves the unit as IFC.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -16,6 +17,7 @@ class QSlider;
 class QWidget;
 class TAggregate;
 class TAggregateDrawing;
+class TDesignSession;
 
 // What one wheel turn does on the drawing tab.
 struct TDrawingWheelAction {
@@ -37,7 +39,8 @@ public:
     QCheckBox *AutoScale;
     QBoxLayout *ButtonRow; // the buttons are added at its end
   };
-  TDrawingTab(const TControls &controls, std::function<TAggregate *()> aggregate, QWidget *window);
+  TDrawingTab(const TControls &controls, std::function<TAggregate *()> aggregate,
+              std::function<TDesignSession *()> session, QWidget *window);
 
   // Applies one wheel turn while the tab is shown; true when it was used.
   bool Wheel(bool down, Qt::KeyboardModifiers modifiers);
@@ -48,6 +51,8 @@ public:
   QString SaveDrawingAs(const QString &path);
   // "Spara ritning": the save dialog, then SaveDrawingAs.
   void SaveDrawingClicked();
+  // "Spara som IFC" (export/aggregateifc.h), refused while the results are not current.
+  void SaveIfcClicked();
   QMenu *ContextMenu() const { return FMenu; }
   // The texts made in code, in the current language.
   void Retranslate();
@@ -61,6 +66,7 @@ private:
 
   TControls FControls;
   std::function<TAggregate *()> FAggregate;
+  std::function<TDesignSession *()> FSession;
   QWidget *FWindow;
   QMenu *FMenu;
   QPushButton *F3DButton;

@@ -1,6 +1,7 @@
 #include "gui/panels/lccenergytabs.h"
 #include "calc/energy.h"
 #include "calc/lcc.h"
+#include "report/reportprep.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/panels/energydata.h"
 #include "gui/panels/lccdata.h"
@@ -63,8 +64,15 @@ void TLccEnergyTabs::Enter(QWidget *page) {
 
 void TLccEnergyTabs::Leave(QWidget *page) {
   try {
-    if (page == FLccPage && frLccData) frLccData->GuiToLccData();
-    if (page == FEnergyPage && frEnergyData) frEnergyData->GuiToEnergyData();
+    // What the two tabs share is one input: the other tab shows the new value.
+    if (page == FLccPage && frLccData) {
+      frLccData->GuiToLccData();
+      ShareEvaluationInputs(FAggregate, rtLcc);
+    }
+    if (page == FEnergyPage && frEnergyData) {
+      frEnergyData->GuiToEnergyData();
+      ShareEvaluationInputs(FAggregate, rtEnergy);
+    }
   } catch (const EError &e) {
     ShowError(e.Message());
   }

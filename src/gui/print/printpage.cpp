@@ -92,7 +92,8 @@ TPrintPage::TPrintPage(QWidget *parent) : QWidget(parent), ui(std::make_unique<U
   for (QCheckBox *box : ReportBoxes()) connect(box, &QCheckBox::toggled, this, &TPrintPage::UpdatePrintButton);
   connect(ui->btnPrint, &QPushButton::clicked, this, &TPrintPage::PrintReports);
   connect(ui->btn3DModel, &QPushButton::clicked, this, [this] {
-    if (TAggregate *a = HostAggregate()) TdlgExportPreviewAggregate::Open(*a, window());
+    if (TAggregate *a = HostAggregate())
+      TdlgExportPreviewAggregate::Open(*a, window(), FHost.Session ? FHost.Session() : nullptr);
   });
   ApplyFeatures();
   UpdatePrintButton();
@@ -141,14 +142,34 @@ TOutputMethod TPrintPage::OutputMethod() const {
 void TPrintPage::AggregateToGui() {
   TAggregate *a = HostAggregate();
   if (!a) return;
+  ShowRememberedChoices();
   ui->edDiscount->setText(WholeNumberText(a->PriceDiscountPercent()));
   ui->edShipping->setText(WholeNumberText(a->ShippingCost()));
   ui->edLoadMeter->setText(a->CostPerLoadMeter() == 0 ? QString() : FormatFloat("0.##", a->CostPerLoadMeter()));
 }
 
+// The unit's choices of its last print; reports whose feature is off stay unticked.
+void TPrintPage::ShowRememberedChoices() {
+  TDesignSession *session = FHost.Session ? FHost.Session() : nullptr;
+  const std::optional<TPrintChoices> choices = session ? session->RememberedPrintChoices() : std::nullopt;
+  if (!choices) return;
+  const std::vector<QCheckBox *> boxes = ReportBoxes();
+  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(!boxes[i]->isHidden() && choices->Reports.count(TReportType(i)));
+  static const TOutputMethod methods[] = {omPreview, omPdf, omRtf, omTxt, omPrint, omMail};
+  const std::vector<QRadioButton *> buttons = OutputButtons();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (methods[i] == choices->Method) buttons[i]->setChecked(true);
+}
+
+void TPrintPage::RememberChoices() const {
+  if (TDesignSession *session = FHost.Session ? FHost.Session() : nullptr)
+    session->RememberPrintChoices({CheckedReports(), OutputMethod()});
+}
+
 bool TPrintPage::GuiToAggregate() {
   TAggregate *a = HostAggregate();
   if (!a) return true;
+  RememberChoices();
   // An empty field is none; anything else must be a number of the field's range.
   const auto number = [](const QLineEdit *field, const QString &label, const TNumberRange &range) {
     const QString text = field->text().trimmed();
@@ -175,7 +196,7 @@ void TPrintPage::PrintReports() {
   TDesignSession *session = FHost.Session ? FHost.Session() : nullptr;
   const TReportTypes types = CheckedReports();
   if (!session || types.empty()) return;
-  if (!GuiToAggregate()) return;
+  if (!GuiToAggregate()) return; // the choices are remembered there
   // 1. Current results, or a calculation now: old figures are never printed beside new inputs.
   if (FHost.NeedsCalculation && FHost.NeedsCalculation()) {
     const int answer = MessageDialog(Tr("Beräkningar har inte utförts. Vill du göra det nu?"),

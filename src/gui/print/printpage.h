@@ -55,6 +55,8 @@ protected:
 
 private:
   TAggregate *HostAggregate() const;
+  void ShowRememberedChoices();
+  void RememberChoices() const;
   void UpdatePrintButton();
   void ApplyFeatures();
   std::vector<QCheckBox *> ReportBoxes() const;

@@ -1,4 +1,5 @@
 #include "gui/settings/settingsdialog.h"
+#include "report/reportprep.h"
 #include "ui_settingsdialog.h"
 #include "data/inputcheck.h"
 #include "gui/binder/databinder.h"
@@ -35,6 +36,7 @@ TfmSettings::TfmSettings(QWidget *parent) : QDialog(parent), ui(std::make_unique
   setObjectName("TfmSettings");
   ui->pgcSettings->setCurrentIndex(0);
   FDefaults = std::make_unique<TDefaultValues>();
+  FillStartingValues(*FDefaults); // the values a new unit gets, also where none is stored
   QTabWidget *tabs = ui->pgcSettings;
   tabs->setTabVisible(tabs->indexOf(ui->tsLcc), FDefaults->HasLcc);
   tabs->setTabVisible(tabs->indexOf(ui->tsEnergy), FDefaults->HasEnergy);

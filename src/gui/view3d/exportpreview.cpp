@@ -6,6 +6,7 @@
 #include "gui/dialogs/messagedialog.h"
 #include "gui/view3d/glpanel.h"
 #include "model/aggregate.h"
+#include "session/designsession.h"
 #include "sys/errors.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
@@ -49,14 +50,16 @@ QString ContextProblem() {
 
 } // namespace
 
-TdlgExportPreviewAggregate::TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent)
-    : QDialog(parent), ui(new Ui::TdlgExportPreviewAggregate), FAgg(aggregate) {
+TdlgExportPreviewAggregate::TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent, TDesignSession *session)
+    : QDialog(parent), ui(new Ui::TdlgExportPreviewAggregate), FAgg(aggregate), FSession(session) {
   ui->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   ui->layBottom->setAlignment(ui->btnClose, Qt::AlignBottom);
   resize(624, 442);
   connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui->btnDxfExport, &QPushButton::clicked, this, &TdlgExportPreviewAggregate::btnDxfExportClick);
+  connect(ui->btnIfcExport, &QPushButton::clicked, this, &TdlgExportPreviewAggregate::btnIfcExportClick);
+  ui->btnIfcExport->setVisible(FSession != nullptr);
 
   // The model as the DXF export writes it, centred on the origin.
   const TAggregateLayout layout = LayoutAggregate(FAgg);
@@ -66,6 +69,7 @@ TdlgExportPreviewAggregate::TdlgExportPreviewAggregate(TAggregate &aggregate, QW
     FModel.CenterModel();
   }
   ui->btnDxfExport->setEnabled(FModelValid);
+  ui->btnIfcExport->setEnabled(FModelValid);
   if (!FModelValid) {
     ShowNoView(Tr("Aggregatet har ingen storlek och kan inte ritas."));
     return;
@@ -151,8 +155,8 @@ TViewState &TdlgExportPreviewAggregate::View() {
   return FScene ? FScene->View : none;
 }
 
-bool TdlgExportPreviewAggregate::Open(TAggregate &aggregate, QWidget *parent) {
-  TdlgExportPreviewAggregate dialog(aggregate, parent);
+bool TdlgExportPreviewAggregate::Open(TAggregate &aggregate, QWidget *parent, TDesignSession *session) {
+  TdlgExportPreviewAggregate dialog(aggregate, parent, session);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -186,6 +190,41 @@ void TdlgExportPreviewAggregate::btnDxfExportClick() {
     return;
   }
   ShowInExplorer(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+void TdlgExportPreviewAggregate::btnIfcExportClick() {
+  if (FModelValid && FSession) SaveAsIfc(*FSession, this);
+}
+
+QString TdlgExportPreviewAggregate::SaveAsIfc(TDesignSession &session, QWidget *parent) {
+  // Stale results never go out as the selection's data; the person calculates first.
+  const QString stale = session.StaleResultsReason();
+  if (!stale.isEmpty()) {
+    ShowError(stale);
+    return QString();
+  }
+  const QString proposed = MakeValidFileName(session.ProjectName() + " - " + session.UnitName() + ".ifc");
+  QString path;
+  if (ChooseFileHook) {
+    path = ChooseFileHook(proposed);
+  } else {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(parent, Tr("Spara som IFC"), folder, Tr("IFC-filer") + " (*.ifc);;" + Tr("Alla filer") + " (*)");
+    dialog.setObjectName("dlgSaveIfc");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("ifc");
+    dialog.selectFile(proposed);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
+  }
+  if (path.isEmpty()) return QString();
+  try {
+    session.ExportIfc(path);
+  } catch (const EError &e) {
+    ShowError(e.Message());
+    return QString();
+  }
+  ShowInExplorer(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+  return path;
 }
 
 void TdlgExportPreviewAggregate::glpAggregateMouseDown(QMouseEvent *event) {

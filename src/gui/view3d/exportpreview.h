@@ -1,7 +1,8 @@
 #pragma once
 // "3D-vy av aggregat": the aggregate's 3D model lit, partly transparent and with each
 // component's symbol on its front, turned, panned and zoomed with the mouse, and its DXF
-// export. Where no OpenGL context can be had the dialog says so and still exports.
+// export, and with a design session "Spara som IFC". Where no OpenGL context can be had the
+// dialog says so and still exports.
 #include "drawing/aggregatemodel.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 class QWidget;
 class TAggregate;
 class TAggregateScene;
+class TDesignSession;
 class TsdGLPanel;
 struct TViewState;
 namespace Ui {
@@ -21,11 +23,15 @@ class TdlgExportPreviewAggregate;
 class TdlgExportPreviewAggregate : public QDialog {
   Q_OBJECT
 public:
-  TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent = nullptr);
+  // Without a session the IFC export is not offered (it needs the unit's current results).
+  TdlgExportPreviewAggregate(TAggregate &aggregate, QWidget *parent = nullptr, TDesignSession *session = nullptr);
   ~TdlgExportPreviewAggregate() override;
 
   // Shows the dialog modally over `parent`; true when it was closed with "Stäng".
-  static bool Open(TAggregate &aggregate, QWidget *parent);
+  static bool Open(TAggregate &aggregate, QWidget *parent, TDesignSession *session = nullptr);
+  // "Spara som IFC": the session's reason shown when the results are not current, else the
+  // save dialog and the file; the file written, or empty.
+  static QString SaveAsIfc(TDesignSession &session, QWidget *parent);
 
   // For tests: pretend that no OpenGL context can be created; answer the save dialog (an
   // empty answer cancels). Null functions restore the real ones.
@@ -50,6 +56,7 @@ private:
   void ShowNoView(const QString &reason);
   void RefillTexts();
   void btnDxfExportClick();
+  void btnIfcExportClick();
   void glpAggregateMouseDown(QMouseEvent *event);
   void glpAggregateMouseMove(QMouseEvent *event);
   void glpAggregateMouseUp(QMouseEvent *event);
@@ -58,6 +65,7 @@ private:
 
   std::unique_ptr<Ui::TdlgExportPreviewAggregate> ui;
   TAggregate &FAgg;
+  TDesignSession *FSession;
   TAggregateModel FModel;
   bool FModelValid = false;
   std::unique_ptr<TAggregateScene> FScene;

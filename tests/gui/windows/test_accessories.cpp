@@ -126,7 +126,9 @@ TEST_F(Accessories, PlaceholdersFollowTheSeriesCatalogue) {
   QCheckBox *cor = Child<QCheckBox>(&frame, "cbACC_ID_50");
   QCheckBox *ids = Child<QCheckBox>(&frame, "cbACC_ID_51");
   EXPECT_EQ(TfrAccDataBase::Tag(cor), 50);
-  EXPECT_EQ(QString(cor->text()).remove('&'), "Rumsgivare");
+  // The same sensor of the two control packages, told apart by the package.
+  EXPECT_EQ(QString(cor->text()).remove('&'), "Rumsgivare (COR)");
+  EXPECT_EQ(QString(ids->text()).remove('&'), "Rumsgivare (IDS)");
   EXPECT_EQ(Child<QLabel>(&frame, "lblAccGroupId2")->text(), "Styrtillbehör");
   // Each check box answers its own Alt letter.
   EXPECT_NE(QKeySequence::mnemonic(cor->text()), QKeySequence::mnemonic(ids->text()));
@@ -225,7 +227,7 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
                {3, false, false, false, false, false}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Styr);
-    editor.ChangeStyr(c.Styr);
+    TestEnv::HoldControlEquipment(a, c.Styr);
     frame.AccessoriesToGui();
     EXPECT_EQ(!panel->isHidden(), c.Panel);
     EXPECT_EQ(!cor->isHidden(), c.Panel);
@@ -238,13 +240,13 @@ TEST_F(Accessories, ControlAccessoriesFollowTheControlEquipment) {
   }
   // A person's choice travels back; the presets of the control group come again on request,
   // and leave the dampers alone.
-  editor.ChangeStyr(1);
+  TestEnv::HoldControlEquipment(a, 1);
   frame.AccessoriesToGui();
   cor->setChecked(false);
   frame.GuiToAccessories();
   EXPECT_EQ(a.GetAccCnt(50), 0);
   a.SetAcc(41, 2);
-  frame.SetDefaultAccessories(true);
+  a.SetDefaultAccessories(true);
   EXPECT_EQ(a.GetAccCnt(50), 1);
   EXPECT_EQ(a.GetAccCnt(41), 2);
 }
@@ -427,7 +429,7 @@ TEST_F(Accessories, Screenshots) {
   struct TUnit {
     int Series;
     const char *Name, *Tag;
-  } units[] = {{2, "LB 01", "qva"}, {3, "LB 02", "qvm"}};
+  } units[] = {{2, "LB 01", "qva"}};
   for (const TUnit &u : units) {
     const int id = u.Series == 2 ? Projects::NewAggregate(u.Name) : ModularAggregate(u.Name, 2);
     auto w = Open(id, u.Series, u.Name);

@@ -107,7 +107,8 @@ TEST(DataBinder, KeystrokesOfANumberFieldFollowTheLocale) {
   TAggregate &a = editor->Aggregate();
   TSeparator comma(',');
   TfrTechDataLV frame;
-  frame.BindGui(*Heater(a)->TechData(), true, Heater(a), &a);
+  // The keystrokes alone: without the input rules, which would switch some of these fields off.
+  frame.BindGui(*Heater(a)->TechData(), false, Heater(a), &a);
   frame.TechDataToGui();
   QLineEdit *qv = Edit(&frame, "QV");   // 2 decimals
   QLineEdit *eff = Edit(&frame, "EFF"); // 1 decimal
@@ -233,8 +234,10 @@ TEST(HeaterFrame, ExclusionsAndFrostProtectionFollowTheInputs) {
                         {"EFF", "0", "TGU", true},   {"TVU", "40", "QV", false}, {"TVU", "", "QV", true},
                         {"QV", "0,5", "TVU", false}, {"QV", "", "TVU", true}};
   TSeparator comma(',');
+  // Of two inputs that say the same thing, the one given switches the other off (while both are
+  // open, only one of them can be given).
   for (const Case &c : cases) {
-    Edit(&frame, c.Other)->setText(c.OtherEnabled ? "" : "9");
+    Edit(&frame, c.Other)->setText("");
     Type(Edit(&frame, c.Field), c.Typed);
     EXPECT_EQ(Edit(&frame, c.Other)->isEnabled(), c.OtherEnabled) << c.Field << "=" << c.Typed;
     if (!c.OtherEnabled) {

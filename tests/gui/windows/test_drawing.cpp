@@ -11,6 +11,7 @@
 #include "sys/language.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -186,8 +187,9 @@ TEST_F(DrawingTab, SavesTheDrawingInEachFormat) {
 TEST_F(DrawingTab, TheContextMenuSavesThroughTheDialog) {
   auto w = OpenOnDrawing();
   QMenu *menu = Tab(w.get())->ContextMenu();
-  ASSERT_EQ(menu->actions().size(), 1);
+  ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "Spara ritning");
+  EXPECT_EQ(menu->actions()[1]->text(), "Spara som IFC");
   const QString path = FOut.filePath("menu.png");
   QString proposed, title;
   TDialogAnswer answer([&](QWidget *dialog) {
@@ -203,6 +205,47 @@ TEST_F(DrawingTab, TheContextMenuSavesThroughTheDialog) {
   EXPECT_EQ(title, "Spara ritning");
   EXPECT_EQ(proposed, "AggDrawing.jpg");
   EXPECT_FALSE(QImage(path).isNull());
+  Close(w);
+}
+
+// "Spara som IFC" refuses a unit whose results are not current with the session's reason, and
+// saves it once calculated, under the name the dialog proposes.
+TEST_F(DrawingTab, TheContextMenuSavesIfcOnceCalculated) {
+  auto w = OpenOnDrawing();
+  QAction *save = Tab(w.get())->ContextMenu()->findChild<QAction *>("actSaveIfc");
+  ASSERT_NE(save, nullptr);
+  {
+    TMessages messages;
+    save->trigger();
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_TRUE(messages.Shown[0].contains("Resultaten för aggregatet LB 01 är inte aktuella. Beräkna aggregatet före "
+                                           "exporten."))
+        << messages.Shown[0].toStdString();
+  }
+  {
+    TMessages messages;
+    TModalAnswers modal;
+    ASSERT_TRUE(w->RunCalculation(false));
+  }
+  const QString path = FOut.filePath("unit.ifc");
+  QString proposed, title;
+  TDialogAnswer answer([&](QWidget *dialog) {
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    ASSERT_NE(files, nullptr);
+    title = files->windowTitle();
+    proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+    files->selectFile(path);
+    static_cast<QDialog *>(files)->accept();
+  });
+  save->trigger();
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_EQ(title, "Spara som IFC");
+  EXPECT_EQ(proposed, "Hus - LB 01.ifc");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.startsWith("ISO-10303-21;")) << text.left(200).toStdString();
+  EXPECT_TRUE(text.contains("IFCUNITARYEQUIPMENT(")) << text.size();
   Close(w);
 }
 
@@ -248,6 +291,7 @@ TEST_F(DrawingTab, ScreenshotsOfTheTabAndItsMenu) {
     QApplication::processEvents();
     QMenu *menu = Tab(w.get())->ContextMenu();
     EXPECT_EQ(menu->actions()[0]->text(), language == "sv" ? "Spara ritning" : "Save drawing");
+    EXPECT_EQ(menu->actions()[1]->text(), language == "sv" ? "Spara som IFC" : "Save as IFC");
     EXPECT_EQ(Child<QPushButton>(w.get(), "btn3DModelDrawing")->text().remove('&'),
               language == "sv" ? "3D-modell" : "3D model");
     QWidget *image = Child<QWidget>(w.get(), "imgDrawing");

@@ -29,10 +29,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -114,6 +117,11 @@ void Choose(QWidget *w, const char *name, int id) {
   c->setCurrentIndex(i);
   emit c->activated(i);
 }
+
+struct TResultLike {
+  int Code = -1;
+  QString Err;
+};
 
 int ChosenId(QWidget *w, const char *name) { return Child<QComboBox>(w, name)->currentData().toInt(); }
 
@@ -297,52 +305,27 @@ TEST_F(MainWindow, AFlowOutsideTheSeriesTakesTheBoundWithAMessage) {
   }
 }
 
-TEST_F(MainWindow, ASupplyOnlyUnitDisablesAndEmptiesTheExtractFields) {
-  // A two-stream unit of the series with both types (a new one of that series has no type yet).
+// A stored unit of a series this program does not design (the modular series) is shown as it
+// is, with the reason, and nothing of it can be changed, calculated or saved; the presentation
+// still follows its type (a supply-only unit shows no extract inputs).
+TEST_F(MainWindow, AUnitOfASeriesWithoutDesignOpensReadOnly) {
   const int id = Projects::InsertAggregate("LB 02", QString(), 3);
   TAggregateEditor(id, 3, "Hus", "LB 02").Save();
-  QSqlQuery q(dmData().ProjConnection().Database());
-  ASSERT_TRUE(q.exec(QString("update AGG_INFO set AGG_TYPE = 2 where AGG_ID = %1").arg(id)));
+  TDialogAnswers answers;
+  answers.Press(Tr("OK"));
   auto w = Open(id, 3, "LB 02");
-  QComboBox *type = Child<QComboBox>(w.get(), "cbValueAGG_TYPE");
-  ASSERT_TRUE(type->isEnabled());
-  Choose(w.get(), "cbValueAGG_TYPE", 1);
-  EXPECT_EQ(w->Aggregate()->AggType(), 1);
-  for (const char *name : {"edValueFLOW_EA", "edValueEXT_PRESS_EA"}) {
-    EXPECT_FALSE(Child<QLineEdit>(w.get(), name)->isEnabled()) << name;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+  ASSERT_EQ(answers.Texts.size(), 1);
+  EXPECT_TRUE(answers.Texts[0].startsWith("Serien ")) << answers.Texts[0].toStdString();
+  EXPECT_TRUE(answers.Texts[0].endsWith(Tr("kan inte dimensioneras i det här programmet."))) << answers.Texts[0].toStdString();
+  EXPECT_FALSE(Child<QWidget>(w.get(), "tsConfig")->isEnabled());
+  EXPECT_FALSE(Child<QWidget>(w.get(), "tsTechData")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction *>("actSave")->isEnabled());
+  ASSERT_EQ(w->Aggregate()->AggType(), 1);
+  for (const char *name : {"edValueFLOW_EA", "edValueEXT_PRESS_EA"})
     EXPECT_TRUE(Child<QLineEdit>(w.get(), name)->text().isEmpty()) << name;
-  }
-  EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueFKLASS_ID_EA")->isEnabled());
-  EXPECT_EQ(ChosenId(w.get(), "cbValueFKLASS_ID_EA"), 5);
-  EXPECT_TRUE(w->SizeChart()->MarkerText(false).isEmpty());
-  // Leaving the tab needs the supply values only; an empty one is refused with its message.
-  QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
-  Child<QLineEdit>(w.get(), "edValueEXT_PRESS_SA")->clear();
-  {
-    TDialogAnswers answers;
-    answers.Press(Tr("OK"));
-    tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
-    EXPECT_EQ(answers.Texts, QStringList{Tr("Du måste ange ett värde för Externt tryck tilluft")});
-    EXPECT_EQ(tabs->currentWidget()->objectName(), "tsConfig");
-  }
-  Enter(w.get(), "edValueEXT_PRESS_SA", "150");
-  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.4));
-  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
-  EXPECT_EQ(tabs->currentWidget()->objectName(), "tsDrawing");
-  EXPECT_EQ(w->Aggregate()->ExPressSa(), 150);
-  // Back to two streams: the extract fields come back.
-  tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
-  Choose(w.get(), "cbValueAGG_TYPE", 2);
-  EXPECT_TRUE(Child<QLineEdit>(w.get(), "edValueFLOW_EA")->isEnabled());
-  {
-    TDialogAnswers answers;
-    answers.Press(Tr("OK"));
-    Child<QLineEdit>(w.get(), "edValueFLOW_EA")->clear();
-    tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsDrawing"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
-    EXPECT_EQ(answers.Texts, QStringList{Tr("Du måste ange ett värde för Flöde frånluft")});
-  }
+  // Closing asks nothing: there is nothing to save.
+  EXPECT_TRUE(w->close());
 }
 
 TEST_F(MainWindow, CancelOnClosingKeepsTheWindowAndTheProgram) {
@@ -552,6 +535,175 @@ TEST_F(MainWindow, TheWholeRoadOfOneAggregate) {
   ASSERT_EQ(all["sections"].size(), sections.size());
   for (size_t n = 0; n < sections.size(); ++n) EXPECT_EQ(all["sections"][n]["results"], sections[n]) << n;
   EXPECT_EQ(QString::fromStdString(all["verdict"].get<std::string>()), TEcodesignUtils(*b).VerdictText());
+}
+
+// --- one unit, two doors -------------------------------------------------------------------------
+
+// Answers every question of a calculation as solvo-cli's defaults do: the first fan of each
+// choice, OK to each message; keeps the messages' texts.
+class TCalculationAnswers : public QObject {
+public:
+  TCalculationAnswers() {
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+      QWidget *modal = QApplication::activeModalWidget();
+      if (!modal || modal == FLast || modal->inherits("TfmProgress")) return;
+      FLast = modal;
+      if (modal->objectName() == "TfmSelectMotor") {
+        for (QTreeWidget *list : modal->findChildren<QTreeWidget *>())
+          if (list->isVisible() && list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
+        modal->findChild<QPushButton *>("btnOK")->click();
+        return;
+      }
+      if (auto *box = qobject_cast<QMessageBox *>(modal)) Texts << box->text();
+      for (QAbstractButton *b : modal->findChildren<QAbstractButton *>())
+        if (b->text().remove('&') == Tr("OK")) return b->click();
+      modal->close();
+    });
+    FTimer.start(20);
+  }
+  QStringList Texts;
+
+private:
+  QTimer FTimer;
+  QPointer<QWidget> FLast;
+};
+
+// Every stored row of a unit, without what tells two files apart (keys, names, dates, the
+// number of saves).
+QStringList StoredUnit(const QString &file, const QString &unit) {
+  QStringList rows;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "stored-unit");
+    db.setDatabaseName(file);
+    EXPECT_TRUE(db.open()) << file.toStdString();
+    QSqlQuery q(db);
+    q.prepare("select AGG_ID from AGG where AGG_NAME = ?");
+    q.addBindValue(unit);
+    EXPECT_TRUE(q.exec() && q.next());
+    const int aggId = q.value(0).toInt();
+    const QStringList apart = {"AGG_ID", "PROJ_ID", "AGG_NAME", "AGG_CHANGE", "CRE_DATE", "MOD_DATE", "USE_DATE"};
+    for (const QString &table : db.tables()) {
+      QSqlQuery info(db);
+      info.exec("pragma table_info(" + table + ")");
+      QStringList columns;
+      bool perUnit = false;
+      while (info.next()) {
+        const QString name = info.value(1).toString();
+        perUnit |= name == "AGG_ID";
+        if (info.value(5).toInt() == 0 && !apart.contains(name)) columns << name;
+      }
+      if (!perUnit || columns.isEmpty()) continue;
+      QSqlQuery all(db);
+      all.prepare("select " + columns.join(',') + " from " + table + " where AGG_ID = ? order by rowid");
+      all.addBindValue(aggId);
+      EXPECT_TRUE(all.exec()) << table.toStdString();
+      while (all.next()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+          values << columns[i] + "=" + (all.value(i).isNull() ? "null" : all.value(i).toString());
+        rows << table + ": " + values.join(' ');
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase("stored-unit");
+  return rows;
+}
+
+TResultLike RunTool(const QStringList &args) {
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+  env.insert("LANGUAGE", "sv");
+  cli.setProcessEnvironment(env);
+  cli.start(SOLVO_CLI, QStringList{"--home", Paths::HomeFolder()} + args);
+  EXPECT_TRUE(cli.waitForFinished(120000));
+  return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardError())};
+}
+
+// A change as solvo-cli's KEY=VALUE; the window makes it through the control a person uses.
+void ChangeInWindow(TfMain *w, const QString &key, const QString &value) {
+  QTabWidget *tabs = Child<QTabWidget>(w, "pgcMain");
+  const auto onTab = [&](const char *tab) {
+    tabs->setCurrentWidget(Child<QWidget>(w, tab));
+    ASSERT_EQ(tabs->currentWidget()->objectName(), tab);
+  };
+  static const std::map<QString, const char *> fields = {{"flow_sa", "edValueFLOW_SA"},
+                                                         {"flow_ea", "edValueFLOW_EA"},
+                                                         {"press_sa", "edValueEXT_PRESS_SA"},
+                                                         {"press_ea", "edValueEXT_PRESS_EA"}};
+  static const std::map<QString, const char *> lists = {
+      {"heater", "cbValueHEATER_TYPE_ID"}, {"delivery", "cbValueDEV_ID"}, {"vvx", "cbValueVVX_TYPE"}};
+  if (fields.count(key)) {
+    onTab("tsConfig");
+    Enter(w, fields.at(key), key.startsWith("flow") ? FormatFlow(value.toDouble()) : value);
+  } else if (lists.count(key)) {
+    onTab("tsConfig");
+    Choose(w, lists.at(key), value.toInt());
+  } else if (key == "insp_side") {
+    onTab("tsConfig");
+    Choose(w, "cbValueINSP_SIDE", value == "left" ? sLeft : sRight);
+  } else if (key.startsWith("heater.") || key.startsWith("dim.")) {
+    onTab("tsTechData");
+    const QString name = "edValue" + key.section('.', 1);
+    QLineEdit *edit = Child<QLineEdit>(w, name.toLatin1().constData());
+    ASSERT_TRUE(edit && edit->isEnabled()) << key.toStdString();
+    Enter(w, name.toLatin1().constData(), value);
+  } else {
+    FAIL() << "no control for " << key.toStdString();
+  }
+}
+
+// The same changes through the window and through solvo-cli, for units of each kind, end in the
+// same stored inputs and results, row for row.
+TEST_F(MainWindow, TheWindowAndSolvoCliStoreTheSameUnit) {
+  struct TCase {
+    const char *Name;
+    QStringList Changes;
+  } cases[] = {
+      {"electric 550", {"flow_sa=0.55", "flow_ea=0.5", "press_sa=180", "press_ea=160", "heater=3", "heater.TGU=19"}},
+      {"water, unbalanced", {"flow_sa=0.9", "flow_ea=0.7", "press_sa=250", "press_ea=200", "heater=2", "heater.TGU=20"}},
+      {"no heater, top, left", {"flow_sa=0.4", "flow_ea=0.4", "delivery=7", "insp_side=left", "heater=1", "vvx=5"}},
+      {"large", {"flow_sa=1.6", "flow_ea=1.5", "press_sa=300", "press_ea=250", "vvx=2"}},
+      {"small electric", {"flow_sa=0.15", "flow_ea=0.12", "press_sa=100", "press_ea=90", "heater=3"}},
+      {"design temperatures",
+       {"flow_sa=0.5", "flow_ea=0.5", "press_sa=200", "press_ea=200", "dim.VTGDIM=-22", "dim.VTGF=22", "heater=2"}},
+  };
+  ASSERT_EQ(RunTool({"project", "new", "Verktyg"}).Code, 0);
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString unit = QString("LB %1").arg(++n);
+    // Through solvo-cli.
+    ASSERT_EQ(RunTool({"agg", "new", "Verktyg", unit}).Code, 0);
+    const TResultLike set = RunTool(QStringList{"agg", "set", "Verktyg", unit} + c.Changes);
+    ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+    const TResultLike calc = RunTool({"agg", "calc", "Verktyg", unit, "--fan-sa", "1", "--fan-ea", "1"});
+    ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
+    // Through the window.
+    Projects::SelectProject("Hus");
+    const int id = Projects::NewAggregate(unit);
+    auto w = Open(id, 2, unit);
+    for (const QString &change : c.Changes) ChangeInWindow(w.get(), change.section('=', 0, 0), change.section('=', 1));
+    {
+      TCalculationAnswers answers;
+      QTabWidget *tabs = Child<QTabWidget>(w.get(), "pgcMain");
+      tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsTechData"));
+      QTest::mouseClick(Child<QPushButton>(w.get(), "btnCalc"), Qt::LeftButton);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Texts.size() == 1 && !QApplication::activeModalWidget(); }, 20000));
+      EXPECT_TRUE(w->CalcHasBeenDone());
+    }
+    w->findChild<QAction *>("actSave")->trigger();
+    EXPECT_FALSE(w->NeedsRecalc());
+    EXPECT_TRUE(w->close());
+    w.reset();
+    const QString user = Paths::HomeFolder() + "/Data/User/";
+    const QStringList byWindow = StoredUnit(user + "Hus.fdb", unit);
+    const QStringList byTool = StoredUnit(user + "Verktyg.fdb", unit);
+    // Inputs and results both: the unit's SFP is there, with the digest of what it came from.
+    EXPECT_EQ(byWindow.filter(QRegularExpression("^CALC_AGG: .*SFPV=[0-9.]*[1-9]")).size(), 1) << byWindow.join('\n').toStdString();
+    EXPECT_EQ(byWindow.filter(QRegularExpression("^AGG: .*AGG_CALC_DIGEST=[0-9a-f]{64}")).size(), 1);
+    EXPECT_EQ(byWindow.join('\n').toStdString(), byTool.join('\n').toStdString());
+  }
 }
 
 } // namespace

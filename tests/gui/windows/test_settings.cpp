@@ -161,6 +161,11 @@ TEST_F(Settings, FeaturesOffHaveNoTabAndNoDefaults) {
     EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(Child<QWidget>(d, "tsEnergy"))));
     EXPECT_EQ(Child<QLineEdit>(d, "edValueRK")->text(), "9");
     EXPECT_EQ(Child<QLabel>(d, "lbNameRK")->text(), "Kalkylränta: ");
+    // What was never stored shows what a new unit gets; energy and LCC one price, one climate.
+    EXPECT_EQ(Child<QLineEdit>(d, "edValueTB")->text(), "20");
+    EXPECT_FALSE(Child<QLineEdit>(d, "edValueEPRIS")->text().isEmpty());
+    EXPECT_EQ(Child<QLineEdit>(d, "edValuePEE")->text(), Child<QLineEdit>(d, "edValueEPRIS")->text());
+    EXPECT_EQ(Child<QLineEdit>(d, "edValueTM")->text(), Child<QLineEdit>(d, "edValueMTEMP")->text());
     Type(d, "edValueRK", "6");
     Child<QRadioButton>(d, "rbDRIFT_V")->setChecked(true);
     Child<QComboBox>(d, "cbTGUF")->setCurrentIndex(1);
