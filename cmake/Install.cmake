@@ -13,7 +13,9 @@ endif()
 # The build's program folder, without what runs leave in it (projects, logs).
 install(DIRECTORY ${SOLVO_BIN}/Data DESTINATION ${SOLVO_SHARE}
         PATTERN User EXCLUDE PATTERN "*.log" EXCLUDE)
-install(DIRECTORY ${SOLVO_BIN}/Resources ${SOLVO_BIN}/locale DESTINATION ${SOLVO_SHARE})
+# The user guide (HTML made from docs/guide, its pictures, the sample price list) lies in the
+# program folder, where the programs open it; the pictures' developer note stays behind.
+install(DIRECTORY ${SOLVO_BIN}/Resources ${SOLVO_BIN}/locale ${SOLVO_BIN}/Guide DESTINATION ${SOLVO_SHARE})
 
 # Desktop entry, metadata, project-file type, icons.
 install(FILES ${SOLVO_PACKAGING}/se.solvo.designer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -56,15 +58,12 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${SOLVO_PACKAGING}/solvo-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME solvo-cli)
 
-# Package documents: copyright, changelog, the user guide.
+# Package documents: copyright, changelog.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   COMMAND ${GZIP} -9nc ${SOLVO_PACKAGING}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
   DEPENDS ${SOLVO_PACKAGING}/changelog)
 add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${SOLVO_PACKAGING}/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${SOLVO_DOC})
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/guide)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide DESTINATION ${SOLVO_DOC})
-endif()
 
 # The Debian package. dpkg-shlibdeps finds the libraries the programs link; the Qt plug-ins
 # they load at run time (SQLite driver, platform, SVG icons and images) are named here.

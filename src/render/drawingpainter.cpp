@@ -76,7 +76,7 @@ void PaintDrawing(const TDrawingPicture &picture, QPainter &p) {
     case TDrawItemKind::Symbol: {
       auto &renderer = symbols[item.File];
       if (!renderer) renderer = std::make_unique<QSvgRenderer>(item.File);
-      if (!renderer->isValid()) throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, QString()}));
+      if (!renderer->isValid()) throw EError(CannotReadPicture(item.File, Tr(NotAPictureText)));
       renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
       const QRectF &d = item.Dest;
       p.save();

@@ -1,5 +1,9 @@
 #include "reportpainter.h"
+<<<<<<< HEAD
 #include "svgpicture.h"
+=======
+#include "sys/systemerror.h"
+>>>>>>> citizen
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -391,7 +395,7 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
   if (doc.Reports.empty()) throw EError(Tr("Ingen rapport vald."));
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
   {
     QPdfWriter writer(&file);
     writer.setResolution(600);
@@ -400,5 +404,5 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
     PaintReportDocument(doc, writer);
   }
   if (file.error() != QFileDevice::NoError || !file.commit())
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
 }

@@ -1,4 +1,5 @@
 #include "reportrtfwriter.h"
+#include "sys/systemerror.h"
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -203,8 +204,8 @@ QByteArray ReportDocumentRtf(const TReportDocument &all) {
 void WriteReportRtf(const TReportDocument &doc, const QString &path) {
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
   const QByteArray bytes = ReportDocumentRtf(doc);
   if (file.write(bytes) != bytes.size() || !file.commit())
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
 }

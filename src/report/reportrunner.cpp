@@ -1,4 +1,5 @@
 #include "reportrunner.h"
+#include "sys/systemerror.h"
 
 #include "data/datamodule.h"
 #include "model/aggregate.h"
@@ -39,7 +40,7 @@ QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront 
   switch (data.OutMeth) {
   case omPreview: {
     QTemporaryFile file(GetTempFolder() + "SolvoPreview_XXXXXX.pdf");
-    if (!file.open()) throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {file.fileName(), file.errorString()}));
+    if (!file.open()) throw EError(CannotWriteFile(file.fileName(), file.errorString()));
     file.close();
     WriteReportPdf(doc, file.fileName());
     front.ShowPreview(file.fileName(), doc);

@@ -1,4 +1,5 @@
 #include "reporttextwriter.h"
+#include "sys/systemerror.h"
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -234,8 +235,8 @@ QString ReportDocumentText(const TReportDocument &all) {
 void WriteReportText(const TReportDocument &doc, const QString &path) {
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
   const QByteArray bytes = ReportDocumentText(doc).toUtf8();
   if (file.write(bytes) != bytes.size() || !file.commit())
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {path, file.errorString()}));
+    throw EError(CannotWriteFile(path, file.errorString()));
 }

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -95,6 +96,34 @@ TEST_F(Cli, ProjectAndAggregateLifeCycle) {
   EXPECT_EQ(Rows("Nytt namn", "select PROJ_NAME from PROJ"), QStringList{"Nytt namn"});
   EXPECT_EQ(Run({"project", "delete", "Nytt namn"}).Code, 0);
   EXPECT_FALSE(QFile::exists(ProjectFile("Nytt namn")));
+}
+
+// The sample project: three units of different sizes and heaters, each calculated with its
+// verdict and saved, named in the interface language; a second one of the name is refused.
+TEST_F(Cli, SampleProjectIsMadeCalculated) {
+  const TResult made = Run({"project", "sample"});
+  ASSERT_EQ(made.Code, 0) << made.Err.toStdString();
+  EXPECT_EQ(made.Out, "Exempelprojekt\n");
+  EXPECT_EQ(Run({"agg", "list", "Exempelprojekt"}).Out, "LA 01\tQVA\nLA 02\tQVA\nLA 03\tQVA\n");
+  QStringList sizes, heaters;
+  for (const QString unit : {"LA 01", "LA 02", "LA 03"}) {
+    // Calculated already: show --json reports the results as current without a new calculation.
+    const TResult show = Run({"agg", "show", "Exempelprojekt", unit, "--json"});
+    ASSERT_EQ(show.Code, 0) << show.Err.toStdString();
+    const nlohmann::json j = nlohmann::json::parse(show.Out.toStdString());
+    EXPECT_TRUE(j.value("results_current", false)) << unit.toStdString();
+    sizes << QString::fromStdString(j["choices"]["size"].get<std::string>());
+    heaters << QString::number(j["choices"]["heater"].get<int>());
+  }
+  EXPECT_EQ(sizes.size(), 3);
+  EXPECT_EQ(QSet<QString>(sizes.begin(), sizes.end()).size(), 3) << sizes.join(' ').toStdString();
+  EXPECT_EQ(heaters, (QStringList{"3", "2", "1"}));
+  const TResult again = Run({"project", "sample"});
+  EXPECT_EQ(again.Code, 1);
+  EXPECT_TRUE(again.Err.contains("Ett projekt med samma namn finns redan.")) << again.Err.toStdString();
+  const TResult english = Run({"--lang", "en", "project", "sample"});
+  EXPECT_EQ(english.Out, "Sample project\n") << english.Err.toStdString();
+  EXPECT_EQ(Run({"project", "sample", "Prov"}).Out, "Prov\n");
 }
 
 TEST_F(Cli, BadInputGetsAClearErrorAndTouchesNothing) {

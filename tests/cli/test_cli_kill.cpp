@@ -3,7 +3,9 @@
 // leaves it, never mixed, and no change reported as saved is lost.
 // SOLVO_KILL_ROUNDS sets the kills per command (a long run: several hundred).
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,8 +18,21 @@
 #include <QThread>
 #include <map>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
+
+// Makes a file or folder (with what it holds) look two minutes old.
+void Age(const QString &path) {
+  if (QFileInfo(path).isDir()) {
+    const QDir dir(path);
+    for (const QString &f : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) Age(dir.filePath(f));
+  }
+  const timespec when{QDateTime::currentSecsSinceEpoch() - 120, 0};
+  const timespec times[2] = {when, when};
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
 
 struct TResult {
   int Code = -1;
@@ -79,6 +94,9 @@ protected:
 
   QString Folder() { return Home.path() + "/Data/User/"; }
 
+  // Half-built projects in the project folder (hidden files).
+  QFileInfoList Leftovers() { return QDir(Folder()).entryInfoList({".bygg-*"}, QDir::Files | QDir::Hidden); }
+
   // The projects every round starts from: P with A (flows and a free row) and a new B; E empty.
   void MakeBase() {
     ASSERT_EQ(Run({"project", "new", "P", "--user", "Eva"}).Code, 0);
@@ -125,7 +143,7 @@ TEST_F(CliKill, EveryFileIsOldOrNewWhereverTheCommandIsKilled) {
   const int rounds =
       qEnvironmentVariableIsSet("SOLVO_KILL_ROUNDS") ? qEnvironmentVariableIntValue("SOLVO_KILL_ROUNDS") : 4;
   QRandomGenerator random(20261215); // fixed seed: the same moments every run
-  int kills = 0, oldStates = 0, newStates = 0;
+  int kills = 0, oldStates = 0, newStates = 0, leftovers = 0;
   for (const TOperation &op : Operations) {
     RestoreBase();
     const std::map<QString, QString> before = State(op.Files);
@@ -148,6 +166,10 @@ TEST_F(CliKill, EveryFileIsOldOrNewWhereverTheCommandIsKilled) {
       p.kill();
       p.waitForFinished(60000);
       ++kills;
+      // A half-built project has the project files' mode from the start: never world-readable.
+      for (const QFileInfo &left : Leftovers())
+        EXPECT_FALSE(left.permissions() & QFile::ReadOther) << left.fileName().toStdString();
+      leftovers += Leftovers().size();
       for (const QString &f : op.Files) {
         const QString now = Dump(Folder() + f + ".fdb");
         const bool isOld = now == before.at(f), isNew = now == after.at(f);
@@ -158,12 +180,16 @@ TEST_F(CliKill, EveryFileIsOldOrNewWhereverTheCommandIsKilled) {
         newStates += isNew && !isOld;
       }
     }
-    // Whatever was killed, the project still works.
+    // Whatever was killed, the project still works, and the next start removes what the killed
+    // run left once it is a minute old.
+    for (const QFileInfo &left : Leftovers()) Age(left.absoluteFilePath());
     const QString project = QFile::exists(Folder() + "P.fdb") ? "P" : "R";
     const TResult list = Run({"agg", "list", project});
     EXPECT_EQ(list.Code, 0) << list.Err.toStdString();
+    EXPECT_EQ(Leftovers().size(), 0) << op.Args.join(' ').toStdString();
   }
-  std::printf("%d kills: %d files in the old state, %d in the new\n", kills, oldStates, newStates);
+  std::printf("%d kills: %d files in the old state, %d in the new; %d files left by killed runs\n", kills, oldStates,
+              newStates, leftovers);
 }
 
 // Two processes started together on one project.
@@ -261,6 +287,82 @@ TEST_F(CliKill, TwoWritersNeverBothSucceedWhileAChangeIsLost) {
 }
 
 } // namespace
+
+// What killed runs left (half-built projects with their journals, private and runtime folders
+// in the temporary folder) goes at the next start once it is a minute old and its process has
+// ended; what is newer, still in use, another name or an older version's file in use stays.
+TEST_F(CliKill, TheNextStartRemovesWhatAKilledRunLeft) {
+  ASSERT_EQ(Run({"project", "new", "P"}).Code, 0);
+  QTemporaryDir tmp;
+  QProcess gone;
+  gone.start("true");
+  gone.waitForFinished();
+  const QString dead = QString::number(gone.processId() ? gone.processId() : 999999);
+  const QString live = QString::number(QCoreApplication::applicationPid());
+  auto make = [](const QString &path, bool folder) {
+    if (folder) return QDir().mkpath(path) && QFile(path + "/~db").open(QIODevice::WriteOnly);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+  };
+  struct TEntry {
+    QString Path;
+    bool Folder, Old, Stays;
+  };
+  const std::vector<TEntry> entries = {
+      {Folder() + ".bygg-" + dead + "-aB3xYz.tmp", false, true, false},
+      {Folder() + ".bygg-" + dead + "-aB3xYz.tmp-journal", false, true, false},
+      {Folder() + ".bygg-Qw12Er.tmp", false, true, false},          // an older version's name
+      {Folder() + ".bygg-" + dead + "-nEw123.tmp", false, false, true}, // not yet a minute old
+      {Folder() + ".bygg-" + live + "-LiVe12.tmp", false, true, true},  // its process still runs
+      {tmp.path() + "/solvo-" + dead + "-Kx81pQ", true, true, false},
+      {tmp.path() + "/solvo-runtime-" + dead + "-Ru7nT1", true, true, false},
+      {tmp.path() + "/solvo-runtime-Ab12Cd", true, true, true}, // an older version's, not empty
+      {tmp.path() + "/solvo-notes.txt", false, true, true},     // someone else's name
+  };
+  for (const TEntry &e : entries) {
+    ASSERT_TRUE(make(e.Path, e.Folder)) << e.Path.toStdString();
+    if (e.Old) Age(e.Path);
+  }
+  QProcessEnvironment env = Environment();
+  env.insert("TMPDIR", tmp.path());
+  env.remove("XDG_RUNTIME_DIR");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  // A command that paints makes a runtime folder of its own, and removes it at its end.
+  p.start(SOLVO_CLI, {"--home", Home.path(), "agg", "list", "P"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  for (const TEntry &e : entries) EXPECT_EQ(QFileInfo::exists(e.Path), e.Stays) << e.Path.toStdString();
+  p.start(SOLVO_CLI, {"--home", Home.path(), "agg", "hx", "P", "nope", "--out", tmp.path() + "/hx.svg"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(QDir(tmp.path()).entryList({"solvo-runtime-" + QString::number(p.processId()) + "-*"}, QDir::Dirs),
+            QStringList());
+}
+
+// The loser of two simultaneous "project new" of one name is told so, and nothing of its attempt
+// stays behind; a name of 100 000 characters is refused without being echoed.
+TEST_F(CliKill, TwoNewProjectsOfOneNameAndAnEndlessName) {
+  for (int round = 0; round < 3; ++round) {
+    const QString name = QString("Samma %1").arg(round);
+    const QStringList args = QStringList{"--home", Home.path(), "project", "new", name};
+    const auto [a, b] = Together(Environment(), args, args);
+    EXPECT_EQ((a.Code == 0) + (b.Code == 0), 1) << a.Err.toStdString() << b.Err.toStdString();
+    const TResult &loser = a.Code == 0 ? b : a;
+    EXPECT_EQ(loser.Code, 1);
+    EXPECT_TRUE(loser.Err.contains("Ett projekt med samma namn finns redan.") ||
+                loser.Err.contains("Ett projekt med namnet " + name + " skapades nyss av ett annat program."))
+        << loser.Err.toStdString();
+    EXPECT_EQ(Leftovers().size(), 0);
+  }
+  const QString endless(100000, QChar('x'));
+  for (const QStringList &args : {QStringList{"project", "new", endless}, QStringList{"project", "rename", endless, "Y"},
+                                  QStringList{"agg", "new", "Samma 0", endless}, QStringList{"agg", "list", endless}}) {
+    const TResult r = Run(args);
+    EXPECT_EQ(r.Code, 1) << args.first().toStdString() << " " << args.at(1).toStdString();
+    EXPECT_LT(r.Err.size(), 300) << r.Err.left(300).toStdString();
+    EXPECT_FALSE(r.Err.trimmed().isEmpty());
+  }
+}
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);

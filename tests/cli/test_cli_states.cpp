@@ -105,7 +105,7 @@ TEST_F(CliStates, Refusals) {
       {{"agg", "hx", "P", "A"}, 2, "--out"},
       {{"agg", "hx", "P", "A", "--out", dir + "/chart.png"}, 2, ".svg"},
       {{"agg", "hx", "P", "A", "--out", dir + "/no/such/chart.svg"}, 1, "finns inte"},
-      {{"agg", "states", "P", "A", "--pdf"}, 2, "unexpected"},
+      {{"agg", "states", "P", "A", "--pdf"}, 2, "unknown option: --pdf"},
       {{"agg", "states", "P", "Nobody"}, 1, "finns inte"},
   };
   for (const Case &c : cases) {

@@ -247,6 +247,23 @@ TEST(PriceImport, LibreOfficeListImportsAsTheRulesSay) {
   EXPECT_FALSE(IsPriceListValid(QDate(2100, 1, 1)));
 }
 
+// The sample list shipped with the user guide reads back completely through the import: every
+// row of the product data's price list, the validity row a real date, nothing failed.
+TEST(PriceImport, TheShippedSampleListImportsCompletely) {
+  TSysDataCopy sys;
+  const QString sample = Paths::SamplePriceListFile();
+  ASSERT_TRUE(QFileInfo::exists(sample)) << sample.toStdString();
+  const QVariant before = sys.Price("QVA-550");
+  sys.Sql("update price_list set prod_pris = null");
+  TRecordingFeedback feedback;
+  const TPriceImportResult r = ImportPriceList(sample, feedback);
+  EXPECT_EQ(r.Failed, 0) << r.FailureLines.join('\n').toStdString();
+  EXPECT_GT(r.Updated, 100);
+  EXPECT_EQ(sys.Price("QVA-550"), before);
+  EXPECT_EQ(sys.Column("GILTIG-TOM", "prod_text").toString(), "2027-12-31");
+  EXPECT_EQ(sys.Column("QVA-110", "prod_text").toString(), "QVA 110 grundpaket: hölje, EC-fläktar och styrsystem");
+}
+
 namespace {
 
 QString Cell(const QString &ref, const QString &inner, const QString &attributes = QString()) {

@@ -3,7 +3,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+class TCommandArgs;
+
 namespace CatalogueCommands {
-// "catalogue ..." with the words after "catalogue"; returns the exit status.
-int Run(QStringList &args, QTextStream &out);
+// "catalogue export"; returns the exit status.
+int Run(const TCommandArgs &args, QTextStream &out);
 } // namespace CatalogueCommands

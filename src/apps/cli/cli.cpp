@@ -1,5 +1,7 @@
 #include "cli.h"
+#include "sys/sysfunc.h"
 #include "clihelp.h"
+#include "cliargs.h"
 #include "aggcommands.h"
 #include "cataloguecommands.h"
 #include "drawcommands.h"
@@ -10,6 +12,7 @@
 #include "sys/config.h"
 #include "project/projects.h"
 #include "session/designsession.h"
+#include "session/sampleproject.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -38,25 +41,6 @@ private:
   QTextStream &FErr;
 };
 
-QString TakeFirst(QStringList &args, const char *what) {
-  if (args.isEmpty()) throw EUsage{QString("missing %1").arg(what)};
-  return args.takeFirst();
-}
-
-// Takes "--name VALUE" out of the arguments; `def` when it is not there.
-QString TakeOption(QStringList &args, const QString &name, const QString &def = QString()) {
-  const qsizetype i = args.indexOf(name);
-  if (i < 0) return def;
-  if (i + 1 >= args.size()) throw EUsage{QString("%1 needs a value").arg(name)};
-  const QString value = args.at(i + 1);
-  args.remove(i, 2);
-  return value;
-}
-
-void NoMoreArguments(const QStringList &args) {
-  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
-}
-
 TAggregateRec AggregateByName(const QString &project, const QString &name) {
   Projects::SelectProject(project);
   return Projects::FindAggregateByName(1, name, project);
@@ -66,7 +50,7 @@ TAggregateRec AggregateByName(const QString &project, const QString &name) {
 void SelectForWriting(const QString &project) { Projects::SelectProjectForWriting(project); }
 
 void RequireProject(const QString &name) {
-  if (!Projects::ProjectExists(name)) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+  if (!Projects::ProjectExists(name)) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(name)}));
 }
 
 } // namespace
@@ -84,27 +68,26 @@ int TCli::Usage(const QString &problem) {
   return ecUsage;
 }
 
-int TCli::Run(QStringList args) {
+int TCli::Run(QStringList words) {
   try {
-    const QString home = TakeOption(args, "--home");
-    const QString lang = TakeOption(args, "--lang");
-    const bool debug = args.removeAll("--debug") > 0;
-    const bool noLog = args.removeAll("--no-log") > 0;
-    const QString features = TakeOption(args, "--features");
-    if (args.isEmpty()) return Usage();
-    if (args.first() == "--help" || args.first() == "-h") {
+    const TGlobalArgs global = ParseGlobalArgs(words);
+    const QString &home = global.Home, &lang = global.Lang, &features = global.Features;
+    const bool debug = global.Debug, noLog = global.NoLog;
+    QStringList args = global.Rest;
+    if (global.Help) {
       FOut << UsageText();
       return ecOk;
     }
     // The manual page is written from the same table as the help (the build makes solvo-cli.1).
-    if (args.first() == "--man") {
+    if (global.Man) {
       FOut << ManualPage();
       return ecOk;
     }
-    if (args.first() == "--version") {
+    if (global.Version) {
       FOut << "solvo-cli (" << TConfig::GetApplicationName() << ") " << TConfig::GetApplicationVersion() << "\n";
       return ecOk;
     }
+    if (args.isEmpty()) return Usage();
     if (!lang.isEmpty() && IndexOfLanguage(lang) < 0) return Usage("unknown language: " + lang);
     if (!home.isEmpty()) Paths::SetHomeFolder(home);
 
@@ -136,17 +119,29 @@ int TCli::Run(QStringList args) {
         }
         return Usage("unknown command: " + args.mid(0, 2).join(' '));
       }
-      const QString command = args.takeFirst();
-      if (command == "project")
-        rc = Project(args);
-      else if (command == "agg")
-        rc = Agg(args);
-      else if (command == "prices")
-        rc = PriceCommands::Run(args, FOut, FErr);
-      else if (command == "catalogue")
-        rc = CatalogueCommands::Run(args, FOut);
-      else
-        rc = Usage("unknown command: " + command);
+      // Every command is a line of the table: its words are read against it.
+      const QString group = args.takeFirst();
+      if (group != "project" && group != "agg" && group != "prices" && group != "catalogue") {
+        rc = Usage("unknown command: " + group);
+      } else if (args.isEmpty()) {
+        rc = Usage("missing " + group + " command");
+      } else {
+        const QString verb = args.takeFirst();
+        const TCommandHelp *command = FindCommand(group, verb);
+        if (!command) {
+          rc = Usage(QString("unknown %1 command: %2").arg(group, verb));
+        } else {
+          const TCommandArgs parsed(*command, args);
+          if (group == "project")
+            rc = Project(verb, parsed);
+          else if (group == "agg")
+            rc = Agg(verb, parsed);
+          else if (group == "prices")
+            rc = PriceCommands::Run(verb, parsed, FOut, FErr);
+          else
+            rc = CatalogueCommands::Run(parsed, FOut);
+        }
+      }
     } catch (...) {
       ShutdownCore();
       throw;
@@ -167,68 +162,50 @@ int TCli::Run(QStringList args) {
   }
 }
 
-int TCli::Project(QStringList &args) {
-  const QString verb = TakeFirst(args, "project command");
+int TCli::Project(const QString &verb, const TCommandArgs &args) {
+  const QString name = args.Positional(0);
   if (verb == "new") {
-    const QString user = TakeOption(args, "--user");
-    const QString name = TakeFirst(args, "project name");
-    NoMoreArguments(args);
-    Projects::CreateProject(name, user);
+    Projects::CreateProject(name, args.Value("--user"));
+  } else if (verb == "sample") {
+    TConsoleNotices notices(FErr);
+    FOut << MakeSampleProject(name, notices) << '\n';
   } else if (verb == "list") {
-    NoMoreArguments(args);
     for (const TProjectRec &p : Projects::ListProjects())
       FOut << p.PROJ_NAME << '\t' << p.CRE_DATE.toString("yyyy-MM-dd") << '\n';
   } else if (verb == "rename") {
-    const QString oldName = TakeFirst(args, "project name");
-    const QString newName = TakeFirst(args, "new project name");
-    NoMoreArguments(args);
-    RequireProject(oldName);
-    Projects::RenameProject(oldName, newName);
+    RequireProject(name);
+    Projects::RenameProject(name, args.Positional(1));
   } else if (verb == "delete") {
-    const QString name = TakeFirst(args, "project name");
-    NoMoreArguments(args);
     RequireProject(name);
     Projects::DeleteProject(name);
   } else if (verb == "ifc") {
-    const QString name = TakeFirst(args, "project name");
     RequireProject(name);
     return DrawCommands::ProjectIfc(name, args, FOut, FErr);
-  } else if (verb == "calc" || verb == "report") {
-    const QString name = TakeFirst(args, "project name");
+  } else if (verb == "calc") {
     RequireProject(name);
-    return verb == "calc" ? ReportCommands::ProjectCalc(name, args, FOut, FErr)
-                          : ReportCommands::ProjectReport(name, args, FOut, FErr);
-  } else {
-    return Usage("unknown project command: " + verb);
+    return ReportCommands::ProjectCalc(name, args, FOut, FErr);
+  } else if (verb == "report") {
+    RequireProject(name);
+    return ReportCommands::ProjectReport(name, args, FOut, FErr);
   }
   return ecOk;
 }
 
-int TCli::Agg(QStringList &args) {
-  const QString verb = TakeFirst(args, "agg command");
+int TCli::Agg(const QString &verb, const TCommandArgs &args) {
+  const QString project = args.Positional(0), name = args.Positional(1);
   if (verb == "new") {
-    const QString series = TakeOption(args, "--series");
-    const QString desc = TakeOption(args, "--desc");
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
     int serieId = CompactSeries;
-    if (!series.isEmpty()) {
+    if (args.IsSet("--series")) {
       bool ok = false;
-      serieId = series.toInt(&ok);
-      if (!ok) throw EError(Format(Tr("Serien %s finns inte."), {series}));
+      serieId = args.Value("--series").toInt(&ok);
+      if (!ok) throw EError(Format(Tr("Serien %s finns inte."), {args.Value("--series")}));
     }
-    TDesignSession::Create(project, name, serieId, desc);
+    TDesignSession::Create(project, name, serieId, args.Value("--desc"));
   } else if (verb == "list") {
-    const QString project = TakeFirst(args, "project name");
-    NoMoreArguments(args);
     RequireProject(project);
     Projects::SelectProject(project);
     for (const TAggregateRec &a : Projects::ListAggregates()) FOut << a.AGG_NAME << '\t' << a.AGG_SERIE << '\n';
   } else if (verb == "copy") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
     RequireProject(project);
     SelectForWriting(project);
     const TAggregateRec agg = AggregateByName(project, name);
@@ -236,75 +213,44 @@ int TCli::Agg(QStringList &args) {
     Projects::CopyAggregate(agg, &copyName);
     FOut << copyName << '\n';
   } else if (verb == "rename") {
-    const QString desc = TakeOption(args, "--desc");
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    const QString newName = TakeFirst(args, "new aggregate name");
-    NoMoreArguments(args);
     RequireProject(project);
     SelectForWriting(project);
-    Projects::RenameAggregate(AggregateByName(project, name).AGG_ID, newName, desc);
+    Projects::RenameAggregate(AggregateByName(project, name).AGG_ID, args.Positional(2), args.Value("--desc"));
   } else if (verb == "delete") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
     RequireProject(project);
     SelectForWriting(project);
     Projects::DeleteAggregate(AggregateByName(project, name).AGG_ID);
   } else if (verb == "set") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    if (args.isEmpty()) throw EUsage{"missing KEY=VALUE"};
-    AggCommands::Set(*TDesignSession::Open(project, name), args);
+    AggCommands::Set(*TDesignSession::Open(project, name), args.Positional().mid(2));
   } else if (verb == "calc") {
-    const bool asJson = args.removeAll("--json") > 0;
     auto row = [&](const char *option) {
-      const QString text = TakeOption(args, option, "0");
+      if (!args.IsSet(option)) return 0;
       bool ok = false;
-      const int n = text.toInt(&ok);
+      const int n = args.Value(option).toInt(&ok);
       if (!ok || n < 0) throw EUsage{QString("%1 needs a row number from 1").arg(option)};
       return n;
     };
     const int fanSa = row("--fan-sa"), fanEa = row("--fan-ea");
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
-    AggCommands::Calc(*TDesignSession::Open(project, name), asJson, Debug().IsDebugMode(), fanSa, fanEa, FOut, FErr);
+    AggCommands::Calc(*TDesignSession::Open(project, name), args.IsSet("--json"), Debug().IsDebugMode(), fanSa, fanEa,
+                      FOut, FErr);
   } else if (verb == "drawing" || verb == "dxf" || verb == "view" || verb == "ifc") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
     const auto session = TDesignSession::Open(project, name);
     if (verb == "view") return DrawCommands::View(*session, args, FOut);
     if (verb == "ifc") return DrawCommands::Ifc(*session, args, FOut);
     return verb == "drawing" ? DrawCommands::Drawing(*session, args, FOut) : DrawCommands::Dxf(*session, args, FOut);
   } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {
-    const bool asJson = args.removeAll("--json") > 0;
-    const bool prices = verb == "matspec" && args.removeAll("--prices") > 0;
-    const QString chart = verb == "matspec" ? QString() : TakeOption(args, "--chart");
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
     const auto session = TDesignSession::Open(project, name);
-    if (verb == "matspec") return PriceCommands::MatSpec(*session, prices, asJson, FOut);
-    if (verb == "energy") return EnergyCommands::Energy(*session, asJson, chart, FOut);
-    return EnergyCommands::Lcc(*session, asJson, chart, FOut);
+    const bool asJson = args.IsSet("--json");
+    if (verb == "matspec") return PriceCommands::MatSpec(*session, args.IsSet("--prices"), asJson, FOut);
+    if (verb == "energy") return EnergyCommands::Energy(*session, asJson, args.Value("--chart"), FOut);
+    return EnergyCommands::Lcc(*session, asJson, args.Value("--chart"), FOut);
   } else if (verb == "report") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
     return ReportCommands::AggReport(*TDesignSession::Open(project, name), args, FOut, FErr);
   } else if (verb == "states" || verb == "hx") {
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
     const auto session = TDesignSession::Open(project, name);
     return verb == "states" ? StateCommands::States(*session, args, FOut) : StateCommands::HxChart(*session, args, FOut);
   } else if (verb == "show") {
-    const bool asJson = args.removeAll("--json") > 0;
-    const QString project = TakeFirst(args, "project name");
-    const QString name = TakeFirst(args, "aggregate name");
-    NoMoreArguments(args);
-    AggCommands::Show(*TDesignSession::Open(project, name), asJson, FOut);
-  } else {
-    return Usage("unknown agg command: " + verb);
+    AggCommands::Show(*TDesignSession::Open(project, name), args.IsSet("--json"), FOut);
   }
   return ecOk;
 }

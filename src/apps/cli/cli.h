@@ -4,14 +4,16 @@
 #include <QStringList>
 #include <QTextStream>
 
+class TCommandArgs;
+
 class TCli {
 public:
   TCli(QTextStream &out, QTextStream &err) : FOut(out), FErr(err) {}
-  int Run(QStringList args);
+  int Run(QStringList words);
 
 private:
-  int Project(QStringList &args);
-  int Agg(QStringList &args);
+  int Project(const QString &verb, const TCommandArgs &args);
+  int Agg(const QString &verb, const TCommandArgs &args);
   int Usage(const QString &problem = QString());
 
   QTextStream &FOut;

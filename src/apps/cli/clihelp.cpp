@@ -107,6 +107,12 @@ QString Roff(const QString &text) {
 const std::vector<TCommandHelp> &CommandTable() {
   static const std::vector<TCommandHelp> table = {
       {"project", "new", "NAME", "creates a project file from the template", {{"--user USER", "the project's user"}}},
+      {"project",
+       "sample",
+       "[NAME]",
+       "makes the sample project: three units of different sizes and heaters, calculated and saved (named "
+       "\"Exempelprojekt\" in the interface language unless NAME is given); prints its name",
+       {}},
       {"project", "list", "", "one line per project: name, TAB, creation date (ISO)", {}},
       {"project", "rename", "OLD NEW", "renames a project, as the project browser does", {}},
       {"project", "delete", "NAME", "deletes a project file, as the project browser does", {}},
@@ -282,7 +288,9 @@ QString ManualPage() {
        "solvo\\-cli agg calc \"Kv. Eken\" \"LB 01\"\n"
        "solvo\\-cli agg report \"Kv. Eken\" \"LB 01\" \\-\\-reports all \\-\\-format pdf \\-\\-out LB01.pdf\n"
        "solvo\\-cli \\-\\-features price prices import prices.xlsx\n.fi\n";
-  m += ".SH SEE ALSO\n.BR solvo\\-designer (1),\nthe user guide in "
-       "\\fI/usr/share/doc/solvo\\-designer/\\fR.\n";
+  m += ".SH SEE ALSO\n.BR solvo\\-designer (1),\nthe user guide in Swedish and English, "
+       "\\fI/usr/share/solvo\\-designer/Guide/solvo\\-designer\\-sv.html\\fR and "
+       "\\fIsolvo\\-designer\\-en.html\\fR beside it (F1 in the desktop program opens it), with the "
+       "sample price list \\fIexempelprislista.xlsx\\fR.\n";
   return m;
 }

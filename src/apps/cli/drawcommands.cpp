@@ -1,6 +1,7 @@
 #include "drawcommands.h"
 
 #include "cli.h"
+#include "cliargs.h"
 #include "drawingpainter.h"
 #include "drawing/aggregatedrawing.h"
 #include "session/designsession.h"
@@ -36,25 +37,6 @@ QSize PngPixelSize(const TDrawingPicture &picture, double scale, double dpi) {
   return QSize(int(std::lround(picture.Width * perUnit)), int(std::lround(picture.Height * perUnit)));
 }
 
-QString TakeValue(QStringList &args, const QString &name) {
-  const qsizetype i = args.indexOf(name);
-  if (i < 0) return QString();
-  if (i + 1 >= args.size()) throw EUsage{QString("%1 needs a value").arg(name)};
-  const QString value = args.at(i + 1);
-  args.remove(i, 2);
-  return value;
-}
-
-QString TakeOut(QStringList &args) {
-  const QString out = TakeValue(args, "--out");
-  if (out.isEmpty()) throw EUsage{"missing --out FILE"};
-  return out;
-}
-
-void NoMoreArguments(const QStringList &args) {
-  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
-}
-
 // Opens the aggregate as the main window does and draws it, filling the 3D model.
 void DrawAggregate(TAggregateDrawing &drawing, double scale) {
   if (!drawing.GetDrawing(scale)) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
@@ -62,11 +44,10 @@ void DrawAggregate(TAggregateDrawing &drawing, double scale) {
 
 } // namespace
 
-int Drawing(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const QString path = TakeOut(args);
-  const QString scaleText = TakeValue(args, "--scale");
-  const QString dpiText = TakeValue(args, "--dpi");
-  NoMoreArguments(args);
+int Drawing(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
+  const QString scaleText = args.Value("--scale");
+  const QString dpiText = args.Value("--dpi");
   double scale = 0;
   if (!scaleText.isEmpty()) {
     bool ok = false;
@@ -106,9 +87,8 @@ int Drawing(TDesignSession &session, QStringList &args, QTextStream &out) {
   return ecOk;
 }
 
-int Dxf(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const QString path = TakeOut(args);
-  NoMoreArguments(args);
+int Dxf(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
   // The model comes from the layout; no drawing is needed.
   const TAggregateLayout layout = LayoutAggregate(session.Aggregate());
   if (!layout.Valid) throw EError(Tr("Aggregatet har ingen storlek och kan inte ritas."));
@@ -119,18 +99,16 @@ int Dxf(TDesignSession &session, QStringList &args, QTextStream &out) {
   return ecOk;
 }
 
-int Ifc(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const QString path = TakeOut(args);
-  NoMoreArguments(args);
+int Ifc(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
   if (QFileInfo(path).suffix().toLower() != "ifc") throw EUsage{"--out must name a .ifc file"};
   session.ExportIfc(path);
   out << path << Qt::endl;
   return ecOk;
 }
 
-int ProjectIfc(const QString &project, QStringList &args, QTextStream &out, QTextStream &err) {
-  const QString folder = TakeOut(args);
-  NoMoreArguments(args);
+int ProjectIfc(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
+  const QString folder = args.Required("--out");
   const QStringList units = ProjectUnitNames(project);
   if (!QDir().mkpath(folder)) throw EError(Format(Tr("Mappen %s finns inte."), {folder}));
   int refused = 0;
@@ -148,12 +126,11 @@ int ProjectIfc(const QString &project, QStringList &args, QTextStream &out, QTex
   return refused ? ecUserError : ecOk;
 }
 
-int View(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const QString path = TakeOut(args);
-  const QString rotXText = TakeValue(args, "--rot-x");
-  const QString rotYText = TakeValue(args, "--rot-y");
-  const QString sizeText = TakeValue(args, "--size");
-  NoMoreArguments(args);
+int View(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
+  const QString rotXText = args.Value("--rot-x");
+  const QString rotYText = args.Value("--rot-y");
+  const QString sizeText = args.Value("--size");
   if (QFileInfo(path).suffix().toLower() != "png") throw EUsage{"--out must name a .png file"};
   auto angle = [](const QString &text, const char *option) {
     if (text.isEmpty()) return 0.0;

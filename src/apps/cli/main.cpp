@@ -1,4 +1,6 @@
 #include "cli.h"
+#include "cliargs.h"
+#include "sys/sysfunc.h"
 #ifdef SOLVO_WITH_CHARTS
 #include "chartwriter.h"
 #include <QApplication>
@@ -16,23 +18,18 @@ namespace {
 // The rest needs no font, platform plugin or graphics library: a core application starts it.
 bool CommandPaints(int argc, char *argv[]) {
   QStringList words;
-  for (int i = 1; i < argc; ++i) {
-    const QString arg = QString::fromLocal8Bit(argv[i]);
-    if (arg == "--home" || arg == "--lang" || arg == "--features") {
-      ++i; // the option's value
-      continue;
-    }
-    if (arg == "--debug") continue;
-    words << arg;
-    if (words.size() == 2) break;
+  for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+  TGlobalArgs global;
+  try {
+    global = ParseGlobalArgs(words);
+  } catch (const EUsage &) {
+    return false; // only the usage message
   }
-  if (words.isEmpty()) return false;
-  const QString command = words.first();
-  if (command == "--version" || command == "--help" || command == "-h" || command == "prices" ||
-      command == "catalogue")
-    return false;
-  const QString verb = words.value(1);
-  if (command == "project") return verb == "calc" || verb == "report";
+  if (global.Help || global.Version || global.Man || global.Rest.isEmpty()) return false;
+  const QString command = global.Rest.first();
+  if (command == "prices" || command == "catalogue") return false;
+  const QString verb = global.Rest.value(1);
+  if (command == "project") return verb == "calc" || verb == "report" || verb == "ifc";
   if (command == "agg")
     return !(verb == "new" || verb == "list" || verb == "show" || verb == "set" || verb == "copy" ||
              verb == "rename" || verb == "delete");
@@ -64,7 +61,7 @@ int main(int argc, char *argv[]) {
   // exit.
   std::unique_ptr<QTemporaryDir> runtime;
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/solvo-runtime-XXXXXX");
+    runtime = std::make_unique<QTemporaryDir>(LeftoverTemplate(QDir::tempPath() + "/" + RuntimeFolderPrefix));
     if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
   }
 #ifdef SOLVO_WITH_CHARTS

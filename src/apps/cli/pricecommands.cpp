@@ -1,11 +1,13 @@
 #include "pricecommands.h"
 #include "cli.h"
+#include "cliargs.h"
 #include "session/designsession.h"
 #include "pricing/matspec.h"
 #include "pricing/pricelist.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QFileInfo>
@@ -50,36 +52,30 @@ QString PriceText(int price) {
 
 namespace PriceCommands {
 
-int Run(QStringList &args, QTextStream &out, QTextStream &err) {
-  if (args.isEmpty()) throw EUsage{"missing prices command"};
-  const QString verb = args.takeFirst();
+int Run(const QString &verb, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
   if (verb == "import") {
-    if (args.size() != 1) throw EUsage{"prices import needs one FILE.xlsx"};
     RequirePriceMode();
     TPriceFeedback feedback(out, err, false);
-    const TPriceImportResult r = ImportPriceList(QFileInfo(args.first()).absoluteFilePath(), feedback);
+    const TPriceImportResult r = ImportPriceList(QFileInfo(args.Positional(0)).absoluteFilePath(), feedback);
     for (const QString &line : r.FailureLines) err << line << Qt::endl;
     return ecOk;
   }
   if (verb == "clear") {
-    const bool yes = args.removeAll("--yes") > 0;
-    if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
-    TPriceFeedback feedback(out, err, yes);
+    TPriceFeedback feedback(out, err, args.IsSet("--yes"));
     if (ClearPriceList(false, feedback) == TClearResult::Declined)
       throw EError(Tr("Prislistan har inte tömts; bekräfta med --yes."));
     return ecOk;
   }
   if (verb == "lookup") {
-    if (args.size() != 1) throw EUsage{"prices lookup needs one CODE"};
+    const QString code = args.Positional(0);
     QString text;
-    const int price = TPriceLookup(true).LookupPrice(args.first(), &text);
+    const int price = TPriceLookup(true).LookupPrice(code, &text);
     if (price == PRICE_NOT_FOUND || price == NO_PRICE)
-      throw EError(Format(Tr("Koden %s finns inte i prislistan."), {args.first()}));
-    out << args.first() << '\t' << text << '\t' << PriceText(price) << Qt::endl;
+      throw EError(Format(Tr("Koden %s finns inte i prislistan."), {ShownName(code)}));
+    out << code << '\t' << text << '\t' << PriceText(price) << Qt::endl;
     return ecOk;
   }
   if (verb == "valid") {
-    if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
     const QString date = PriceListValidUntil();
     if (IsPriceListValid()) {
       out << Format(Tr("Prislistan gäller till och med %s."), {date}) << Qt::endl;

@@ -5,10 +5,11 @@
 #include <QTextStream>
 
 class TDesignSession;
+class TCommandArgs;
 
 namespace PriceCommands {
 // "prices ..." with the words after "prices"; returns the exit status.
-int Run(QStringList &args, QTextStream &out, QTextStream &err);
+int Run(const QString &verb, const TCommandArgs &args, QTextStream &out, QTextStream &err);
 // The rows of rep_mat as the material specification (with prices: the cost calculation).
 int MatSpec(TDesignSession &session, bool prices, bool json,
             QTextStream &out);

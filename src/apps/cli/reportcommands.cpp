@@ -1,6 +1,7 @@
 #include "reportcommands.h"
 
 #include "cli.h"
+#include "cliargs.h"
 #include "session/designsession.h"
 #include "energycommands.h"
 #include "session/projectsession.h"
@@ -26,19 +27,6 @@ using json = nlohmann::ordered_json;
 namespace ReportCommands {
 
 namespace {
-
-QString TakeValue(QStringList &args, const QString &name) {
-  const qsizetype i = args.indexOf(name);
-  if (i < 0) return QString();
-  if (i + 1 >= args.size()) throw EUsage{QString("%1 needs a value").arg(name)};
-  const QString value = args.at(i + 1);
-  args.remove(i, 2);
-  return value;
-}
-
-void NoMoreArguments(const QStringList &args) {
-  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
-}
 
 TOutputMethod Method(const QString &format) {
   if (format == "pdf") return omPdf;
@@ -74,13 +62,10 @@ QString PictureFolder(QTemporaryDir &dir, const QString &sub = QString()) {
 
 } // namespace
 
-int AggReport(TDesignSession &session, QStringList &args, QTextStream &out, QTextStream &err) {
-  const QString list = TakeValue(args, "--reports");
-  const QString path = TakeValue(args, "--out");
-  QString format = TakeValue(args, "--format");
-  NoMoreArguments(args);
-  if (list.isEmpty()) throw EUsage{"missing --reports LIST"};
-  if (path.isEmpty()) throw EUsage{"missing --out FILE"};
+int AggReport(TDesignSession &session, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
+  const QString list = args.Required("--reports");
+  const QString path = args.Required("--out");
+  QString format = args.Value("--format");
   if (format.isEmpty()) format = QFileInfo(path).suffix().toLower();
   const TOutputMethod method = Method(format);
   QString leftOut;
@@ -99,9 +84,8 @@ int AggReport(TDesignSession &session, QStringList &args, QTextStream &out, QTex
   return ecOk;
 }
 
-int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTextStream &err) {
-  const bool asJson = args.removeAll("--json") > 0;
-  NoMoreArguments(args);
+int ProjectCalc(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
+  const bool asJson = args.IsSet("--json");
   TSilentFeedback quiet;
   const std::vector<TProjectUnitLine> lines = CalculateProject(project, quiet);
   json rows = json::array();
@@ -154,12 +138,9 @@ int ProjectCalc(const QString &project, QStringList &args, QTextStream &out, QTe
   return failed ? ecUserError : ecOk;
 }
 
-int ProjectReport(const QString &project, QStringList &args, QTextStream &out, QTextStream &err) {
-  const QString list = TakeValue(args, "--reports");
-  const QString path = TakeValue(args, "--out");
-  NoMoreArguments(args);
-  if (list.isEmpty()) throw EUsage{"missing --reports LIST"};
-  if (path.isEmpty()) throw EUsage{"missing --out FILE.pdf"};
+int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
+  const QString list = args.Required("--reports");
+  const QString path = args.Required("--out");
   if (QFileInfo(path).suffix().toLower() != "pdf") throw EUsage{"--out must name a .pdf file"};
   QString leftOut;
   const TReportTypes types = ChooseReports(list, &leftOut);

@@ -1,5 +1,6 @@
 #include "statecommands.h"
 #include "cli.h"
+#include "cliargs.h"
 #include "calc/airstates.h"
 #include "calc/unitclasses.h"
 #include "session/designsession.h"
@@ -84,9 +85,8 @@ void SeasonText(const QString &title, const TSeasonStates &s, QTextStream &out) 
 
 } // namespace
 
-int States(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const bool asJson = args.removeAll("--json") > 0;
-  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+int States(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const bool asJson = args.IsSet("--json");
   TUnitClasses classes;
   const TAirStates states = CalculatedStates(session, &classes);
   if (asJson) {
@@ -110,12 +110,8 @@ int States(TDesignSession &session, QStringList &args, QTextStream &out) {
   return ecOk;
 }
 
-int HxChart(TDesignSession &session, QStringList &args, QTextStream &out) {
-  const qsizetype i = args.indexOf("--out");
-  if (i < 0 || i + 1 >= args.size()) throw EUsage{"missing --out FILE.svg"};
-  const QString path = args.at(i + 1);
-  args.remove(i, 2);
-  if (!args.isEmpty()) throw EUsage{QString("unexpected argument: %1").arg(args.first())};
+int HxChart(TDesignSession &session, const TCommandArgs &args, QTextStream &out) {
+  const QString path = args.Required("--out");
   if (QFileInfo(path).suffix().toLower() != "svg") throw EUsage{"--out needs a .svg file"};
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
     throw EError(Format(Tr("Mappen %s finns inte."), {QFileInfo(path).absolutePath()}));

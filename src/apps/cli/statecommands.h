@@ -6,9 +6,10 @@
 #include <QTextStream>
 
 class TDesignSession;
+class TCommandArgs;
 
 namespace StateCommands {
 // `args` after the project and aggregate names: [--json] for states, --out FILE.svg for hx.
-int States(TDesignSession &session, QStringList &args, QTextStream &out);
-int HxChart(TDesignSession &session, QStringList &args, QTextStream &out);
+int States(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
+int HxChart(TDesignSession &session, const TCommandArgs &args, QTextStream &out);
 } // namespace StateCommands

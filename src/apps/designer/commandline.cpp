@@ -1,6 +1,8 @@
 #include "commandline.h"
 #include "sys/config.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 
 QString DesignerUsage() {
@@ -29,43 +31,56 @@ TDesignerCommandLine ParseDesignerCommandLine(const QStringList &arguments) {
     c.Problem = problem;
     return c;
   };
-  for (qsizetype i = 0; i < arguments.size(); ++i) {
-    const QString arg = arguments.at(i);
-    // The switches keep their old forms: one dash or a slash, any letter case.
+  // The switches keep their old forms (one dash or a slash, any letter case): they are taken
+  // out first, and the parser reads the rest.
+  QStringList rest{"solvo-designer"};
+  for (const QString &arg : arguments) {
     const TSwitches old = ParseSwitches({arg});
-    if (old.Debug || old.ClearPrices) {
-      c.Switches.Debug |= old.Debug;
-      c.Switches.ClearPrices |= old.ClearPrices;
-    } else if (arg == "--debug") {
-      c.Switches.Debug = true;
-    } else if (arg == "--help" || arg == "-h" || arg == "-?") {
-      c.Action = TDesignerCommandLine::acHelp;
-      return c;
-    } else if (arg == "--version" || arg == "-v") {
-      c.Action = TDesignerCommandLine::acVersion;
-      return c;
-    } else if (arg == "--home" || arg.startsWith("--home=")) {
-      if (arg == "--home") {
-        if (++i >= arguments.size()) return bad("--home needs a folder");
-        c.Home = arguments.at(i);
-      } else {
-        c.Home = arg.mid(7);
-      }
-      if (c.Home.isEmpty()) return bad("--home needs a folder");
-      // A new home is made, as solvo-cli makes it.
-      if (!QDir().mkpath(c.Home)) return bad("no such folder: " + c.Home);
-    } else if (arg == "--view3d") {
-      if (i + 2 >= arguments.size()) return bad("--view3d needs a project and a unit");
-      c.View3d = true;
-      c.ViewProject = arguments.at(++i);
-      c.ViewAggregate = arguments.at(++i);
-    } else if (arg.startsWith('-') && arg != "-") {
-      return bad("unknown option: " + arg);
-    } else if (!c.ProjectFile.isEmpty()) {
-      return bad("unexpected argument: " + arg);
-    } else {
-      c.ProjectFile = arg;
-    }
+    c.Switches.Debug |= old.Debug;
+    c.Switches.ClearPrices |= old.ClearPrices;
+    if (!old.Debug && !old.ClearPrices) rest << arg;
   }
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  parser.addOption(QCommandLineOption(QStringList{"help", "h", "?"}));
+  parser.addOption(QCommandLineOption(QStringList{"version", "v"}));
+  parser.addOption(QCommandLineOption("debug"));
+  parser.addOption(QCommandLineOption("home", QString(), "DIR"));
+  parser.addOption(QCommandLineOption("view3d", QString(), "PROJECT"));
+  if (!parser.parse(rest)) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+      const QString name = parser.unknownOptionNames().first();
+      return bad("unknown option: " + QString(name.size() == 1 ? "-" : "--") + name);
+    }
+    if (rest.last() == "--home") return bad("--home needs a folder");
+    if (rest.last() == "--view3d") return bad("--view3d needs a project and a unit");
+    return bad(parser.errorText());
+  }
+  if (parser.isSet("help")) {
+    c.Action = TDesignerCommandLine::acHelp;
+    return c;
+  }
+  if (parser.isSet("version")) {
+    c.Action = TDesignerCommandLine::acVersion;
+    return c;
+  }
+  c.Switches.Debug |= parser.isSet("debug");
+  QStringList positional = parser.positionalArguments();
+  if (parser.isSet("home")) {
+    c.Home = parser.value("home");
+    if (c.Home.isEmpty()) return bad("--home needs a folder");
+    // A new home is made, as solvo-cli makes it.
+    if (!QDir().mkpath(c.Home)) return bad("no such folder: " + c.Home);
+  }
+  if (parser.isSet("view3d")) {
+    // --view3d PROJECT UNIT: the unit is the word after the project.
+    if (positional.isEmpty()) return bad("--view3d needs a project and a unit");
+    c.View3d = true;
+    c.ViewProject = parser.value("view3d");
+    c.ViewAggregate = positional.takeFirst();
+  }
+  if (positional.size() > 1 || (c.View3d && !positional.isEmpty()))
+    return bad("unexpected argument: " + positional.at(c.View3d ? 0 : 1));
+  if (!positional.isEmpty()) c.ProjectFile = positional.first();
   return c;
 }

@@ -5,6 +5,10 @@
 #include "sys/debuglog.h"
 #include "sys/language.h"
 #include "sys/paths.h"
+#include "sys/sysfunc.h"
+#include "project/projects.h"
+
+#include <QDir>
 
 TSwitches ParseSwitches(const QStringList &arguments) {
   TSwitches s;
@@ -29,7 +33,13 @@ void StartCore(const QString &languageCode) {
   OpenDataModule();
 }
 
-void OpenDataModule() { CreateDataModule(); }
+void OpenDataModule() {
+  // What a killed run of either program left: half-built projects, private and runtime folders.
+  RemoveLeftovers(QDir::tempPath(), TempFolderPrefix);
+  RemoveLeftovers(QDir::tempPath(), RuntimeFolderPrefix);
+  RemoveLeftovers(Paths::ProjectFolder(), Projects::BuildFilePrefix);
+  CreateDataModule();
+}
 
 void ShutdownCore() {
   DestroyDataManager();

@@ -311,7 +311,7 @@ void TDXFExporter::PlaceSymbol(QStringList &lines, const TSvgPicture &picture, d
 
 void TDXFExporter::Write(QIODevice &out, TDxfAxes axes) {
   const QByteArray bytes = Encoded(Build(axes).join("\r\n") + "\r\n");
-  if (out.write(bytes) != bytes.size()) throw EError(out.errorString());
+  if (out.write(bytes) != bytes.size()) throw EError(Tr("DXF-filen kan inte skrivas."));
 }
 
 void TDXFExporter::MakeFile(const QString &aPath, TDxfAxes axes) {

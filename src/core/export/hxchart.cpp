@@ -1,4 +1,5 @@
 #include "export/hxchart.h"
+#include "sys/systemerror.h"
 
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -226,7 +227,7 @@ void WriteHxChart(const TAirStates &states, const QString &fileName) {
   const double p = states.Pressure;
   TOutputFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {fileName, file.errorString()}));
+    throw EError(CannotWriteFile(fileName, file.errorString()));
   QXmlStreamWriter xml(&file);
   xml.setAutoFormatting(true);
   xml.writeStartDocument();
@@ -313,5 +314,5 @@ void WriteHxChart(const TAirStates &states, const QString &fileName) {
   xml.writeEndElement();
   xml.writeEndDocument();
   if (xml.hasError() || !file.commit())
-    throw EError(Format(Tr("Filen %s kan inte skrivas: %s"), {fileName, file.errorString()}));
+    throw EError(CannotWriteFile(fileName, file.errorString()));
 }

@@ -43,7 +43,7 @@ const QRegularExpression Separators("[\\s,]+");
 void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
   QFile file(item.File);
   if (!file.open(QIODevice::ReadOnly))
-    throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, file.errorString()}));
+    throw EError(CannotReadPicture(item.File, file.errorString()));
   QXmlStreamReader r(&file);
   const QRectF &d = item.Dest;
   // Mirroring about the destination's centre lines.
@@ -83,7 +83,7 @@ void WriteSymbol(QXmlStreamWriter &w, const TDrawItem &item) {
       w.writeCharacters(r.text().toString());
     }
   }
-  if (r.hasError()) throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {item.File, r.errorString()}));
+  if (r.hasError()) throw EError(CannotReadPicture(item.File, Tr(NotAPictureText)));
   w.writeEndElement(); // g
 }
 

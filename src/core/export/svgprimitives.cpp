@@ -1,4 +1,6 @@
 #include "export/svgprimitives.h"
+#include "sys/systemerror.h"
+#include "sys/debuglog.h"
 
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -327,10 +329,12 @@ TSvgPicture ReadSvgPrimitives(QIODevice &device) { return TReader(device).Read()
 TSvgPicture ReadSvgPrimitives(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {fileName, file.errorString()}));
+    throw EError(CannotReadPicture(fileName, file.errorString()));
   try {
     return ReadSvgPrimitives(file);
   } catch (const EError &e) {
-    throw EError(Format(Tr("Kan inte läsa bilden %s: %s"), {fileName, e.Message()}));
+    // The parser's own (English) words go to the log; the person learns which file.
+    Debug().Log(fileName + ": " + e.Message(), llError);
+    throw EError(CannotReadPicture(fileName, Tr(NotAPictureText)));
   }
 }

@@ -4,6 +4,7 @@
 #include "sys/errors.h"
 #include "sys/paths.h"
 #include "sys/sysfunc.h"
+#include "sys/systemerror.h"
 #include "sys/translate.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -64,7 +67,7 @@ QString NameProblem(const QString &name) {
 QString ProjectFile(const QString &name) { return Paths::ProjectFolder() + name + ".fdb"; }
 
 QString ProjectError(const QString &name, const QString &message) {
-  return Format(Tr("Projektet %s kan inte öppnas."), {name}) + "\n" + message;
+  return Format(Tr("Projektet %s kan inte öppnas."), {ShownName(name)}) + "\n" + message;
 }
 
 // The files SQLite keeps beside a database while it writes it.
@@ -81,13 +84,35 @@ bool LinkNoReplace(const QString &from, const QString &to) {
   return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A name for a file being built in the project folder: hidden and without the extension, so
-// that no list shows it.
+// A new empty file for a project being built in the project folder: hidden and without the
+// extension, so that no list shows it, readable by its owner only from the start (a killed run
+// leaves no readable copy), and named with the builder's process id, so that the next start can
+// tell a leftover from a file still being built.
 QString BuildFileName() {
-  QTemporaryFile file(Paths::ProjectFolder() + ".bygg-XXXXXX.tmp");
+  QTemporaryFile file(LeftoverTemplate(Paths::ProjectFolder() + BuildFilePrefix) + ".tmp");
   file.setAutoRemove(false);
-  if (!file.open()) throw EError(Tr("Kunde inte kopiera fil") + "\n" + file.errorString());
+  if (!file.open())
+    throw EError(Format(Tr("Det går inte att skapa en fil i projektmappen %s."),
+                        {QDir::toNativeSeparators(Paths::ProjectFolder())}));
   return file.fileName();
+}
+
+// Fills the file being built with a copy of `source` (the file keeps its mode).
+bool CopyInto(const QString &source, const QString &target) {
+  QFile from(source), to(target);
+  if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = from.readAll();
+  return from.error() == QFileDevice::NoError && to.write(bytes) == bytes.size() && to.flush();
+}
+
+// Why a finished project file could not be given its name: another program made a project of
+// that name meanwhile, or the folder refused the name.
+QString NotLinkedMessage(const QString &name, const QString &target) {
+  const int error = errno;
+  if (QFileInfo::exists(target))
+    return Format(Tr("Ett projekt med namnet %s skapades nyss av ett annat program. Välj ett annat namn."),
+                  {ShownName(name)});
+  return CannotWriteFile(target, QString::fromLocal8Bit(strerror(error)));
 }
 
 // Writes a consistent copy of a project database to `target` (a new file) and sets the copy's
@@ -197,8 +222,7 @@ void CreateProject(const QString &typedName, const QString &user) {
   // that no project without its project row is ever seen.
   const QString building = BuildFileName();
   try {
-    QFile::remove(building);
-    if (!QFile::copy(dmData().GetSysDbPath() + "ProjTemp.fdb", building)) throw EError(Tr("Kunde inte kopiera fil"));
+    if (!CopyInto(dmData().GetSysDbPath() + "ProjTemp.fdb", building)) throw EError(Tr("Kunde inte kopiera fil"));
     QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     {
       TConnection con("ProjNew", false);
@@ -212,7 +236,7 @@ void CreateProject(const QString &typedName, const QString &user) {
       con.Close();
     }
     // Never replaces a file: a project made meanwhile under the name stays as it is.
-    if (!LinkNoReplace(building, target)) throw EError(Tr("Kunde inte kopiera fil"));
+    if (!LinkNoReplace(building, target)) throw EError(NotLinkedMessage(name, target));
   } catch (...) {
     QFile::remove(building);
     throw;
@@ -240,12 +264,12 @@ void SelectProjectForWriting(const QString &name) {
 void RenameProject(const QString &oldName, const QString &typedNewName) {
   const QString newName = NormalizedName(typedNewName);
   const QString stored = StoredProjectName(oldName);
-  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {oldName}));
+  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(oldName)}));
   const QString refused = ValidateProjectName(newName);
   if (!refused.isEmpty()) throw EError(refused);
   if (stored == newName) return;
   // Renaming onto another project's file would destroy it.
-  if (!SameName(stored, newName) && ProjectExists(newName)) throw EError(Tr("Kunde inte döpa om fil."));
+  if (!SameName(stored, newName) && ProjectExists(newName)) throw EError(Tr("Ett projekt med samma namn finns redan."));
   const QString target = ProjectFile(newName);
   if (!LeftSideFile(target).isEmpty()) throw EError(Tr("Kunde inte döpa om fil."));
 
@@ -264,10 +288,9 @@ void RenameProject(const QString &oldName, const QString &typedNewName) {
     // the renamed one.
     const QString building = BuildFileName();
     try {
-      QFile::remove(building);
       CopyProject(source, building, newName, Tr("Kunde inte döpa om fil."));
       QFile::setPermissions(building, QFile::permissions(source));
-      if (!LinkNoReplace(building, target)) throw EError(Tr("Kunde inte döpa om fil."));
+      if (!LinkNoReplace(building, target)) throw EError(NotLinkedMessage(newName, target));
     } catch (...) {
       QFile::remove(building);
       throw;
@@ -284,11 +307,11 @@ void RenameProject(const QString &oldName, const QString &typedNewName) {
 
 QString OpenProjectFile(const QString &path) {
   const QFileInfo file(path);
-  if (!file.isFile()) throw EError(Format(Tr("Projektet %s finns inte."), {QDir::toNativeSeparators(path)}));
+  if (!file.isFile()) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(QDir::toNativeSeparators(path))}));
   const QString name = NormalizedName(file.completeBaseName());
   if (file.absoluteDir().canonicalPath() == QDir(Paths::ProjectFolder()).canonicalPath()) {
     const QString stored = StoredProjectName(name);
-    if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+    if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(name)}));
     return stored;
   }
   const QString refused = ValidateProjectName(name);
@@ -299,9 +322,8 @@ QString OpenProjectFile(const QString &path) {
   QDir().mkpath(Paths::ProjectFolder());
   const QString building = BuildFileName();
   try {
-    QFile::remove(building);
     CopyProject(file.absoluteFilePath(), building, name, Tr("Kunde inte kopiera fil"));
-    if (!LinkNoReplace(building, ProjectFile(name))) throw EError(Tr("Kunde inte kopiera fil"));
+    if (!LinkNoReplace(building, ProjectFile(name))) throw EError(NotLinkedMessage(name, ProjectFile(name)));
   } catch (...) {
     QFile::remove(building);
     throw;
@@ -322,7 +344,7 @@ QString NewerProjectFileMessage(const QString &path) {
 
 void DeleteProject(const QString &name) {
   const QString stored = StoredProjectName(name);
-  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {name}));
+  if (stored.isEmpty()) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(name)}));
   SelectProject(stored);
   {
     // No writer may add an aggregate between the check and the removal.
@@ -372,8 +394,8 @@ const TAggregateRec &AggregateByName(const std::vector<TAggregateRec> &list, con
       found = &a;
     }
   }
-  if (!found) throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {name, project}));
-  if (anyCase > 1) throw EError(Format(Tr("Projektet %s har flera aggregat med namnet %s."), {project, name}));
+  if (!found) throw EError(Format(Tr("Aggregatet %s finns inte i projektet %s."), {ShownName(name), ShownName(project)}));
+  if (anyCase > 1) throw EError(Format(Tr("Projektet %s har flera aggregat med namnet %s."), {ShownName(project), ShownName(name)}));
   return *found;
 }
 
@@ -434,7 +456,7 @@ int NewAggregate(const QString &name, int projId, int serieId, const QString &de
   if (!refused.isEmpty()) throw EError(refused);
   TProjectTransaction transaction;
   if (AggregateNameExists(projId, name))
-    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" + Tr("Ange ett nytt namn."));
+    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {ShownName(name)}) + "\n" + Tr("Ange ett nytt namn."));
   const int id = InsertAggregate(name, desc, serieId, projId);
   transaction.Commit();
   return id;
@@ -451,7 +473,7 @@ void RenameAggregate(int aggId, const QString &typedName, const QString &desc) {
   if (!q.next()) throw EError(Tr("Aggregatet finns inte längre i projektet."));
   const int projId = q.value(0).toInt();
   if (AggregateNameExists(projId, name, aggId))
-    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {name}) + "\n" + Tr("Ange ett nytt namn."));
+    throw EError(Format(Tr("Det finns redan ett aggregat med namnet %s."), {ShownName(name)}) + "\n" + Tr("Ange ett nytt namn."));
   Exec(q, "update AGG set AGG_NAME = ? where AGG_ID = ?", {name, aggId});
   if (!desc.isEmpty()) Exec(q, "update AGG set AGG_DESC = ? where AGG_ID = ?", {desc, aggId});
   transaction.Commit();

@@ -9,6 +9,9 @@
 namespace Projects {
 
 constexpr int MaxNameLength = 30;
+// Projects being made, copied or renamed are built under this hidden name in the project
+// folder; what a killed run left is removed at the next start.
+inline const char *const BuildFilePrefix = ".bygg-";
 
 // A name as it is stored and compared: in Unicode normal form C, so that "Å" typed as one
 // character and as "A" with a ring are one name.

@@ -1,4 +1,5 @@
 #include "session/designsession.h"
+#include "sys/sysfunc.h"
 #include "data/datamodule.h"
 #include "model/calcstamp.h"
 #include "export/aggregateifc.h"
@@ -25,7 +26,7 @@ void RequireSeries(int seriesId) {
 }
 
 void RequireProject(const QString &project) {
-  if (!Projects::ProjectExists(project)) throw EError(Format(Tr("Projektet %s finns inte."), {project}));
+  if (!Projects::ProjectExists(project)) throw EError(Format(Tr("Projektet %s finns inte."), {ShownName(project)}));
 }
 
 } // namespace

@@ -45,7 +45,7 @@ QStringList ProjectUnitNames(const QString &project) {
   Projects::SelectProjectForWriting(project);
   QStringList names;
   for (const TAggregateRec &rec : Projects::ListAggregates()) names << rec.AGG_NAME;
-  if (names.isEmpty()) throw EError(Format(Tr("Projektet %s har inga aggregat."), {project}));
+  if (names.isEmpty()) throw EError(Format(Tr("Projektet %s har inga aggregat."), {ShownName(project)}));
   return names;
 }
 

@@ -1,4 +1,5 @@
 #include "sys/paths.h"
+#include "sys/translate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,5 +93,15 @@ QString LibraryFolder() {
 
 QString CalcFolder() { return LibraryFolder() + "/Calc"; }
 QString ResourcesFolder() { return ProgramFolder() + "/Resources"; }
+
+QString GuideFolder() { return ProgramFolder() + "/Guide"; }
+
+QString UserGuideFile() {
+  // The translators' index language reads the Swedish source texts, so the Swedish guide.
+  const QString language = Translation::CurrentLanguage();
+  return GuideFolder() + (language == "sv" || language == "xx" ? "/solvo-designer-sv.html" : "/solvo-designer-en.html");
+}
+
+QString SamplePriceListFile() { return GuideFolder() + "/exempelprislista.xlsx"; }
 
 } // namespace Paths

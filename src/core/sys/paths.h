@@ -36,4 +36,9 @@ QString LocaleFolder();      // <program>/locale
 QString LibraryFolder();     // the folder that holds Calc/: the program folder, or <prefix>/lib/solvo-designer
 QString CalcFolder();        // <library folder>/Calc
 QString ResourcesFolder();   // <program>/Resources
+QString GuideFolder();       // <program>/Guide: the user guide as HTML and the sample price list
+// The user guide in the interface language (Swedish, else English: the guide has no other).
+QString UserGuideFile();
+// The sample price list shipped with the guide.
+QString SamplePriceListFile();
 } // namespace Paths

@@ -9,6 +9,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QDateTime>
+#include <QFileInfoList>
+#include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -66,13 +73,60 @@ QString FormatFlow(double flow) {
 
 QString FlowUnitText() { return Config().FlowUnit() == fuPerHour ? "m³/h" : "m³/s"; }
 
+QString LeftoverTemplate(const QString &prefix) { return prefix + QString::number(getpid()) + "-XXXXXX"; }
+
+namespace {
+
+// Whether another process holds a lock on the file (SQLite locks the file it writes).
+bool IsLockedByOther(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
+// Whether an entry named "<prefix><pid>-XXXXXX…" was left by a run that has ended: its process
+// is gone and nothing touched it for a minute. An older version's name without the process id
+// counts when it is that old and unused: a file not locked, a folder empty.
+bool IsLeftover(const QFileInfo &entry, const QString &prefix) {
+  static const QRegularExpression tail(QStringLiteral("^(?:(\\d+)-)?[A-Za-z0-9]{6}(?:\\.tmp(?:-journal|-wal|-shm)?)?$"));
+  const QRegularExpressionMatch m = tail.match(entry.fileName().mid(prefix.size()));
+  if (!m.hasMatch() || entry.lastModified().secsTo(QDateTime::currentDateTime()) < 60) return false;
+  if (m.captured(1).isEmpty())
+    return entry.isDir() ? QDir(entry.absoluteFilePath()).isEmpty() : !IsLockedByOther(entry.absoluteFilePath());
+  const qint64 pid = m.captured(1).toLongLong();
+  if (pid <= 0 || pid == getpid()) return false;
+  return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+int RemoveLeftovers(const QString &folder, const QString &prefix) {
+  int removed = 0;
+  const QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList({prefix + "*"}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QFileInfo &entry : entries) {
+    // Only our own; in the shared temporary folder other users' entries are theirs to clean.
+    if (entry.ownerId() != ::getuid() || !IsLeftover(entry, prefix)) continue;
+    const bool gone = entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                    : QFile::remove(entry.absoluteFilePath());
+    if (gone) ++removed;
+  }
+  return removed;
+}
+
 namespace {
 // The process's own folder below the system's temporary folder: a new random name that only
 // this user may enter (mkdtemp: mode 0700), so that a second user's run, or a link planted
 // under a name we use, never meets our files. Removed with everything in it when the
 // program ends.
 struct TPrivateTempFolder {
-  QTemporaryDir Dir{QDir::tempPath() + "/solvo-XXXXXX"};
+  QTemporaryDir Dir{LeftoverTemplate(QDir::tempPath() + "/" + TempFolderPrefix)};
   QString Path;
   TPrivateTempFolder() {
     if (Dir.isValid()) Path = QDir(Dir.path()).canonicalPath() + "/";
@@ -163,4 +217,10 @@ void SendFileByMail(const QString &fileName) {
   if (!started || code == 3)
     throw EError(Format(Tr("Inget e-postprogram är inställt på datorn. Filen har sparats som %s."), {kept}));
   throw EError(Format(Tr("E-postprogrammet kunde inte öppna ett nytt brev. Filen har sparats som %s."), {kept}));
+}
+
+QString ShownName(const QString &name) {
+  constexpr int ShownLength = 40;
+  if (name.size() <= ShownLength + 20) return name;
+  return Format(Tr("%s… (%d tecken)"), {name.left(ShownLength), QString::number(name.size())});
 }

@@ -25,7 +25,21 @@ QString FlowUnitText();
 // The program's private temporary folder (trailing slash): made on first use, removed with
 // its contents at exit. Raises EError when it cannot be made.
 QString GetTempFolder();
+// Names of what a run keeps in the shared temporary folder: its private folder and, for a
+// program that paints without a session, its runtime folder. Each is "<prefix><pid>-XXXXXX",
+// so that the next start can tell what a killed run left behind.
+inline const char *const TempFolderPrefix = "solvo-";
+inline const char *const RuntimeFolderPrefix = "solvo-runtime-";
+// A QTemporaryDir/QTemporaryFile template "<prefix><this process's id>-XXXXXX".
+QString LeftoverTemplate(const QString &prefix);
+// Removes the files and folders named "<prefix><pid>-…" in `folder` that are this user's,
+// whose process has ended and that were not touched for a minute (older names without a
+// process id: a minute old and not locked). Returns how many went.
+int RemoveLeftovers(const QString &folder, const QString &prefix);
 QString MakeValidFileName(const QString &text);
+// A name as a message shows it: a name far longer than any allowed one is cut, with its length
+// said, so that a message never echoes a whole pasted text.
+QString ShownName(const QString &name);
 
 // Shell: open a file or address with its default program; show a file in the file manager.
 bool ShellOpen(const QString &operation, const QString &file, const QString &parameters = QString());

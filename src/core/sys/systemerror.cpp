@@ -21,7 +21,7 @@ QString FileProblem(const QString &systemText) {
   for (const auto &r : reasons)
     if (systemText.trimmed().compare(QLatin1String(r.System), Qt::CaseInsensitive) == 0) return Tr(r.Reason);
   // The program's own reasons are translated already.
-  if (systemText == Tr(NotARegularFileText)) return systemText;
+  if (systemText == Tr(NotARegularFileText) || systemText == Tr(NotAPictureText)) return systemText;
   return QString();
 }
 
@@ -30,4 +30,11 @@ QString CannotWriteFile(const QString &path, const QString &systemText) {
   const QString reason = FileProblem(systemText);
   return reason.isEmpty() ? Format(Tr("Filen %s kan inte skrivas."), {shown})
                           : Format(Tr("Filen %s kan inte skrivas: %s"), {shown, reason});
+}
+
+QString CannotReadPicture(const QString &path, const QString &systemText) {
+  const QString shown = QDir::toNativeSeparators(path);
+  const QString reason = FileProblem(systemText);
+  return reason.isEmpty() ? Format(Tr("Kan inte läsa bilden %s."), {shown})
+                          : Format(Tr("Kan inte läsa bilden %s: %s"), {shown, reason});
 }

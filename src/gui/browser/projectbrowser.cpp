@@ -5,9 +5,12 @@
 #include "gui/browser/newprojectdialog.h"
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/messagedialog.h"
+#include "gui/dialogs/userguide.h"
 #include "gui/mainwindow/aggregatewindow.h"
 #include "gui/startup/formtranslator.h"
 #include "project/projects.h"
+#include "session/sampleproject.h"
+#include "gui/dialogs/guifeedback.h"
 #include "sys/config.h"
 #include "sys/debuglog.h"
 #include "sys/errors.h"
@@ -115,6 +118,7 @@ void TfmProject::FormCreate() {
   connect(ui->lsvAggregate, &QTreeWidget::itemDoubleClicked, this, [this] { btnOpenClick(); });
   connect(ui->lsvProject->header(), &QHeaderView::sectionClicked, this, [this](int c) { lsvProjectHeaderClick(c); });
   connect(ui->btnNewProject, &QPushButton::clicked, this, [this] { btnNewProjectClick(); });
+  connect(ui->btnSampleProject, &QPushButton::clicked, this, [this] { btnSampleProjectClick(); });
   connect(ui->btnDeleteProject, &QPushButton::clicked, this, [this] { btnDeleteProjectClick(); });
   connect(ui->btnRenameProject, &QPushButton::clicked, this, [this] { btnRenameProjectClick(); });
   connect(ui->btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
@@ -123,6 +127,8 @@ void TfmProject::FormCreate() {
   connect(ui->btnRenameAggregate, &QPushButton::clicked, this, [this] { btnRenameAggregateClick(); });
   connect(ui->btnCopyAggregate, &QPushButton::clicked, this, [this] { btnCopyAggregateClick(); });
   connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(ui->btnHelp, &QPushButton::clicked, this, [] { OpenUserGuide(); });
+  AddUserGuideShortcut(this);
 
   // From now on notices and errors reach the log file.
   Debug().SetLogToFile(true);
@@ -302,6 +308,10 @@ void TfmProject::UpdateButtons() {
   const bool project = SelectedProject() != nullptr && !FSelectedProject.isEmpty();
   const bool aggregate = project && SelectedAggregate() != nullptr;
   ui->btnNewProject->setEnabled(true);
+  // A newcomer (no project at all, whatever the filter) is offered the sample.
+  const bool none = FProjects.empty() && ui->eFilter->text().isEmpty();
+  ui->btnSampleProject->setVisible(none);
+  ui->lblFirstStart->setVisible(none);
   ui->btnDeleteProject->setEnabled(SelectedProject() != nullptr);
   ui->btnRenameProject->setEnabled(SelectedProject() != nullptr);
   ui->btnNewAggregate->setEnabled(project);
@@ -445,6 +455,17 @@ void TfmProject::btnNewProjectClick() {
     ui->eFilter->clear();
     SelectProjectByName(name);
   }
+}
+
+void TfmProject::btnSampleProjectClick() {
+  QString name;
+  {
+    TGuiFeedback feedback(this);
+    if (!Guarded([&] { name = MakeSampleProject(QString(), feedback); })) return;
+  }
+  ListProjects(QString());
+  if (SelectProjectByName(name) && ui->lsvAggregate->topLevelItemCount() > 0)
+    ui->lsvAggregate->setCurrentItem(ui->lsvAggregate->topLevelItem(0));
 }
 
 void TfmProject::btnDeleteProjectClick() {

@@ -61,6 +61,7 @@ private:
 
   void lsvProjectHeaderClick(int column);
   void btnNewProjectClick();
+  void btnSampleProjectClick();
   void btnDeleteProjectClick();
   void btnRenameProjectClick();
   void btnNewAggregateClick();

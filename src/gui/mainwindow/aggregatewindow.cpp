@@ -1,4 +1,5 @@
 #include "gui/mainwindow/aggregatewindow.h"
+#include "gui/dialogs/userguide.h"
 #include "ui_aggregatewindow.h"
 #include "calc/ecodesign.h"
 #include "data/inputcheck.h"
@@ -206,6 +207,7 @@ void TfMain::ConnectControls() {
   connect(ui->actSave, &QAction::triggered, this, [this] { SaveAggregate(); });
   connect(ui->actExit, &QAction::triggered, this, &TfMain::Exit);
   connect(ui->actDefaults, &QAction::triggered, this, &TfMain::EditDefaults);
+  connect(ui->actUserGuide, &QAction::triggered, this, [] { OpenUserGuide(); });
   connect(ui->actCheckVersion, &QAction::triggered, this, &TfMain::CheckProgramVersion);
   connect(ui->actAbout, &QAction::triggered, this, &TfMain::About);
   connect(ui->actImportPrices, &QAction::triggered, this, &TfMain::ImportPrices);

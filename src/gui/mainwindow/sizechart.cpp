@@ -1,4 +1,5 @@
 #include "gui/mainwindow/sizechart.h"
+#include "sys/translate.h"
 #include "sys/formats.h"
 #include "sys/sysfunc.h"
 
@@ -25,6 +26,7 @@ QString DisplayText(double value) { return FormatFlow(value / FlowToDisplay(1.0)
 
 TSizeChart::TSizeChart(QWidget *parent) : QChartView(parent) {
   setObjectName("chSizeSelect");
+  setAccessibleName(Tr("Storleksval: flödesområdet för varje storlek"));
   setRenderHint(QPainter::Antialiasing, false);
   setMinimumSize(260, 200);
   auto *chart = new QChart;

@@ -15,12 +15,19 @@
 #include "gui/mainwindow/aggregatewindow.h"
 #include "gui/startup/formtranslator.h"
 #include "project/projects.h"
+#include "session/designsession.h"
 #include "sys/config.h"
 #include "sys/language.h"
 #include "sys/paths.h"
 #include "sys/translate.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -580,3 +587,102 @@ TEST_F(Browser, Screenshots) {
     EXPECT_TRUE(d->grab().save(folder + "/" + d->objectName() + "_en.png"));
   }
 }
+
+namespace {
+
+// Takes the URLs the desktop would open, in place of the browser.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Urls;
+  Q_INVOKABLE void Open(const QUrl &url) { Urls << url; }
+};
+
+// A home of its own: a newcomer with no project at all.
+class TEmptyHome {
+public:
+  TEmptyHome() : FOld(Paths::HomeFolder()) {
+    dmData().CloseProjectConnection();
+    Paths::SetHomeFolder(FHome.path());
+  }
+  ~TEmptyHome() {
+    dmData().CloseProjectConnection();
+    Paths::SetHomeFolder(FOld);
+  }
+
+private:
+  QTemporaryDir FHome;
+  QString FOld;
+};
+
+} // namespace
+
+// The first start offers the sample project beside "Nytt projekt"; one click makes it (three
+// calculated units) and selects it, and the offer is gone.
+TEST_F(Browser, FirstStartOffersTheSampleProject) {
+  TEmptyHome home;
+  // A first start: the factory defaults (design conditions, heater inputs) in place.
+  Config().SeedFactoryDefaults(Paths::ProgramFolder() + "/Data/Defaults.ini");
+  Open();
+  browser->resize(QSize(900, 520));
+  EXPECT_TRUE(Button("btnSampleProject")->isVisible());
+  EXPECT_TRUE(Find<QLabel>("lblFirstStart")->isVisible());
+  EXPECT_EQ(Button("btnSampleProject")->text(), "Öppna &exempelprojektet");
+  const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(browser->grab().save(folder + "/browser_first_start_sv.png"));
+  Button("btnSampleProject")->click();
+  EXPECT_EQ(Names(Projects()), QStringList{"Exempelprojekt"});
+  EXPECT_EQ(Selected(Projects()), "Exempelprojekt");
+  EXPECT_EQ(Names(Aggregates()), (QStringList{"LA 01", "LA 02", "LA 03"}));
+  EXPECT_FALSE(Button("btnSampleProject")->isVisible());
+  EXPECT_FALSE(Find<QLabel>("lblFirstStart")->isVisible());
+  EXPECT_TRUE(browser->grab().save(folder + "/browser_sample_sv.png"));
+  // Each unit is calculated: its results are current.
+  for (const QString &unit : {"LA 01", "LA 02", "LA 03"})
+    EXPECT_TRUE(TDesignSession::Open("Exempelprojekt", unit)->ResultsCurrent()) << unit.toStdString();
+}
+
+// F1 and "Hjälp" open the guide in the interface language (English for Danish, which has none).
+TEST_F(Browser, HelpOpensTheGuideInTheLanguage) {
+  TUrlRecorder recorder;
+  QDesktopServices::setUrlHandler("file", &recorder, "Open");
+  Open();
+  QTest::keyClick(browser.get(), Qt::Key_F1);
+  Button("btnHelp")->click();
+  browser->ChangeLanguage(IndexOfLanguage("da"));
+  QTest::keyClick(browser.get(), Qt::Key_F1);
+  QDesktopServices::unsetUrlHandler("file");
+  const QString sv = Paths::GuideFolder() + "/solvo-designer-sv.html", en = Paths::GuideFolder() + "/solvo-designer-en.html";
+  ASSERT_EQ(recorder.Urls.size(), 3);
+  EXPECT_EQ(recorder.Urls[0].toLocalFile(), sv);
+  EXPECT_EQ(recorder.Urls[1].toLocalFile(), sv);
+  EXPECT_EQ(recorder.Urls[2].toLocalFile(), en);
+  for (const QString &file : {sv, en}) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+}
+
+// No Alt letter twice in the browser, in any language, with and without the first-start offer.
+TEST_F(Browser, NoMnemonicTwiceInAnyLanguage) {
+  for (const bool empty : {true, false}) {
+    std::unique_ptr<TEmptyHome> home;
+    if (empty)
+      home = std::make_unique<TEmptyHome>();
+    else
+      MakeProject("Bokstäver", {"AHU 1"});
+    Open();
+    if (!empty) {
+      ClickItem(Projects(), "Bokstäver");
+      ClickItem(Aggregates(), "AHU 1");
+    }
+    for (const QString language : {"sv", "en", "da"}) {
+      browser->ChangeLanguage(IndexOfLanguage(language));
+      QApplication::processEvents();
+      EXPECT_EQ(WindowCheck::DuplicateMnemonics(browser.get()), QStringList()) << language.toStdString() << empty;
+      EXPECT_EQ(WindowCheck::Problems(browser.get()), QStringList()) << language.toStdString() << empty;
+    }
+    browser.reset();
+    SetLanguage(IndexOfLanguage("sv"));
+  }
+}
+
+#include "test_browser.moc"

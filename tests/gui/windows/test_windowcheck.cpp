@@ -8,6 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 TEST(WindowCheck, FindsUnnamedInputAndButtonWithoutMnemonic) {
@@ -43,5 +48,22 @@ TEST(WindowCheck, PassesLabelledInputsAndMnemonics) {
   auto *close = new QPushButton("&Stäng");
   layout->addRow(close);
   close->show();
-  EXPECT_EQ(WindowCheck::DuplicateMnemonics(&dialog), QStringList{"Alt+S"});
+  EXPECT_EQ(WindowCheck::DuplicateMnemonics(&dialog), QStringList{"Alt+S: &Spara, &Stäng"});
+}
+
+// A menu-bar title and a tab title take part, as Alt reaches them in the same window.
+TEST(WindowCheck, MenuBarAndTabTitlesCount) {
+  QMainWindow window;
+  window.menuBar()->addMenu("&Arkiv")->addAction("&Spara");
+  auto *tabs = new QTabWidget;
+  tabs->addTab(new QWidget, "&Konfiguration");
+  auto *page = new QWidget;
+  auto *layout = new QVBoxLayout(page);
+  layout->addWidget(new QCheckBox("&Anpassa skala"));
+  tabs->addTab(page, "&Måttskiss");
+  tabs->setCurrentIndex(1);
+  window.setCentralWidget(tabs);
+  window.show();
+  EXPECT_EQ(WindowCheck::DuplicateMnemonics(&window), QStringList{"Alt+A: &Arkiv, &Anpassa skala"});
+  EXPECT_EQ(WindowCheck::DuplicateMenuMnemonics(&window), QStringList());
 }

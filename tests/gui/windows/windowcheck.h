@@ -13,6 +13,11 @@
 #include <QDialogButtonBox>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QAction>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -101,23 +106,51 @@ inline QStringList Problems(QWidget *window, const TOptions &options = {}) {
   return problems;
 }
 
-// The mnemonic letters used twice among the window's visible buttons and labels with buddies
-// (Alt+letter would then reach only the first).
+// The mnemonic letters used twice among the window's visible buttons, labels with buddies, tab
+// titles and menu-bar titles (Alt+letter would then reach only the first), each with the
+// captions that share it: "Alt+A: &Arkiv, &Anpassa".
 inline QStringList DuplicateMnemonics(QWidget *window) {
-  QStringList seen, dupes;
-  if (!window) return dupes;
+  QMap<QString, QStringList> byKey;
+  if (!window) return {};
+  auto note = [&byKey](const QString &caption) {
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    if (!key.isEmpty()) byKey[key.toString()] << caption;
+  };
   for (QWidget *w : window->findChildren<QWidget *>()) {
     if (!w->isVisibleTo(window) || w->window() != window) continue;
+    if (auto *bar = qobject_cast<QMenuBar *>(w)) {
+      for (QAction *a : bar->actions())
+        if (a->isVisible()) note(a->text());
+      continue;
+    }
+    if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i)) note(tabs->tabText(i));
+      continue;
+    }
     const QVariant text = w->property("text");
     if (!text.isValid() || text.userType() != QMetaType::QString) continue;
-    const QKeySequence key = QKeySequence::mnemonic(text.toString());
-    if (key.isEmpty()) continue;
-    const QString k = key.toString();
-    if (seen.contains(k)) {
-      if (!dupes.contains(k)) dupes << k;
-    } else {
-      seen << k;
+    note(text.toString());
+  }
+  QStringList dupes;
+  for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+    if (it.value().size() > 1) dupes << it.key() + ": " + it.value().join(", ");
+  return dupes;
+}
+
+// The mnemonics used twice among the items of each of the window's menus.
+inline QStringList DuplicateMenuMnemonics(QWidget *window) {
+  QStringList dupes;
+  if (!window) return dupes;
+  for (QMenu *menu : window->findChildren<QMenu *>()) {
+    QMap<QString, QStringList> byKey;
+    for (QAction *a : menu->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      const QKeySequence key = QKeySequence::mnemonic(a->text());
+      if (!key.isEmpty()) byKey[key.toString()] << a->text();
     }
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+      if (it.value().size() > 1) dupes << menu->title() + " " + it.key() + ": " + it.value().join(", ");
   }
   return dupes;
 }
