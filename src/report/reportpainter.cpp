@@ -1,9 +1,6 @@
 #include "reportpainter.h"
-<<<<<<< HEAD
 #include "svgpicture.h"
-=======
 #include "sys/systemerror.h"
->>>>>>> citizen
 
 #include "sys/errors.h"
 #include "sys/translate.h"

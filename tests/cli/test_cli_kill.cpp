@@ -39,9 +39,13 @@ struct TResult {
   QString Out, Err;
 };
 
+// The times a run writes (a new project's creation, a calculation's date) differ from run to run.
+bool IsRunTime(const QString &table, const QString &column) {
+  return (table == "PROJ" && column == "CRE_DATE") || (table == "AGG" && column == "AGG_CALC_DATE");
+}
+
 // Everything a project file holds, as text: every row of every table in a fixed order, the
-// integrity check first. "<none>" for a missing file. The creation time of a new project
-// differs from run to run and is left out.
+// integrity check first. "<none>" for a missing file. The times of the run are left out.
 QString Dump(const QString &file) {
   if (!QFile::exists(file)) return "<none>";
   QString out;
@@ -61,7 +65,7 @@ QString Dump(const QString &file) {
       while (q.next()) {
         QStringList cols;
         for (int i = 0; i < q.record().count(); ++i)
-          cols << (t == "PROJ" && q.record().fieldName(i) == "CRE_DATE" ? "*" : q.value(i).toString());
+          cols << (IsRunTime(t, q.record().fieldName(i)) ? "*" : q.value(i).toString());
         rows << cols.join('|');
       }
       rows.sort();
