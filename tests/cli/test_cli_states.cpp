@@ -75,8 +75,11 @@ TEST_F(CliStates, StatesChartAndDataSheet) {
        {"Lufttillstånd", "Tilluft efter värmeväxlare", "h,x-diagram", "SFP-kategori tilluftsfläkt",
         "Hastighetsklass (EN 13053)", "Värmeåtervinningsklass (EN 13053)"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-  // One heading per season above its six rows.
-  EXPECT_EQ(text.count(QString::fromUtf8("Sommar\n")), 1);
+  // One heading per season above its six rows (the chart's legend names the seasons too, on a
+  // line of its own words).
+  int summerHeadings = 0;
+  for (const QString &line : text.split('\n')) summerHeadings += line.trimmed() == QString::fromUtf8("Sommar");
+  EXPECT_EQ(summerHeadings, 1);
   // The air states start their own page.
   const QStringList pages = text.split('\f');
   qsizetype statesPage = -1;
