@@ -182,6 +182,20 @@ TEST_F(DrawingTab, SavesTheDrawingInEachFormat) {
   Close(w);
 }
 
+namespace {
+// Answers the next file dialog with `path`, keeping its title and the file name it proposed.
+TDialogAnswer ChooseFile(const QString &path, QString &title, QString &proposed) {
+  return TDialogAnswer([path, &title, &proposed](QWidget *dialog) {
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    ASSERT_NE(files, nullptr);
+    title = files->windowTitle();
+    proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+    files->selectFile(path);
+    static_cast<QDialog *>(files)->accept();
+  });
+}
+} // namespace
+
 // The context menu's "Spara ritning" opens the save dialog on AggDrawing.jpg and writes the
 // chosen file.
 TEST_F(DrawingTab, TheContextMenuSavesThroughTheDialog) {
@@ -192,14 +206,7 @@ TEST_F(DrawingTab, TheContextMenuSavesThroughTheDialog) {
   EXPECT_EQ(menu->actions()[1]->text(), "Spara som IFC");
   const QString path = FOut.filePath("menu.png");
   QString proposed, title;
-  TDialogAnswer answer([&](QWidget *dialog) {
-    auto *files = qobject_cast<QFileDialog *>(dialog);
-    ASSERT_NE(files, nullptr);
-    title = files->windowTitle();
-    proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-    files->selectFile(path);
-    static_cast<QDialog *>(files)->accept();
-  });
+  TDialogAnswer answer = ChooseFile(path, title, proposed);
   menu->actions()[0]->trigger();
   EXPECT_TRUE(answer.Answered());
   EXPECT_EQ(title, "Spara ritning");
@@ -229,14 +236,7 @@ TEST_F(DrawingTab, TheContextMenuSavesIfcOnceCalculated) {
   }
   const QString path = FOut.filePath("unit.ifc");
   QString proposed, title;
-  TDialogAnswer answer([&](QWidget *dialog) {
-    auto *files = qobject_cast<QFileDialog *>(dialog);
-    ASSERT_NE(files, nullptr);
-    title = files->windowTitle();
-    proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
-    files->selectFile(path);
-    static_cast<QDialog *>(files)->accept();
-  });
+  TDialogAnswer answer = ChooseFile(path, title, proposed);
   save->trigger();
   EXPECT_TRUE(answer.Answered());
   EXPECT_EQ(title, "Spara som IFC");
