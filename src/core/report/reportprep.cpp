@@ -20,6 +20,7 @@
 #include "sys/translate.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -109,7 +110,9 @@ void FillStartingValues(TDefaultValues &defaults) {
     for (auto it = LccPanelDefaults.begin(); it != LccPanelDefaults.end(); ++it)
       fill(defaults.LccData, it.key().toLatin1().constData(), it.value());
     fill(defaults.LccData, "DRIFT", "K");
-    fill(defaults.LccData, "TGUF", 20);
+    // The degree-hour table's extract temperature nearer the design extract air, as a new list takes it.
+    const double extract = defaults.DimData.Count() > 0 ? defaults.DimData.AsFloatDef("VTGF", 20) : 20;
+    fill(defaults.LccData, "TGUF", std::lround(extract) >= 21 ? 22 : 20);
   }
   for (TDataList *coil : {&defaults.LKData, &defaults.LVData}) fill(*coil, "FSKYDD", 0);
   fill(defaults.LKData, "K_TYP", 0);
