@@ -9,6 +9,8 @@ packages=(
   qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev libegl-dev libopengl-dev
   libboost-locale-dev nlohmann-json3-dev libzip-dev
   gettext sqlite3 libsqlite3-dev
+  # the user guide: Markdown to HTML
+  cmark-gfm
   # run
   xdg-utils fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 qt6-translations-l10n
   # test and benchmark
