@@ -72,20 +72,46 @@ bool LccEdited(TAggregate &aggregate) {
   return l.Count() > 0 && l.HasItem("DRIFT") && !l["DRIFT"].AsString().trimmed().isEmpty();
 }
 
-} // namespace
-
-void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed) {
+// The shared inputs of list `from` (rtEnergy or rtLcc) copied to the other list.
+void CopySharedInputs(TAggregate &aggregate, TReportType from) {
   TDataList &e = aggregate.EnergyData();
   TDataList &l = aggregate.LccData();
-  if (e.Count() == 0 || l.Count() == 0) return;
-  FillUneditedEvaluationInputs(aggregate, {changed == rtEnergy ? rtLcc : rtEnergy});
   for (const auto &[energyKey, lccKey] : SharedEvaluationInputs) {
     if (!e.HasItem(energyKey) || !l.HasItem(lccKey)) continue;
-    if (changed == rtEnergy)
+    if (from == rtEnergy)
       l[lccKey].SetValue(e[energyKey].Value());
     else
       e[energyKey].SetValue(l[lccKey].Value());
   }
+}
+
+// Each chosen list through its panel's model: a list never edited gets the starting values its
+// tab would show; the LCC's values derived from the unit follow its results.
+void FillStartingLists(TAggregate &aggregate, const TReportTypes &types) {
+  if (types.count(rtLcc)) {
+    if (aggregate.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
+    // Every time: the efficiencies, pressures and flows follow the results whatever inputs were
+    // set before the unit was calculated.
+    TLccUtils lcc(aggregate);
+    TLccPanel panel;
+    lcc.LccDataToGui(panel);
+    lcc.GuiToLccData(panel);
+  }
+  TDataList &e = aggregate.EnergyData();
+  if (types.count(rtEnergy) && e.Count() > 0 && e.HasItem("DTYP") && !EnergyEdited(aggregate)) {
+    TEnergyUtils energy(&aggregate);
+    TEnergyPanel panel;
+    energy.EnergyDataToGui(panel);
+    energy.GuiToEnergyData(panel);
+  }
+}
+
+} // namespace
+
+void ShareEvaluationInputs(TAggregate &aggregate, TReportType changed) {
+  if (aggregate.EnergyData().Count() == 0 || aggregate.LccData().Count() == 0) return;
+  FillStartingLists(aggregate, {changed == rtEnergy ? rtLcc : rtEnergy});
+  CopySharedInputs(aggregate, changed);
 }
 
 void FillStartingValues(TDefaultValues &defaults) {
@@ -122,29 +148,11 @@ void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &typ
   // A list never edited starts from the other one's shared inputs, when that one was edited.
   const bool energyFirst = types.count(rtEnergy) && !EnergyEdited(aggregate);
   const bool lccFirst = types.count(rtLcc) && !LccEdited(aggregate);
-  if (types.count(rtLcc)) {
-    if (aggregate.LccData().Count() == 0) throw EError(Tr("Saknar data för beräkning av LCC."));
-    // Through the panel's model every time: a list never edited gets its starting values, and
-    // the values derived from the unit (efficiencies, pressures, flows) follow its results
-    // whatever inputs were set before it was calculated.
-    TLccUtils lcc(aggregate);
-    TLccPanel panel;
-    lcc.LccDataToGui(panel);
-    lcc.GuiToLccData(panel);
-  }
-  if (types.count(rtEnergy)) {
-    TDataList &e = aggregate.EnergyData();
-    if (e.Count() > 0 && e.HasItem("DTYP") && e["DTYP"].AsString().trimmed().isEmpty()) {
-      TEnergyUtils energy(&aggregate);
-      TEnergyPanel panel;
-      energy.EnergyDataToGui(panel);
-      energy.GuiToEnergyData(panel);
-    }
-  }
+  FillStartingLists(aggregate, types);
   if (lccFirst && EnergyEdited(aggregate))
-    ShareEvaluationInputs(aggregate, rtEnergy);
+    CopySharedInputs(aggregate, rtEnergy);
   else if (energyFirst && LccEdited(aggregate))
-    ShareEvaluationInputs(aggregate, rtLcc);
+    CopySharedInputs(aggregate, rtLcc);
 }
 
 namespace {

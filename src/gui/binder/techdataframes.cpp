@@ -50,10 +50,6 @@ void TfrTechDataBase::DoOnChange(QWidget *sender) {
   if (sender) emit Changed(sender);
 }
 
-QLineEdit *TfrTechDataBase::Edit(const char *field) const {
-  return findChild<QLineEdit *>(QStringLiteral("edValue") + QLatin1String(field) + TechSuffix);
-}
-
 QComboBox *TfrTechDataBase::Combo(const char *field) const {
   return findChild<QComboBox *>(QStringLiteral("cbValue") + QLatin1String(field) + TechSuffix);
 }

@@ -45,7 +45,6 @@ protected:
   // emptied and disabled, the others enabled.
   virtual void DoOnChange(QWidget *sender);
   void ApplyInputRules();
-  QLineEdit *Edit(const char *field) const;
   QComboBox *Combo(const char *field) const;
   void FillFrostProtection();
   void changeEvent(QEvent *event) override;

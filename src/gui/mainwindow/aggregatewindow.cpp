@@ -237,8 +237,7 @@ void TfMain::ConnectControls() {
 
 // --- configuration tab ----------------------------------------------------------------------
 
-void TfMain::FillChoices() {
-  const TConfigState state = FEditor->ConfigState();
+void TfMain::FillChoices(const TConfigState &state) {
   const TAggregate &a = FEditor->Aggregate();
   const auto show = [](QComboBox *combo, QWidget *label, const TChoiceState &choice, int id) {
     FillCombo(combo, choice.Offered, id);
@@ -270,7 +269,7 @@ void TfMain::AggregateToGui() {
   ui->edValueEXT_PRESS_SA->setText(QString::number(a.ExPressSa()));
   ui->edValueFLOW_EA->setText(FormatFlow(a.FlowEa()));
   ui->edValueEXT_PRESS_EA->setText(QString::number(a.ExPressEa()));
-  FillChoices();
+  FillChoices(FEditor->ConfigState());
   UpdateSizeChart();
 }
 
@@ -278,8 +277,8 @@ void TfMain::UpdateControlStates() {
   TAggregateEditor &e = *FEditor;
   e.UpdateControlStates();
   TAggregate &a = e.Aggregate();
-  FillChoices();
   const TConfigState state = e.ConfigState();
+  FillChoices(state);
   for (QWidget *w : {static_cast<QWidget *>(ui->edValueFLOW_EA), static_cast<QWidget *>(ui->edValueEXT_PRESS_EA),
                      static_cast<QWidget *>(ui->lbExtract)})
     w->setEnabled(state.ExtractInputs);

@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class TAggregate;
 class TAggregateEditor;
+struct TConfigState;
 class TDesignSession;
 class TLccEnergyTabs;
 class TDrawingTab;
@@ -85,7 +86,7 @@ private:
   // The configuration tab.
   void AggregateToGui();
   bool GuiToAggregate();
-  void FillChoices();
+  void FillChoices(const TConfigState &state);
   void UpdateControlStates();
   void UpdateSizeChart();
   void AfterChange();

@@ -111,6 +111,11 @@ std::vector<QRadioButton *> TPrintPage::OutputButtons() const {
   return {ui->rbPreview, ui->rbPdf, ui->rbRtf, ui->rbTxt, ui->rbPrinter, ui->rbMail};
 }
 
+namespace {
+// What each output button stands for, in the order of OutputButtons.
+const TOutputMethod OutputMethods[] = {omPreview, omPdf, omRtf, omTxt, omPrint, omMail};
+} // namespace
+
 // The price group and the cost calculation follow the price mode, LCC and energy their switches.
 void TPrintPage::ApplyFeatures() {
   ui->grpPrice->setVisible(Config().PriceMode());
@@ -132,10 +137,9 @@ TReportTypes TPrintPage::CheckedReports() const {
 }
 
 TOutputMethod TPrintPage::OutputMethod() const {
-  static const TOutputMethod methods[] = {omPreview, omPdf, omRtf, omTxt, omPrint, omMail};
   const std::vector<QRadioButton *> buttons = OutputButtons();
   for (size_t i = 0; i < buttons.size(); ++i)
-    if (buttons[i]->isChecked()) return methods[i];
+    if (buttons[i]->isChecked()) return OutputMethods[i];
   return omPreview;
 }
 
@@ -155,10 +159,9 @@ void TPrintPage::ShowRememberedChoices() {
   if (!choices) return;
   const std::vector<QCheckBox *> boxes = ReportBoxes();
   for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(!boxes[i]->isHidden() && choices->Reports.count(TReportType(i)));
-  static const TOutputMethod methods[] = {omPreview, omPdf, omRtf, omTxt, omPrint, omMail};
   const std::vector<QRadioButton *> buttons = OutputButtons();
   for (size_t i = 0; i < buttons.size(); ++i)
-    if (methods[i] == choices->Method) buttons[i]->setChecked(true);
+    if (OutputMethods[i] == choices->Method) buttons[i]->setChecked(true);
 }
 
 void TPrintPage::RememberChoices() const {
