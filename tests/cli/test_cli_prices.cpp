@@ -171,7 +171,8 @@ TEST_F(PriceCli, CostCalculationEnergyAndLccOfACalculatedUnit) {
   const json l = json::parse(lcc.Out.toStdString());
   EXPECT_EQ(l["inputs"]["VVX_TYP"], "R");
   EXPECT_DOUBLE_EQ(l["inputs"]["T_Q"].get<double>(), 0.5);
-  EXPECT_DOUBLE_EQ(l["results"]["R_P0EE"].get<double>(), 4.9849); // 0.4 × PVF(20, 5)
+  // The new LCC list prices electricity as the energy list does: 0.55 × PVF(20, 5).
+  EXPECT_DOUBLE_EQ(l["results"]["R_P0EE"].get<double>(), 6.8542);
   EXPECT_GT(l["results"]["T_LCC"].get<double>(), 0);
   EXPECT_GT(l["results"]["F_LCC"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(l["results"]["TOT_LCC"].get<double>(), l["results"]["T_LCC"].get<double>() +

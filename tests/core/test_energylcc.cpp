@@ -7,6 +7,7 @@
 #include "calc/lcc.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
+#include "report/reportprep.h"
 #include "sys/errors.h"
 #include "sys/sysfunc.h"
 
@@ -376,6 +377,26 @@ protected:
   TDataList &L() { return Agg().LccData(); }
   std::unique_ptr<TAggregateEditor> FEditor;
 };
+
+// Energy and LCC are one set of price, climate and hours: a new LCC list starts from the energy
+// list's values whichever report is printed first, and a change of either reaches the other.
+TEST_F(LccOfAggregate, SharesItsCommonInputsWithTheEnergyList) {
+  TDataList &e = Agg().EnergyData();
+  if (e.Count() == 0) GTEST_SKIP() << "no energy list in this project file";
+  L()["DRIFT"].SetAsString(""); // never edited
+  e["DTYP"].SetAsString("");
+  FillUneditedEvaluationInputs(Agg(), {rtLcc});
+  EXPECT_DOUBLE_EQ(L()["PEE"].AsFloat(), e["EPRIS"].AsFloat());
+  EXPECT_DOUBLE_EQ(L()["TM"].AsFloat(), e["MTEMP"].AsFloat());
+  EXPECT_DOUBLE_EQ(L()["TD"].AsFloat(), e["DTID"].AsFloat());
+  EXPECT_DOUBLE_EQ(e["EPRIS"].AsFloat(), 0.55);
+  L()["PEE"].SetAsFloat(0.9);
+  ShareEvaluationInputs(Agg(), rtLcc);
+  EXPECT_DOUBLE_EQ(e["EPRIS"].AsFloat(), 0.9);
+  e["MTEMP"].SetAsFloat(5.5);
+  ShareEvaluationInputs(Agg(), rtEnergy);
+  EXPECT_DOUBLE_EQ(L()["TM"].AsFloat(), 5.5);
+}
 
 TEST_F(LccOfAggregate, HandWorkedFigures) {
   TLccUtils(Agg()).CalcLcc();

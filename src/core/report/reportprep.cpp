@@ -149,10 +149,14 @@ void FillUneditedEvaluationInputs(TAggregate &aggregate, const TReportTypes &typ
   const bool energyFirst = types.count(rtEnergy) && !EnergyEdited(aggregate);
   const bool lccFirst = types.count(rtLcc) && !LccEdited(aggregate);
   FillStartingLists(aggregate, types);
-  if (lccFirst && EnergyEdited(aggregate))
+  // A new LCC list takes the energy list's values even when that is printed another time, so
+  // that the two reports of one unit never disagree on price, climate and hours.
+  if (lccFirst && aggregate.EnergyData().Count() > 0) {
+    FillStartingLists(aggregate, {rtEnergy});
     CopySharedInputs(aggregate, rtEnergy);
-  else if (energyFirst && LccEdited(aggregate))
+  } else if (energyFirst && LccEdited(aggregate)) {
     CopySharedInputs(aggregate, rtLcc);
+  }
 }
 
 namespace {
