@@ -277,10 +277,10 @@ struct TRichText {
     else if (std::strcmp(name, "t") == 0)
       --InT;
   }
-  // False when the text grew beyond the limit.
-  bool Characters(const char *s, int len, int limit) {
+  // False when the text grew beyond the limit. The text goes to `out`, its own by default.
+  bool Characters(const char *s, int len, int limit, std::string *out = nullptr) {
     if (InT <= 0 || Phonetic > 0) return true;
-    Text.append(s, size_t(len));
+    (out ? *out : Text).append(s, size_t(len));
     Length += Utf16Length(s, len);
     return Length <= limit;
   }
@@ -325,7 +325,6 @@ TSharedTexts ReadSharedStrings(const QString &file, const TZipArchive &zip, cons
       [](void *data, const XML_Char *name) {
         auto &s = *static_cast<TState *>(data);
         if (s.SiDepth == s.Depth) {
-          s.Strings.Bytes += s.Text.Text;
           s.Strings.Ends.push_back(s.Strings.Bytes.size());
           s.SiDepth = 0;
         } else if (s.SiDepth) {
@@ -335,7 +334,7 @@ TSharedTexts ReadSharedStrings(const QString &file, const TZipArchive &zip, cons
       });
   XML_SetCharacterDataHandler(state.Part.Parser(), [](void *data, const XML_Char *text, int len) {
     auto &s = *static_cast<TState *>(data);
-    if (s.SiDepth && !s.Text.Characters(text, len, s.Limit) && !s.Part.Stopped())
+    if (s.SiDepth && !s.Text.Characters(text, len, s.Limit, &s.Strings.Bytes) && !s.Part.Stopped())
       s.Part.Stop(Format(Tr("en cell har fler än %d tecken"), {QString::number(s.Limit)}));
   });
   while (state.Part.Feed()) {}
