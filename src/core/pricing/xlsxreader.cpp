@@ -183,7 +183,7 @@ QString TargetOfType(const QHash<QString, TRelationship> &rels, const QString &t
 class TExpatPart {
 public:
   TExpatPart(const QString &file, const TZipArchive &zip, const QString &part, qint64 limit)
-      : FFile(file), FPart(part), FZip(zip), FDevice(zip.Open(part, limit)), FParser(XML_ParserCreate("UTF-8")) {
+      : FFile(file), FPart(part), FZip(zip), FDevice(zip.Open(part, limit)), FParser(XML_ParserCreate(nullptr)) {
     if (!FParser) throw std::bad_alloc();
   }
   ~TExpatPart() { XML_ParserFree(FParser); }
@@ -673,6 +673,7 @@ private:
     int cellRow = FRow, column = FLastColumn + 1;
     if (ref && *ref && !ParseCellReference(std::string_view(ref), cellRow, column))
       return FPart.Stop(Format(Tr("ogiltig celladress %s"), {QString::fromUtf8(ref)}));
+    if (column > MaxColumns) return FPart.Stop(Tr("cell utanför bladet"));
     if (cellRow != FRow) return FPart.Stop(Tr("cell utanför sin rad"));
     FLastColumn = FColumn = column;
     FCellDepth = FDepth;
