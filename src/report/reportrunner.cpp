@@ -3,6 +3,7 @@
 
 #include "data/datamodule.h"
 #include "model/aggregate.h"
+#include "report/reportprep.h"
 #include "reportpainter.h"
 #include "reportrtfwriter.h"
 #include "reporttextwriter.h"
@@ -21,7 +22,24 @@ TReportDocument BuildReportDocument(const TReportData &data, double discountPerc
   for (const TReportEntry &entry : BuildReportList(data.RepTypes)) {
     SetReportParams(params, entry.Type, data, discountPercent);
     doc.Reports.push_back(BuildReport(entry.Name, params, temp->Connection(), layoutFolder));
+    doc.Reports.back().Unit = data.AggName;
   }
+  return doc;
+}
+
+TDocReport BuildCover(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                      const QString &layoutFolder) {
+  WriteCoverTable(units);
+  const TReportParams params = CoverReportParams(data, units, wholeProject, TConfig::GetApplicationVersion());
+  IDBQuery temp = dmData().GetTempQuery();
+  return BuildReport("repProjectCover", params, temp->Connection(), layoutFolder);
+}
+
+TReportDocument BuildUnitDossier(const TReportData &data, double discountPercent) {
+  TReportDocument doc = BuildReportDocument(data, discountPercent);
+  if (doc.Reports.size() < 2) return doc;
+  doc.Reports.insert(doc.Reports.begin(), BuildCover(data, {data.Cover}, false));
+  doc.Dossier = true;
   return doc;
 }
 
@@ -36,7 +54,7 @@ void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMet
 
 QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front) {
   if (data.RepTypes.empty()) throw EError(Tr("Ingen rapport vald."));
-  const TReportDocument doc = BuildReportDocument(data, aggregate.PriceDiscountPercent());
+  const TReportDocument doc = BuildUnitDossier(data, aggregate.PriceDiscountPercent());
   switch (data.OutMeth) {
   case omPreview: {
     QTemporaryFile file(GetTempFolder() + "SolvoPreview_XXXXXX.pdf");

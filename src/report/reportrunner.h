@@ -29,6 +29,14 @@ public:
 TReportDocument BuildReportDocument(const TReportData &data, double discountPercent,
                                     const QString &layoutFolder = QString());
 
+// The cover of a dossier: the project's fields (from `data`), the units and their total.
+TDocReport BuildCover(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                      const QString &layoutFolder = QString());
+
+// One unit's documents as the customer gets them: with two or more reports a dossier (cover,
+// contents, pages numbered through); a single report as it is.
+TReportDocument BuildUnitDossier(const TReportData &data, double discountPercent);
+
 // Runs the reports to the data's destination; returns the file written (empty for preview,
 // printer, or a cancelled file choice). Raises EError.
 QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front);

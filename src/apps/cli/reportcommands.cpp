@@ -151,8 +151,9 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
   TConsoleNotices notices(err);
   QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
   TReportDocument doc;
-  std::vector<TProjectUnitLine> cover;
-  QString user;
+  doc.Dossier = true;
+  std::vector<TCoverUnit> cover;
+  TReportData first;
   for (qsizetype i = 0; i < units.size(); ++i) {
     try {
       const auto session = TDesignSession::Open(project, units[i]);
@@ -160,22 +161,14 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
           session->PrepareReports(types, omPdf, PictureFolder(pictures, QString::number(i + 1)), notices);
       if (data.PriceListExpired && i == 0) err << PriceListValidityText(data) << Qt::endl;
       TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
-      user = data.ProjectUser;
+      if (i == 0) first = data;
       for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
-      cover.push_back(ProjectUnitLine(*session));
+      cover.push_back(data.Cover);
     } catch (const EError &e) {
       throw EError(Format(Tr("Aggregatet %s: %s"), {units[i], e.Message()}));
     }
   }
-  // The cover lists every unit; it is filled like any report, from a temporary table.
-  TConnection &coverTables = WriteProjectCover(cover);
-  TReportData coverData;
-  coverData.ProjName = project;
-  coverData.ProjectUser = user;
-  TReportParams params = CommonReportParams(coverData, TConfig::GetApplicationVersion());
-  params["ReportName"] = Tr("Projektdokumentation");
-  params["Verdict"] = Tr("Ekodesign 2018");
-  doc.Reports.insert(doc.Reports.begin(), BuildReport("repProjectCover", params, coverTables));
+  doc.Reports.insert(doc.Reports.begin(), BuildCover(first, cover, true));
   WriteReportPdf(doc, path, project);
   out << path << '\t' << units.size() << Qt::endl;
   return ecOk;

@@ -215,6 +215,40 @@ void SetReportParams(TReportParams &p, TReportType type, const TReportData &data
   }
 }
 
+TReportParams CoverReportParams(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                                const QString &appVersion) {
+  TReportParams p = CommonReportParams(data, appVersion);
+  p["ReportName"] = wholeProject ? Tr("Projektdokumentation") : Tr("Aggregatdokumentation");
+  p["Customer"] = Tr("Kund");
+  p["CustomerName"] = data.Customer;
+  p["Reference"] = Tr("Referens");
+  p["ReferenceName"] = data.Reference;
+  p["QuoteNumber"] = Tr("Offertnummer");
+  p["QuoteNumberText"] = data.QuoteNumber.isEmpty() || data.Revision.isEmpty()
+                             ? data.QuoteNumber
+                             : Format(Tr("%s, revision %s"), {data.QuoteNumber, data.Revision});
+  // A revision without a number stands on its own line.
+  p["Revision"] = Tr("Revision");
+  p["RevisionText"] = data.QuoteNumber.isEmpty() ? data.Revision : QString();
+  p["Date"] = Tr("Datum");
+  p["DateText"] = FormatShortDate(QDateTime::currentDateTime());
+  p["Engineer"] = Tr("Handläggare");
+  p["EngineerName"] = data.ProjectUser.trimmed();
+  p["Verdict"] = Tr("Ekodesign 2018");
+  p["UnitsHeading"] = wholeProject ? Format(Tr("%s aggregat"), {QString::number(units.size())}) : QString();
+  bool priced = false, complete = true;
+  double total = 0;
+  for (const TCoverUnit &u : units) {
+    priced = priced || u.Priced;
+    complete = complete && u.PriceComplete;
+    total += u.NetPrice;
+  }
+  p["NetPriceTitle"] = priced ? Tr("Nettopris") : QString();
+  p["TotalTitle"] = priced ? Tr("Summa nettopris") + (complete ? QString() : " " + Tr("(ej komplett)")) : QString();
+  p["TotalPrice"] = priced ? FormatNumber(total, 0) + " " + Tr("kr") : QString();
+  return p;
+}
+
 QString PriceListValidityText(const TReportData &data) {
   const QString date = data.PriceListDate.isEmpty() ? Tr("datum saknas") : data.PriceListDate;
   return Format(data.PriceListExpired ? Tr("OBS! Prislistan gällde t.o.m. %s.") : Tr("Prislistan gäller t.o.m. %s."),

@@ -11,6 +11,7 @@
 #include "model/aggregate.h"
 #include "pricing/matspec.h"
 #include "pricing/pricelist.h"
+#include "project/projects.h"
 #include "report/techreport.h"
 #include "sys/config.h"
 #include "sys/errors.h"
@@ -280,7 +281,58 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
   }
 }
 
+QString CalcValue(TAggregate &a, const char *name) {
+  const TDataField *f = a.CalcData().CurrentRow() ? a.CalcData().DataFields().FindFieldByName(name) : nullptr;
+  return f && !f->IsEmpty() && !f->Value().isNull() ? f->FormatOutput() : QString("-");
+}
+
+// The unit's line on the cover, from its stored results; the net price is the cost
+// calculation's total, made here when the run prints no cost calculation.
+TCoverUnit CoverLine(TAggregate &a, const TReportData &data) {
+  TCoverUnit line;
+  line.Name = data.AggName;
+  line.Size = a.Size();
+  const QString unit = " " + FlowUnitText();
+  line.FlowSa = FormatFlow(a.FlowSa()) + unit;
+  line.FlowEa = a.IsSupplyOnly() ? QString("-") : FormatFlow(a.FlowEa()) + unit;
+  line.Sfpv = CalcValue(a, "SFPV");
+  line.Verdict = TEcodesignUtils(a).Complies() ? Tr("Uppfyller 2018") : Tr("Uppfyller INTE 2018");
+  line.Priced = Config().PriceMode();
+  if (line.Priced) {
+    if (data.RepTypes.count(rtKalkyl)) {
+      line.NetPrice = data.SumTotal;
+      line.PriceComplete = data.SumComplete;
+    } else {
+      TMatSpecData quote;
+      quote.CreateMatSpecData(a, true);
+      line.NetPrice = quote.FTotSumPrice;
+      line.PriceComplete = quote.FSumPriceComplete;
+      // The material list printed is the one without prices.
+      if (data.RepTypes.count(rtMaterial)) TMatSpecData().CreateMatSpecData(a, false);
+    }
+  }
+  return line;
+}
+
 } // namespace
+
+void WriteCoverTable(const std::vector<TCoverUnit> &units) {
+  IDBQuery temp = dmData().GetTempQuery();
+  QSqlQuery &q = temp->Query();
+  if (temp->TableExists("project_rep_data")) Exec(q, "drop table project_rep_data");
+  Exec(q, "create table project_rep_data (RepId integer primary key autoincrement, AggName varchar(60), "
+          "AggSize varchar(10), FlowSa varchar(20), FlowEa varchar(20), Sfpv varchar(20), Verdict varchar(60), "
+          "NetPrice varchar(30))");
+  temp->Connection().ForgetSchema();
+  TTempTransaction transaction(temp->Connection());
+  for (const TCoverUnit &u : units)
+    Exec(temp->Query(),
+         "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict, NetPrice) "
+         "values (?, ?, ?, ?, ?, ?, ?)",
+         {u.Name, u.Size, u.FlowSa, u.FlowEa, u.Sfpv, u.Verdict,
+          u.Priced ? FormatNumber(u.NetPrice, 0) + " " + Tr("kr") + (u.PriceComplete ? QString() : " *") : QString()});
+  transaction.Commit();
+}
 
 TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
                            const QString &folder, IFeedback &feedback) {
@@ -292,8 +344,14 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
   data.AggSerie = aggregate.IsCompactSeries() ? "QVA" : QString();
   data.AggSize = aggregate.Size();
   data.ProjectUser = aggregate.GetProjectUser();
+  const Projects::TProjectInfo project = Projects::ReadProjectInfo();
+  data.Customer = project.Customer;
+  data.Reference = project.Reference;
+  data.QuoteNumber = project.QuoteNumber;
+  data.Revision = project.Revision;
   try {
     PrepareEach(aggregate, data, folder, feedback);
+    data.Cover = CoverLine(aggregate, data);
   } catch (...) {
     DeleteReportPictures(data);
     throw;

@@ -46,5 +46,8 @@ void FillStartingValues(TDefaultValues &defaults);
 TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
                            const QString &folder = QString(), IFeedback &feedback = Unwatched());
 
+// Writes the cover's table of units ("project_rep_data") in the temporary database.
+void WriteCoverTable(const std::vector<TCoverUnit> &units);
+
 // Removes the picture files a run named.
 void DeleteReportPictures(const TReportData &data);

@@ -68,25 +68,3 @@ std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback
   }
   return lines;
 }
-
-TConnection &WriteProjectCover(const std::vector<TProjectUnitLine> &lines) {
-  IDBQuery temp = dmData().GetTempQuery();
-  QSqlQuery &q = temp->Query();
-  if (temp->TableExists("project_rep_data")) Exec(q, "drop table project_rep_data");
-  Exec(q, "create table project_rep_data (RepId integer primary key autoincrement, AggName varchar(60), "
-          "AggSize varchar(10), FlowSa varchar(20), FlowEa varchar(20), Sfpv varchar(20), Verdict varchar(60))");
-  temp->Connection().ForgetSchema();
-  temp->Connection().BeginTransaction();
-  try {
-    const QString unit = " " + FlowUnitText();
-    for (const TProjectUnitLine &r : lines)
-      Exec(temp->Query(),
-           "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict) values (?, ?, ?, ?, ?, ?)",
-           {r.Name, r.Size, r.FlowSa + unit, r.FlowEa == "-" ? r.FlowEa : r.FlowEa + unit, r.Sfpv, r.Verdict});
-    temp->Connection().Commit();
-  } catch (...) {
-    temp->Connection().Rollback();
-    throw;
-  }
-  return temp->Connection();
-}

@@ -1,12 +1,10 @@
 #pragma once
-// What is done to all units of a project at once: the project calculation and the cover of
-// the project's documents.
+// What is done to all units of a project at once: the project calculation.
 #include "sys/feedback.h"
 
 #include <QString>
 #include <vector>
 
-class TConnection;
 class TDesignSession;
 
 // One unit's line in the project calculation and on the cover of the project's documents.
@@ -25,7 +23,3 @@ std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback
 
 // The names of the project's units, in the browser's order; EError when it has none.
 QStringList ProjectUnitNames(const QString &project);
-
-// Writes the cover table of the project's documents ("project_rep_data") and returns the
-// temporary database that holds it, for the report engine.
-TConnection &WriteProjectCover(const std::vector<TProjectUnitLine> &lines);
