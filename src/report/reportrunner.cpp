@@ -12,7 +12,13 @@
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
+#include "drawing/aggregatelayout.h"
+#include "drawing/aggregatemodel.h"
+#include "offscreengl.h"
+#include "sys/debuglog.h"
+
 #include <QFile>
+#include <QImage>
 #include <QTemporaryFile>
 
 TReportDocument BuildReportDocument(const TReportData &data, double discountPercent, const QString &layoutFolder) {
@@ -35,9 +41,35 @@ TDocReport BuildCover(const TReportData &data, const std::vector<TCoverUnit> &un
   return BuildReport("repProjectCover", params, temp->Connection(), layoutFolder);
 }
 
-TReportDocument BuildUnitDossier(const TReportData &data, double discountPercent) {
-  TReportDocument doc = BuildReportDocument(data, discountPercent);
+TDocReport BuildSummary(TAggregate &aggregate, const TReportData &data) {
+  TReportParams params = CommonReportParams(data, TConfig::GetApplicationVersion());
+  params["ReportName"] = Tr("Sammanfattning");
+  params["UnitPictureFile"] = QString();
+  try {
+    const TAggregateLayout layout = LayoutAggregate(aggregate);
+    if (layout.Valid) {
+      TAggregateModel model;
+      BuildAggregateModel(layout, model);
+      model.CenterModel();
+      // Turned to show the front, the inspection side and the top; large enough for print.
+      const QImage picture = RenderAggregateView(model, 1240, 768, 20, -35);
+      const QString file = data.Folder + UnitPictureName;
+      if (picture.save(file, "png")) params["UnitPictureFile"] = file;
+    }
+  } catch (const EError &e) {
+    // No OpenGL here (a machine without a graphics driver): the summary without its picture.
+    Debug().Log(e.Message(), llNotice);
+  }
+  IDBQuery temp = dmData().GetTempQuery();
+  TDocReport summary = BuildReport("repSummary", params, temp->Connection());
+  summary.Unit = data.AggName;
+  return summary;
+}
+
+TReportDocument BuildUnitDossier(TAggregate &aggregate, const TReportData &data) {
+  TReportDocument doc = BuildReportDocument(data, aggregate.PriceDiscountPercent());
   if (doc.Reports.size() < 2) return doc;
+  doc.Reports.insert(doc.Reports.begin(), BuildSummary(aggregate, data));
   doc.Reports.insert(doc.Reports.begin(), BuildCover(data, {data.Cover}, false));
   doc.Dossier = true;
   return doc;
@@ -54,7 +86,7 @@ void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMet
 
 QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front) {
   if (data.RepTypes.empty()) throw EError(Tr("Ingen rapport vald."));
-  const TReportDocument doc = BuildUnitDossier(data, aggregate.PriceDiscountPercent());
+  const TReportDocument doc = BuildUnitDossier(aggregate, data);
   switch (data.OutMeth) {
   case omPreview: {
     QTemporaryFile file(GetTempFolder() + "SolvoPreview_XXXXXX.pdf");

@@ -337,6 +337,7 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
   // The text of one dossier, dates masked, as reviewed.
   QString golden = ReadFile(Home.filePath("mid-water.txt"));
   golden.replace(QRegularExpression("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}"), "YYYY-MM-DD hh:mm");
+  golden.replace(QRegularExpression("^(Datum +)\\d{4}-\\d{2}-\\d{2}$", QRegularExpression::MultilineOption), "\\1YYYY-MM-DD");
   golden.replace(QRegularExpression("Version [0-9.]+"), "Version x");
   const QString path = QString(SOLVO_GOLDEN_DIR) + "/mid-water.dossier.txt";
   if (qEnvironmentVariableIsSet("SOLVO_UPDATE_GOLDEN")) {
@@ -404,6 +405,10 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
     ASSERT_EQ(Run({"agg", "new", "Kv Norr", units[i]}).Code, 0);
     ASSERT_EQ(Run(QStringList{"agg", "set", "Kv Norr", units[i]} + Units[i].Set).Code, 0);
   }
+  // The stored results the documents print.
+  const TResult calc = Run({"project", "calc", "Kv Norr", "--json"});
+  ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
+  const json results = json::parse(calc.Out.toStdString())["aggregates"];
   struct TLanguage {
     const char *Code, *Contents, *Page, *Of, *Cover, *Quote, *Kalkyl, *Total, *Sum, *Currency, *Thousands;
   };
@@ -440,9 +445,9 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
         QRegularExpression(QString::fromUtf8(l.Sum) + "\\s+" + amount + " " + l.Currency).match(cover);
     ASSERT_TRUE(total.hasMatch()) << cover.toStdString();
     EXPECT_EQ(value(total.captured(1)), sum);
-    // The contents: each unit with its eight reports, each starting on its page, under a header
+    // The contents: each unit with its summary and eight reports, each starting on its page, under a header
     // that names the unit and the report.
-    ASSERT_EQ(d.Contents.size(), 3u * 9u) << d.Pages[1].toStdString();
+    ASSERT_EQ(d.Contents.size(), 3u * 10u) << d.Pages[1].toStdString();
     std::vector<int> unitPages;
     for (const TDossier::TEntry &e : d.Contents) {
       SCOPED_TRACE(e.Title.toStdString());
@@ -458,6 +463,26 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
       EXPECT_FALSE(before.contains(e.Unit) && before.contains(e.Title)) << "starts before page " << e.Page;
     }
     ASSERT_EQ(unitPages.size(), 3u);
+    // Each unit's part opens with its summary, whose figures are the stored results and those
+    // of its Ecodesign page.
+    if (QString(l.Code) == "sv")
+      for (int u = 0; u < 3; ++u) {
+        SCOPED_TRACE(units[u].toStdString());
+        const QString &summary = d.Pages[unitPages[u] - 1];
+        ASSERT_TRUE(Header(summary).contains("Sammanfattning"));
+        const json &r = results[u];
+        EXPECT_TRUE(summary.contains(QRegularExpression("SFPv\\s+" + Swedish(r["sfpv"].get<double>(), 2) + "\\s")));
+        EXPECT_TRUE(summary.contains(
+            QRegularExpression("Temperaturverkningsgrad\\s+" + QString::fromStdString(r["eta"].get<std::string>()))));
+        EXPECT_TRUE(summary.contains(QRegularExpression("Flöde tilluft\\s+" + Swedish(r["flow_sa"].get<double>(), 2))));
+        const auto sfpInt = QRegularExpression("SFPint / gränsvärde 2018\\s+([\\d ]+) / ([\\d ]+)").match(summary);
+        ASSERT_TRUE(sfpInt.hasMatch()) << summary.toStdString();
+        const int end = u < 2 ? unitPages[u + 1] : n + 1;
+        const QString part = d.Pages.mid(unitPages[u] - 1, end - unitPages[u]).join('\f');
+        EXPECT_TRUE(part.contains("SFPint = " + sfpInt.captured(1).trimmed() + " W/(m³/s)"));
+        EXPECT_TRUE(part.contains("2018 max " + sfpInt.captured(2).trimmed() + " W/(m³/s)"));
+        EXPECT_TRUE(summary.contains(r["ecodesign_2018"].get<bool>() ? "Uppfyller 2018" : "Uppfyller INTE 2018"));
+      }
     // Each unit's net price on the cover is its cost calculation's total.
     for (int u = 0; u < 3; ++u) {
       const int end = u < 2 ? unitPages[u + 1] : n + 1;
@@ -478,7 +503,7 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
       EXPECT_EQ(QString::fromStdString(unit["title"].get<std::string>()), d.Contents[at].Title);
       EXPECT_EQ(unit["destpageposfrom1"].get<int>(), d.Contents[at].Page);
       ++at;
-      ASSERT_EQ(unit["kids"].size(), 8u);
+      ASSERT_EQ(unit["kids"].size(), 9u);
       for (const json &kid : unit["kids"]) {
         EXPECT_EQ(QString::fromStdString(kid["title"].get<std::string>()), d.Contents[at].Title);
         EXPECT_EQ(kid["destpageposfrom1"].get<int>(), d.Contents[at].Page);
@@ -491,9 +516,9 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
   ASSERT_EQ(Run({"agg", "report", "Kv Norr", "mid-water", "--reports", "all", "--out", one}).Code, 0);
   const TDossier d = ReadDossier(one, QString::fromUtf8("Innehåll"), {});
   EXPECT_TRUE(d.Pages[0].contains("Aggregatdokumentation") && d.Pages[0].contains("Fastighets AB Norr"));
-  ASSERT_EQ(d.Contents.size(), 8u) << d.Pages.value(1).toStdString();
-  ASSERT_EQ(d.Outline.size(), 10u);
-  for (size_t i = 0; i < 8; ++i) {
+  ASSERT_EQ(d.Contents.size(), 9u) << d.Pages.value(1).toStdString();
+  ASSERT_EQ(d.Outline.size(), 11u);
+  for (size_t i = 0; i < 9; ++i) {
     const QString header = Header(d.Pages[d.Contents[i].Page - 1]);
     EXPECT_TRUE(header.contains("mid-water") && header.contains(d.Contents[i].Title)) << header.toStdString();
     EXPECT_EQ(d.Outline[i + 2]["destpageposfrom1"].get<int>(), d.Contents[i].Page);

@@ -161,6 +161,7 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
           session->PrepareReports(types, omPdf, PictureFolder(pictures, QString::number(i + 1)), notices);
       if (data.PriceListExpired && i == 0) err << PriceListValidityText(data) << Qt::endl;
       TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
+      if (one.Reports.size() >= 2) one.Reports.insert(one.Reports.begin(), BuildSummary(session->Aggregate(), data));
       if (i == 0) first = data;
       for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
       cover.push_back(data.Cover);

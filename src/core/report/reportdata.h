@@ -51,6 +51,7 @@ struct TReportData {
   QString ProjectUser;
   QString Customer, Reference, QuoteNumber, Revision; // the project's, for the cover
   TCoverUnit Cover;                                   // this unit's line on the cover
+  QString Folder;                                     // where the run's pictures go, ending in '/'
 };
 
 struct TReportEntry {

@@ -13,6 +13,7 @@
 #include "pricing/pricelist.h"
 #include "project/projects.h"
 #include "report/techreport.h"
+#include "report/unitsummary.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
@@ -344,6 +345,8 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
   data.AggSerie = aggregate.IsCompactSeries() ? "QVA" : QString();
   data.AggSize = aggregate.Size();
   data.ProjectUser = aggregate.GetProjectUser();
+  data.Folder = folder.isEmpty() ? GetTempFolder() : folder;
+  if (!data.Folder.endsWith('/')) data.Folder += '/';
   const Projects::TProjectInfo project = Projects::ReadProjectInfo();
   data.Customer = project.Customer;
   data.Reference = project.Reference;
@@ -352,6 +355,8 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
   try {
     PrepareEach(aggregate, data, folder, feedback);
     data.Cover = CoverLine(aggregate, data);
+    // A dossier opens each unit's part with its summary.
+    if (types.size() >= 2) WriteUnitSummary(aggregate, data.Cover);
   } catch (...) {
     DeleteReportPictures(data);
     throw;
@@ -361,6 +366,7 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
 
 void DeleteReportPictures(const TReportData &data) {
   for (const QString &file :
-       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile})
+       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile,
+        data.Folder.isEmpty() ? QString() : data.Folder + UnitPictureName})
     if (!file.isEmpty()) QFile::remove(file);
 }
