@@ -482,6 +482,20 @@ TEST_F(Dossier, ProjectDossierIsOneDocument) {
         EXPECT_TRUE(part.contains("SFPint = " + sfpInt.captured(1).trimmed() + " W/(m³/s)"));
         EXPECT_TRUE(part.contains("2018 max " + sfpInt.captured(2).trimmed() + " W/(m³/s)"));
         EXPECT_TRUE(summary.contains(r["ecodesign_2018"].get<bool>() ? "Uppfyller 2018" : "Uppfyller INTE 2018"));
+        // The regulation's information list on the Ecodesign page: every item, this unit's values.
+        EXPECT_TRUE(part.contains(QRegularExpression("\\bi\\)\\s+SFPint\\s+" + sfpInt.captured(1).trimmed() + " W/")));
+        EXPECT_TRUE(part.contains(
+            QRegularExpression("\\bg\\)\\s+Nominellt flöde\\s+" + Swedish(r["flow_sa"].get<double>(), 2) + " m³/s")));
+        // The thermal efficiency as the requirement takes it (balanced flows), as the verdict above it.
+        const auto dry = QRegularExpression("temperaturverkningsgrad = ([\\d,]+) %").match(part);
+        ASSERT_TRUE(dry.hasMatch());
+        EXPECT_TRUE(part.contains(QRegularExpression("\\bf\\)\\s+Värmeåtervinningens termiska verkningsgrad\\s+" +
+                                                     dry.captured(1) + " %")));
+        for (char item = 'a'; item <= 's'; ++item)
+          EXPECT_TRUE(part.contains(QRegularExpression(QString("^\\s*%1\\)\\s+\\S").arg(item),
+                                                       QRegularExpression::MultilineOption)))
+              << item;
+        EXPECT_TRUE(part.contains(QString::fromUtf8("Fläktarnas statiska verkningsgrad")) && part.contains("ej tillgängligt"));
       }
     // Each unit's net price on the cover is its cost calculation's total.
     for (int u = 0; u < 3; ++u) {

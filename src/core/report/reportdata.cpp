@@ -199,6 +199,7 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["LccQuoteNote"] = data.LccQuoteNote;
   p["ChartFileEnergy"] = data.EnergyFile;
   p["EcodesignHeading"] = Tr("Ekodesign enligt Kommissionens Förordning nr 1253/2014");
+  p["EcodesignInfoHeading"] = Tr("Information enligt förordning (EU) nr 1253/2014, bilaga V");
   return p;
 }
 
