@@ -454,7 +454,7 @@ TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &st
 } // namespace
 
 std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevice &device,
-                                     std::vector<TPaintedReport> *painted) {
+                                     std::vector<TPaintedReport> *painted, const IFeedback *feedback) {
   TReportDocument doc = ForFormat(all, dfPaged);
   const bool contents = doc.Dossier && doc.Reports.size() > 1;
   if (contents) doc.Reports.insert(doc.Reports.begin() + 1, ContentsReport(doc, {}));
@@ -482,6 +482,7 @@ std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevi
     total = count();
   }
   for (size_t i = 0; i < doc.Reports.size(); ++i) {
+    if (feedback) ThrowIfCanceled(*feedback);
     const TDocReport &r = doc.Reports[i];
     if (doc.Dossier)
       pages.Paint(r, laid[i], i == 0, starts[i], total);
@@ -591,7 +592,8 @@ void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOut
 
 } // namespace
 
-void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title) {
+void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title,
+                    const IFeedback *feedback) {
   if (doc.Reports.empty()) throw EError(Tr("Ingen rapport vald."));
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
@@ -602,7 +604,7 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
     writer.setResolution(600);
     writer.setCreator("Solvo Designer");
     writer.setTitle(title);
-    PaintReportDocument(doc, writer);
+    PaintReportDocument(doc, writer, nullptr, feedback);
   } else {
     // Several reports get bookmarks, which Qt's PDF writer cannot make: qpdf copies its file
     // with them added.
@@ -613,11 +615,14 @@ void WriteReportPdf(const TReportDocument &doc, const QString &path, const QStri
       writer.setResolution(600);
       writer.setCreator("Solvo Designer");
       writer.setTitle(title);
-      PaintReportDocument(doc, writer, &painted);
+      PaintReportDocument(doc, writer, &painted, feedback);
     }
     if (!raw.flush()) throw EError(CannotWriteFile(raw.fileName(), raw.errorString()));
+    if (feedback) ThrowIfCanceled(*feedback);
     WriteWithOutline(raw.fileName(), file, Outline(painted), path);
   }
+  // Stopped while it was written: the file is not put in place.
+  if (feedback) ThrowIfCanceled(*feedback);
   if (file.error() != QFileDevice::NoError || !file.commit())
     throw EError(CannotWriteFile(path, file.errorString()));
 }

@@ -7,6 +7,8 @@
 // pdfimages and pdftoppm (poppler).
 #include "reportdocument.h"
 
+#include "sys/feedback.h"
+
 #include <QString>
 
 class QPagedPaintDevice;
@@ -19,9 +21,12 @@ struct TPaintedReport {
 
 // Pages of each report, in document order, as the painter laid them out (a dossier's contents
 // count as a report after the cover); `painted` gets each report's place when given.
+// A stop asked for through `feedback` ends the painting between reports with ECanceled.
 std::vector<int> PaintReportDocument(const TReportDocument &doc, QPagedPaintDevice &device,
-                                     std::vector<TPaintedReport> *painted = nullptr);
+                                     std::vector<TPaintedReport> *painted = nullptr,
+                                     const IFeedback *feedback = nullptr);
 
 // Writes the document as a PDF: to a temporary file beside `path`, renamed when complete,
 // so a failed run never leaves a half-written file under the chosen name. Raises EError.
-void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title = QString());
+void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title = QString(),
+                    const IFeedback *feedback = nullptr);

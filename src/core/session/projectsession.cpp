@@ -49,15 +49,21 @@ QStringList ProjectUnitNames(const QString &project) {
   return names;
 }
 
-std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback) {
+std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback,
+                                               const std::function<void(int, int, const QString &)> &onUnit) {
   Projects::SelectProjectForWriting(project);
   std::vector<TProjectUnitLine> lines;
-  for (const TAggregateRec &rec : Projects::ListAggregates()) {
+  const std::vector<TAggregateRec> units = Projects::ListAggregates();
+  for (const TAggregateRec &rec : units) {
+    ThrowIfCanceled(feedback);
+    if (onUnit) onUnit(int(lines.size()) + 1, int(units.size()), rec.AGG_NAME);
     try {
       const auto session = TDesignSession::Open(project, rec.AGG_NAME);
       session->Calculate(feedback);
       session->Save();
       lines.push_back(ProjectUnitLine(*session));
+    } catch (const ECanceled &) {
+      throw;
     } catch (const EError &e) {
       TProjectUnitLine failed;
       failed.Name = rec.AGG_NAME;
