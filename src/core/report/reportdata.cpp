@@ -175,7 +175,23 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["UnitWidth"] = mm(data.UnitWidth);
   p["UnitDepth"] = mm(data.UnitDepth);
   p["UnitHeight"] = mm(data.UnitHeight);
-  for (int i = 1; i <= 10; ++i) p[QString("Weight%1").arg(i)] = QString();
+  // The sections' weights (the first ten), the transport split and the service clearance.
+  for (int i = 1; i <= 10; ++i) {
+    const bool has = i <= data.SectionNames.size();
+    p[QString("Weight%1").arg(i)] = has ? Format(Tr("Vikt, %s"), {data.SectionNames[i - 1]}) : QString();
+    p[QString("WeightValue%1").arg(i)] =
+        has ? FormatNumber(data.SectionWeights[size_t(i - 1)], 0) + " " + Tr("kg") : QString();
+  }
+  p["TransportTitle"] = Tr("Leverans");
+  p["Transport"] = data.TransportParts > 1
+                       ? Format(Tr("i %s delar, en per sektion enligt vikterna ovan"), {QString::number(data.TransportParts)})
+                       : (data.TransportParts == 1 ? Tr("i en del") : QString());
+  p["ClearanceTitle"] = Tr("Serviceutrymme");
+  p["Clearance"] = data.ServiceClearance > 0
+                       ? Format(Tr("%s mm fritt framför inspektionssidan (%s sida i tilluftens riktning)"),
+                                {FormatNumber(data.ServiceClearance, 0),
+                                 data.InspectionLeft ? Tr("vänster") : Tr("höger")})
+                       : QString();
   // The connections in figures (the text format's drawing).
   p["ConnHeading"] = data.ConnectionsFromAbove ? Tr("Anslutningar, vy ovanifrån") : Tr("Anslutningar, gavelvy");
   p["ConnTitle"] = Tr("Anslutning");

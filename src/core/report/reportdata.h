@@ -33,6 +33,11 @@ struct TReportData {
   QString TotWeight; // kg, digits
   int UnitWidth = 0, UnitDepth = 0, UnitHeight = 0; // outer measures, mm
   bool ConnectionsFromAbove = false; // the table drawing_conn: plan view, else end view
+  QStringList SectionNames;          // the sections that weigh something, in air-path order
+  std::vector<int> SectionWeights;   // kg, one per name
+  int TransportParts = 0;            // the pieces the unit ships in (sections with a casing of their own)
+  int ServiceClearance = 0;          // mm free in front of the inspection side
+  bool InspectionLeft = false;       // the inspection side, seen in the direction of the supply air
   QString LccFile;
   QString EnergyFile;
   QString FanCurveFileSA;

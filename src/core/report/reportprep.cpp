@@ -222,6 +222,18 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
     data.DrawFile = dir + "AggDrawing.svg";
     SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), data.DrawFile);
     data.TotWeight = QString::number(aggregate.GetWeight());
+    for (const auto &p : aggregate.Parts()) {
+      if (p->Internal_Id == -1 || p->PART_IS_INKL) continue;
+      if (p->Weight > 0) {
+        data.SectionNames << Tr(p->Agg_Part_Name);
+        data.SectionWeights.push_back(p->Weight);
+      }
+      if (p->HasCasing && !p->IsChanPart) ++data.TransportParts;
+    }
+    // The room the sheet's note asks for: the unit's width, and at least 1 200 mm where the
+    // control equipment is built in.
+    data.ServiceClearance = std::max(aggregate.GetDepth(), aggregate.HasStyr() ? 1200 : 0);
+    data.InspectionLeft = aggregate.InspSide() == sLeft;
     data.UnitWidth = aggregate.GetWidth(false, false);
     data.UnitDepth = aggregate.GetDepth();
     data.UnitHeight = aggregate.GetHeight();
