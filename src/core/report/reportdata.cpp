@@ -175,23 +175,23 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["UnitWidth"] = mm(data.UnitWidth);
   p["UnitDepth"] = mm(data.UnitDepth);
   p["UnitHeight"] = mm(data.UnitHeight);
-  // The sections' weights (the first ten), the transport split and the service clearance.
+  // The sections' weights (the first ten; one section weighs the total), the transport split
+  // and the service clearance.
   for (int i = 1; i <= 10; ++i) {
-    const bool has = i <= data.SectionNames.size();
+    const bool has = data.SectionNames.size() > 1 && i <= data.SectionNames.size();
     p[QString("Weight%1").arg(i)] = has ? Format(Tr("Vikt, %s"), {data.SectionNames[i - 1]}) : QString();
     p[QString("WeightValue%1").arg(i)] =
         has ? FormatNumber(data.SectionWeights[size_t(i - 1)], 0) + " " + Tr("kg") : QString();
   }
-  p["TransportTitle"] = Tr("Leverans");
-  p["Transport"] = data.TransportParts > 1
-                       ? Format(Tr("i %s delar, en per sektion enligt vikterna ovan"), {QString::number(data.TransportParts)})
-                       : (data.TransportParts == 1 ? Tr("i en del") : QString());
-  p["ClearanceTitle"] = Tr("Serviceutrymme");
-  p["Clearance"] = data.ServiceClearance > 0
-                       ? Format(Tr("%s mm fritt framför inspektionssidan (%s sida i tilluftens riktning)"),
-                                {FormatNumber(data.ServiceClearance, 0),
-                                 data.InspectionLeft ? Tr("vänster") : Tr("höger")})
-                       : QString();
+  const QString transport =
+      data.TransportParts > 1
+          ? Format(Tr("Levereras i %s delar, en per sektion enligt vikterna ovan."), {QString::number(data.TransportParts)})
+          : (data.TransportParts == 1 ? Tr("Levereras i en del.") : QString());
+  const QString clearance =
+      data.ServiceClearance > 0
+          ? Format(Tr("Serviceutrymme: %s mm fritt framför inspektionssidan (%s sida i tilluftens riktning)."),
+                   {FormatNumber(data.ServiceClearance, 0), data.InspectionLeft ? Tr("vänster") : Tr("höger")})
+          : QString();
   // The connections in figures (the text format's drawing).
   p["ConnHeading"] = data.ConnectionsFromAbove ? Tr("Anslutningar, vy ovanifrån") : Tr("Anslutningar, gavelvy");
   p["ConnTitle"] = Tr("Anslutning");
@@ -201,7 +201,8 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["ConnNote"] = Tr("Mått från vyns vänstra och övre kant till anslutningens kant; för runda anslutningar till "
                      "centrum.");
   p["DrawNote"] = Tr("OBS, beakta erforderligt utrymme för inspektion och röranslutning.") + " " +
-                  Tr("Erf. inspektionsutrymme = aggregatbredd. Min. 1200 mm vid inbyggd styrning.");
+                  Tr("Erf. inspektionsutrymme = aggregatbredd. Min. 1200 mm vid inbyggd styrning.") +
+                  (clearance.isEmpty() ? QString() : " " + clearance) + (transport.isEmpty() ? QString() : " " + transport);
   // Material specification and cost calculation.
   p["Article"] = Tr("Benämning");
   p["ProdCode"] = Tr("Produktkod");
