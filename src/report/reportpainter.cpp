@@ -435,12 +435,12 @@ TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &st
   const auto page = [&](size_t i) { return starts.empty() ? QString("9999") : QString::number(starts[i]); };
   for (size_t i = 2; i < doc.Reports.size(); ++i) {
     const TDocReport &r = doc.Reports[i];
+    // A unit's name heads its reports (it starts where the first of them does) and keeps
+    // them on one page of the contents.
     if (grouped && (i == 2 || doc.Reports[i - 1].Unit != r.Unit)) {
       TDocItem unit;
-      unit.Table = 0;
-      unit.Cells = QStringList{r.Unit, page(i)};
-      unit.Style.Bold = true;
-      unit.Style.LineAbove = i > 2;
+      unit.Kind = TDocItem::Heading2;
+      unit.Text = r.Unit;
       c.Items.push_back(unit);
     }
     TDocItem row;

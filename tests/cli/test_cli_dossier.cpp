@@ -365,17 +365,24 @@ TDossier ReadDossier(const QString &pdf, const QString &contentsTitle, const QSt
   TDossier d;
   d.Pages = Tool("pdftotext", {"-layout", pdf, "-"}).replace(QChar(0x00A0), ' ').split('\f');
   if (!d.Pages.isEmpty() && d.Pages.last().trimmed().isEmpty()) d.Pages.removeLast();
-  // The contents' lines: a unit's name and page in bold, its reports indented under it.
+  // The contents' lines: a unit's name heading its reports, each with its page; the unit's
+  // entry takes the page of its first report.
   QString unit;
+  bool unitOpen = false;
   static const QRegularExpression entry("^(\\s*)(\\S.*?)\\s{2,}(\\d+)$");
   for (int i = 1; i < d.Pages.size() && d.Pages[i].contains(contentsTitle); ++i)
     for (const QString &line : d.Pages[i].split('\n')) {
+      if (units.contains(line.trimmed())) {
+        unit = line.trimmed();
+        unitOpen = true;
+        continue;
+      }
       const auto m = entry.match(line);
       if (!m.hasMatch() || line.contains(contentsTitle)) continue;
-      const QString title = m.captured(2).trimmed();
       const int page = m.captured(3).toInt();
-      if (units.contains(title)) unit = title;
-      d.Contents.push_back({unit, title, page});
+      if (unitOpen) d.Contents.push_back({unit, unit, page});
+      unitOpen = false;
+      d.Contents.push_back({unit, m.captured(2).trimmed(), page});
     }
   d.Outline = json::parse(Tool("qpdf", {"--json", "--json-key=outlines", pdf}).toStdString())["outlines"];
   return d;
