@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev libegl-dev libopengl-dev
-  libboost-locale-dev nlohmann-json3-dev libzip-dev libexpat1-dev libdouble-conversion-dev
+  libboost-locale-dev nlohmann-json3-dev libzip-dev libexpat1-dev libdouble-conversion-dev libqpdf-dev
   gettext sqlite3 libsqlite3-dev
   # the user guide: Markdown to HTML
   cmark-gfm
@@ -15,7 +15,7 @@ packages=(
   xdg-utils fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 qt6-translations-l10n
   # test and benchmark
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  bash-completion xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils
+  bash-completion xvfb xauth xdotool imagemagick librsvg2-bin python3 python3-ezdxf poppler-utils qpdf
   libxlsxwriter-dev libreoffice-calc-nogui libreoffice-writer-nogui
   # the IFC tests read the files back with web-ifc, which their set-up fetches with npm
   nodejs

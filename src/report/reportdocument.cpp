@@ -364,6 +364,7 @@ public:
 
   TDocReport Build(const json &layout) {
     FReport.Name = FName;
+    FReport.Title = FParams.value("ReportName");
     FReport.Params = FParams;
     Styles(layout.value("styles", json::object()));
     bool page1 = false;

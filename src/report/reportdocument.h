@@ -53,7 +53,9 @@ struct TDocItem {
 enum TDocFormat : unsigned { dfPaged = 1, dfRtf = 2, dfText = 4 };
 
 struct TDocReport {
-  QString Name; // repTechnical ...
+  QString Name;  // repTechnical ...
+  QString Title; // as the contents and the bookmarks name it (the report's printed name)
+  QString Unit;  // the unit whose report it is, printed in the header; empty for a cover
   bool Landscape = false;
   TReportParams Params;
   QString HeaderLeft, HeaderRight, FooterLeft, FooterCenter,
@@ -66,6 +68,9 @@ struct TDocReport {
 
 struct TReportDocument {
   std::vector<TDocReport> Reports;
+  // A dossier: the first report is its cover; paged outputs put the contents after it and
+  // number the pages through the whole document.
+  bool Dossier = false;
 };
 
 // Reads one report's layout and fills it. The layout folder is Resources/Reports unless

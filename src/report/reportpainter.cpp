@@ -17,8 +17,17 @@
 #include "sys/outputfile.h"
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <QTemporaryFile>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "sys/sysfunc.h"
 
 namespace {
 
@@ -32,6 +41,11 @@ struct TPlaced {
   int HeaderTable = -1;
   double Y = 0, Height = 0;
   double PictureW = 0; // pictures: the drawn width
+};
+
+struct TLaidOut {
+  QRectF Body;
+  std::vector<std::vector<TPlaced>> Pages;
 };
 
 class TPagePainter {
@@ -307,6 +321,13 @@ public:
     }
     P.setFont(Font(HeaderPt, true));
     P.drawText(head, Qt::AlignRight | Qt::AlignBottom, PageText(r.HeaderRight, page, pages));
+    // The unit's name above the report's, so each page of a dossier says whose it is.
+    if (!r.Unit.isEmpty()) {
+      P.setFont(Font(FooterPt + 0.5, true));
+      P.setPen(QColor(0, 70, 140));
+      P.drawText(head, Qt::AlignRight | Qt::AlignTop, r.Unit);
+      P.setPen(Qt::black);
+    }
     P.setPen(QPen(QColor(0, 70, 140), Mm(0.5)));
     P.drawLine(QPointF(Body.left(), Body.top() - Mm(2)), QPointF(Body.right(), Body.top() - Mm(2)));
     const QRectF foot(Body.left(), Body.bottom() + Mm(3), Body.width(), Mm(FooterMm - 3));
@@ -319,22 +340,33 @@ public:
     P.drawText(foot, Qt::AlignRight | Qt::AlignTop, PageText(r.FooterRight, page, pages));
   }
 
-  int Paint(const TDocReport &r, bool first) {
-    QPageLayout layout(QPageSize(QPageSize::A4), r.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+  static QPageLayout PageLayout(const TDocReport &r) {
+    return QPageLayout(QPageSize(QPageSize::A4), r.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  }
+
+  // The report's pages as laid out on its paper; painting needs no second layout.
+  TLaidOut Lay(const TDocReport &r) {
+    const QRectF full = PageLayout(r).fullRectPixels(Device.logicalDpiY());
+    Body = full.adjusted(Mm(MarginMm), Mm(MarginMm + HeaderMm), -Mm(MarginMm), -Mm(MarginMm + FooterMm));
+    return {Body, Layout(r)};
+  }
+
+  // Paints a laid-out report; its pages are numbered from `firstPage` of `totalPages` (a
+  // report counted alone: 1 of its own count).
+  void Paint(const TDocReport &r, const TLaidOut &laid, bool first, int firstPage, int totalPages) {
     if (first) {
-      Device.setPageLayout(layout);
+      Device.setPageLayout(PageLayout(r));
       if (!P.isActive() && !P.begin(&Device)) throw EError(Tr("Utskriften kan inte startas."));
     } else {
-      Device.setPageLayout(layout);
+      Device.setPageLayout(PageLayout(r));
       if (!Device.newPage()) throw EError(Tr("Utskriften kan inte fortsätta på en ny sida."));
     }
-    const QRectF full = Device.pageLayout().fullRectPixels(Device.logicalDpiY());
-    Body = full.adjusted(Mm(MarginMm), Mm(MarginMm + HeaderMm), -Mm(MarginMm), -Mm(MarginMm + FooterMm));
-    const auto pages = Layout(r);
+    Body = laid.Body;
+    const auto &pages = laid.Pages;
     for (size_t pg = 0; pg < pages.size(); ++pg) {
       if (pg > 0 && !Device.newPage()) throw EError(Tr("Utskriften kan inte fortsätta på en ny sida."));
-      DrawFrame(r, int(pg + 1), int(pages.size()));
+      DrawFrame(r, firstPage + int(pg), totalPages);
       for (const TPlaced &pl : pages[pg]) {
         if (pl.Item < 0) {
           const TDocTable &t = r.Tables[pl.HeaderTable];
@@ -365,7 +397,6 @@ public:
         }
       }
     }
-    return int(pages.size());
   }
 
   QPainter &P;
@@ -376,30 +407,222 @@ public:
   QHash<QString, QImage> FImages;
 };
 
+// The contents of a dossier: every report after the cover and the contents, under its unit's
+// name when the dossier holds several units; `starts` are the reports' first pages (empty:
+// place holders of the same width, for the first layout).
+TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &starts) {
+  const TDocReport &cover = doc.Reports.front();
+  TDocReport c;
+  c.Name = "contents";
+  c.Title = Tr("Innehåll");
+  c.Params = cover.Params;
+  c.HeaderLeft = cover.HeaderLeft;
+  c.HeaderSub = cover.HeaderSub;
+  c.HeaderLogo = cover.HeaderLogo;
+  c.HeaderRight = c.Title;
+  c.FooterLeft = cover.FooterLeft;
+  c.FooterCenter = cover.FooterCenter;
+  c.FooterRight = cover.FooterRight;
+  c.Tables.push_back({{{0.88, false}, {0.12, true}}, {}});
+  TDocItem title;
+  title.Kind = TDocItem::Heading1;
+  title.Text = c.Title;
+  c.Items.push_back(title);
+  QStringList units;
+  for (size_t i = 2; i < doc.Reports.size(); ++i)
+    if (!units.contains(doc.Reports[i].Unit)) units << doc.Reports[i].Unit;
+  const bool grouped = units.size() > 1;
+  const auto page = [&](size_t i) { return starts.empty() ? QString("9999") : QString::number(starts[i]); };
+  for (size_t i = 2; i < doc.Reports.size(); ++i) {
+    const TDocReport &r = doc.Reports[i];
+    // A unit's name heads its reports (it starts where the first of them does) and keeps
+    // them on one page of the contents.
+    if (grouped && (i == 2 || doc.Reports[i - 1].Unit != r.Unit)) {
+      TDocItem unit;
+      unit.Kind = TDocItem::Heading2;
+      unit.Text = r.Unit;
+      c.Items.push_back(unit);
+    }
+    TDocItem row;
+    row.Table = 0;
+    row.Cells = QStringList{(grouped ? QString(4, QChar(0x2002)) : QString()) + r.Title, page(i)};
+    c.Items.push_back(row);
+  }
+  return c;
+}
+
 } // namespace
 
-std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevice &device) {
-  const TReportDocument doc = ForFormat(all, dfPaged);
-  std::vector<int> counts;
+std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevice &device,
+                                     std::vector<TPaintedReport> *painted, const IFeedback *feedback) {
+  TReportDocument doc = ForFormat(all, dfPaged);
+  const bool contents = doc.Dossier && doc.Reports.size() > 1;
+  if (contents) doc.Reports.insert(doc.Reports.begin() + 1, ContentsReport(doc, {}));
   QPainter painter;
   TPagePainter pages(painter, device);
-  for (size_t i = 0; i < doc.Reports.size(); ++i) counts.push_back(pages.Paint(doc.Reports[i], i == 0));
+  std::vector<TLaidOut> laid;
+  for (const TDocReport &r : doc.Reports) laid.push_back(pages.Lay(r));
+  std::vector<int> counts, starts;
+  const auto count = [&] {
+    counts.clear();
+    starts.clear();
+    int next = 1;
+    for (const TLaidOut &l : laid) {
+      starts.push_back(next);
+      counts.push_back(int(l.Pages.size()));
+      next += counts.back();
+    }
+    return next - 1;
+  };
+  int total = count();
+  if (contents) {
+    // The numbers replace place holders as wide, so the contents keep their pages.
+    doc.Reports[1] = ContentsReport(doc, starts);
+    laid[1] = pages.Lay(doc.Reports[1]);
+    total = count();
+  }
+  for (size_t i = 0; i < doc.Reports.size(); ++i) {
+    if (feedback) ThrowIfCanceled(*feedback);
+    const TDocReport &r = doc.Reports[i];
+    if (doc.Dossier)
+      pages.Paint(r, laid[i], i == 0, starts[i], total);
+    else
+      pages.Paint(r, laid[i], i == 0, 1, counts[i]);
+    if (painted) painted->push_back({r.Title, r.Unit, starts[i], counts[i]});
+  }
   if (painter.isActive()) painter.end();
   return counts;
 }
 
-void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title) {
+namespace {
+
+// Writes what qpdf makes to the output file.
+class TDevicePipeline : public Pipeline {
+public:
+  explicit TDevicePipeline(QIODevice &device) : Pipeline("output file", nullptr), FDevice(device) {}
+  void write(unsigned char const *data, size_t length) override {
+    if (FDevice.write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+      throw std::runtime_error(FDevice.errorString().toStdString());
+  }
+  void finish() override {}
+
+private:
+  QIODevice &FDevice;
+};
+
+struct TOutlineItem {
+  QString Title;
+  int Page = 1; // from 1
+  std::vector<TOutlineItem> Children;
+};
+
+// The bookmarks: the cover and the contents, then per unit (when there are several) its
+// reports, else the reports.
+std::vector<TOutlineItem> Outline(const std::vector<TPaintedReport> &painted) {
+  std::vector<TOutlineItem> top;
+  QStringList units;
+  for (const TPaintedReport &p : painted)
+    if (!p.Unit.isEmpty() && !units.contains(p.Unit)) units << p.Unit;
+  const bool grouped = units.size() > 1;
+  for (size_t i = 0; i < painted.size(); ++i) {
+    const TPaintedReport &p = painted[i];
+    const TOutlineItem item{p.Title, p.FirstPage, {}};
+    if (!grouped || p.Unit.isEmpty()) {
+      top.push_back(item);
+      continue;
+    }
+    if (i == 0 || painted[i - 1].Unit != p.Unit) top.push_back({p.Unit, p.FirstPage, {}});
+    top.back().Children.push_back(item);
+  }
+  return top;
+}
+
+// Links the items under `parent` and returns how many there are.
+int AddOutlineItems(QPDF &pdf, QPDFObjectHandle parent, const std::vector<TOutlineItem> &items,
+                    const std::vector<QPDFPageObjectHelper> &pages) {
+  QPDFObjectHandle previous;
+  for (const TOutlineItem &item : items) {
+    QPDFObjectHandle o = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    o.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.Title.toStdString()));
+    o.replaceKey("/Parent", parent);
+    const size_t page = size_t(std::clamp(item.Page, 1, int(pages.size())) - 1);
+    o.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                              pages[page].getObjectHandle(), QPDFObjectHandle::newName("/Fit")}));
+    if (previous.isInitialized()) {
+      previous.replaceKey("/Next", o);
+      o.replaceKey("/Prev", previous);
+    } else {
+      parent.replaceKey("/First", o);
+    }
+    parent.replaceKey("/Last", o);
+    if (!item.Children.empty()) {
+      // A unit's reports folded: a hundred units stay a list of a hundred names.
+      const int n = AddOutlineItems(pdf, o, item.Children, pages);
+      o.replaceKey("/Count", QPDFObjectHandle::newInteger(-n));
+    }
+    previous = o;
+  }
+  return int(items.size());
+}
+
+// Copies the PDF `from` to `to` with the bookmarks added. Raises EError.
+void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOutlineItem> &outline,
+                      const QString &path) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(QFile::encodeName(from).constData());
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (pages.empty()) throw std::runtime_error("no pages");
+    QPDFObjectHandle root = pdf.getRoot();
+    QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    const int n = AddOutlineItems(pdf, outlines, outline, pages);
+    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(n));
+    root.replaceKey("/Outlines", outlines);
+    root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    TDevicePipeline pipe(to);
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&pipe);
+    writer.write();
+  } catch (const std::exception &e) {
+    throw EError(CannotWriteFile(path, QString::fromUtf8(e.what())));
+  }
+}
+
+} // namespace
+
+void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title,
+                    const IFeedback *feedback) {
   if (doc.Reports.empty()) throw EError(Tr("Ingen rapport vald."));
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     throw EError(CannotWriteFile(path, file.errorString()));
-  {
+  std::vector<TPaintedReport> painted;
+  if (doc.Reports.size() == 1) {
     QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setCreator("Solvo Designer");
     writer.setTitle(title);
-    PaintReportDocument(doc, writer);
+    PaintReportDocument(doc, writer, nullptr, feedback);
+  } else {
+    // Several reports get bookmarks, which Qt's PDF writer cannot make: qpdf copies its file
+    // with them added.
+    QTemporaryFile raw(GetTempFolder() + "SolvoReport_XXXXXX.pdf");
+    if (!raw.open()) throw EError(CannotWriteFile(raw.fileName(), raw.errorString()));
+    {
+      QPdfWriter writer(&raw);
+      writer.setResolution(600);
+      writer.setCreator("Solvo Designer");
+      writer.setTitle(title);
+      PaintReportDocument(doc, writer, &painted, feedback);
+    }
+    if (!raw.flush()) throw EError(CannotWriteFile(raw.fileName(), raw.errorString()));
+    if (feedback) ThrowIfCanceled(*feedback);
+    WriteWithOutline(raw.fileName(), file, Outline(painted), path);
   }
+  // Stopped while it was written: the file is not put in place.
+  if (feedback) ThrowIfCanceled(*feedback);
   if (file.error() != QFileDevice::NoError || !file.commit())
     throw EError(CannotWriteFile(path, file.errorString()));
 }

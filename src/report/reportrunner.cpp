@@ -3,6 +3,7 @@
 
 #include "data/datamodule.h"
 #include "model/aggregate.h"
+#include "report/reportprep.h"
 #include "reportpainter.h"
 #include "reportrtfwriter.h"
 #include "reporttextwriter.h"
@@ -11,7 +12,13 @@
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
+#include "drawing/aggregatelayout.h"
+#include "drawing/aggregatemodel.h"
+#include "offscreengl.h"
+#include "sys/debuglog.h"
+
 #include <QFile>
+#include <QImage>
 #include <QTemporaryFile>
 
 TReportDocument BuildReportDocument(const TReportData &data, double discountPercent, const QString &layoutFolder) {
@@ -21,7 +28,50 @@ TReportDocument BuildReportDocument(const TReportData &data, double discountPerc
   for (const TReportEntry &entry : BuildReportList(data.RepTypes)) {
     SetReportParams(params, entry.Type, data, discountPercent);
     doc.Reports.push_back(BuildReport(entry.Name, params, temp->Connection(), layoutFolder));
+    doc.Reports.back().Unit = data.AggName;
   }
+  return doc;
+}
+
+TDocReport BuildCover(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                      const QString &layoutFolder) {
+  WriteCoverTable(units);
+  const TReportParams params = CoverReportParams(data, units, wholeProject, TConfig::GetApplicationVersion());
+  IDBQuery temp = dmData().GetTempQuery();
+  return BuildReport("repProjectCover", params, temp->Connection(), layoutFolder);
+}
+
+TDocReport BuildSummary(TAggregate &aggregate, const TReportData &data) {
+  TReportParams params = CommonReportParams(data, TConfig::GetApplicationVersion());
+  params["ReportName"] = Tr("Sammanfattning");
+  params["UnitPictureFile"] = QString();
+  try {
+    const TAggregateLayout layout = LayoutAggregate(aggregate);
+    if (layout.Valid) {
+      TAggregateModel model;
+      BuildAggregateModel(layout, model);
+      model.CenterModel();
+      // Turned to show the front, the inspection side and the top; large enough for print.
+      const QImage picture = RenderAggregateView(model, 1240, 768, 20, -35);
+      const QString file = data.Folder + UnitPictureName;
+      if (picture.save(file, "png")) params["UnitPictureFile"] = file;
+    }
+  } catch (const EError &e) {
+    // No OpenGL here (a machine without a graphics driver): the summary without its picture.
+    Debug().Log(e.Message(), llNotice);
+  }
+  IDBQuery temp = dmData().GetTempQuery();
+  TDocReport summary = BuildReport("repSummary", params, temp->Connection());
+  summary.Unit = data.AggName;
+  return summary;
+}
+
+TReportDocument BuildUnitDossier(TAggregate &aggregate, const TReportData &data) {
+  TReportDocument doc = BuildReportDocument(data, aggregate.PriceDiscountPercent());
+  if (doc.Reports.size() < 2) return doc;
+  doc.Reports.insert(doc.Reports.begin(), BuildSummary(aggregate, data));
+  doc.Reports.insert(doc.Reports.begin(), BuildCover(data, {data.Cover}, false));
+  doc.Dossier = true;
   return doc;
 }
 
@@ -36,7 +86,7 @@ void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMet
 
 QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front) {
   if (data.RepTypes.empty()) throw EError(Tr("Ingen rapport vald."));
-  const TReportDocument doc = BuildReportDocument(data, aggregate.PriceDiscountPercent());
+  const TReportDocument doc = BuildUnitDossier(aggregate, data);
   switch (data.OutMeth) {
   case omPreview: {
     QTemporaryFile file(GetTempFolder() + "SolvoPreview_XXXXXX.pdf");

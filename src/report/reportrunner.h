@@ -29,6 +29,18 @@ public:
 TReportDocument BuildReportDocument(const TReportData &data, double discountPercent,
                                     const QString &layoutFolder = QString());
 
+// The cover of a dossier: the project's fields (from `data`), the units and their total.
+TDocReport BuildCover(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                      const QString &layoutFolder = QString());
+
+// The unit's summary page, with its 3D picture (left out where no picture can be drawn), for
+// a run of two or more reports.
+TDocReport BuildSummary(TAggregate &aggregate, const TReportData &data);
+
+// One unit's documents as the customer gets them: with two or more reports a dossier (cover,
+// contents, the unit's summary, pages numbered through); a single report as it is.
+TReportDocument BuildUnitDossier(TAggregate &aggregate, const TReportData &data);
+
 // Runs the reports to the data's destination; returns the file written (empty for preview,
 // printer, or a cancelled file choice). Raises EError.
 QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront &front);

@@ -337,6 +337,7 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
   // The text of one dossier, dates masked, as reviewed.
   QString golden = ReadFile(Home.filePath("mid-water.txt"));
   golden.replace(QRegularExpression("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}"), "YYYY-MM-DD hh:mm");
+  golden.replace(QRegularExpression("^(Datum +)\\d{4}-\\d{2}-\\d{2}$", QRegularExpression::MultilineOption), "\\1YYYY-MM-DD");
   golden.replace(QRegularExpression("Version [0-9.]+"), "Version x");
   const QString path = QString(SOLVO_GOLDEN_DIR) + "/mid-water.dossier.txt";
   if (qEnvironmentVariableIsSet("SOLVO_UPDATE_GOLDEN")) {
@@ -346,6 +347,203 @@ TEST_F(Dossier, FourUnitsReadBackInEveryFormat) {
     return;
   }
   EXPECT_TRUE(ReadFile(path) == golden) << "the dossier's text differs from tests/cli/golden/mid-water.dossier.txt";
+}
+
+// What pdftotext and qpdf read back from a dossier: its pages, the contents' entries and the
+// bookmarks.
+struct TDossier {
+  QStringList Pages;
+  struct TEntry {
+    QString Unit, Title;
+    int Page = 0;
+  };
+  std::vector<TEntry> Contents;
+  json Outline;
+};
+
+TDossier ReadDossier(const QString &pdf, const QString &contentsTitle, const QStringList &units) {
+  TDossier d;
+  d.Pages = Tool("pdftotext", {"-layout", pdf, "-"}).replace(QChar(0x00A0), ' ').split('\f');
+  if (!d.Pages.isEmpty() && d.Pages.last().trimmed().isEmpty()) d.Pages.removeLast();
+  // The contents' lines: a unit's name heading its reports, each with its page; the unit's
+  // entry takes the page of its first report.
+  QString unit;
+  bool unitOpen = false;
+  static const QRegularExpression entry("^(\\s*)(\\S.*?)\\s{2,}(\\d+)$");
+  for (int i = 1; i < d.Pages.size() && d.Pages[i].contains(contentsTitle); ++i)
+    for (const QString &line : d.Pages[i].split('\n')) {
+      if (units.contains(line.trimmed())) {
+        unit = line.trimmed();
+        unitOpen = true;
+        continue;
+      }
+      const auto m = entry.match(line);
+      if (!m.hasMatch() || line.contains(contentsTitle)) continue;
+      const int page = m.captured(3).toInt();
+      if (unitOpen) d.Contents.push_back({unit, unit, page});
+      unitOpen = false;
+      d.Contents.push_back({unit, m.captured(2).trimmed(), page});
+    }
+  d.Outline = json::parse(Tool("qpdf", {"--json", "--json-key=outlines", pdf}).toStdString())["outlines"];
+  return d;
+}
+
+// The page's header: its first lines, before the report's own text.
+QString Header(const QString &page) {
+  QStringList lines;
+  for (const QString &l : page.split('\n'))
+    if (!l.trimmed().isEmpty() && lines.size() < 3) lines << l.trimmed();
+  return lines.join('\n');
+}
+
+// A project of three units as one dossier, in Swedish and English: the cover names the project's
+// fields and every unit's net price (each the unit's own cost calculation) and their sum; the
+// contents' page numbers are the pages where the sections start, as are the bookmarks; the pages
+// are numbered through; every unit's page names the unit in its header. One unit's dossier too.
+TEST_F(Dossier, ProjectDossierIsOneDocument) {
+  ASSERT_EQ(Run({"project", "new", "Kv Norr"}).Code, 0);
+  const TResult set = Run({"project", "set", "Kv Norr", "customer=Fastighets AB Norr", "reference=Anna Berg",
+                           "quote=Q-2026-117", "revision=B", "user=Per Ek"});
+  ASSERT_EQ(set.Code, 0) << set.Err.toStdString();
+  EXPECT_EQ(Run({"project", "set", "Kv Norr", "kund=x"}).Code, 2);
+  EXPECT_TRUE(Run({"project", "show", "Kv Norr"}).Out.contains("quote\tQ-2026-117\nrevision\tB\n"));
+  const QStringList units{"small-el", "mid-water", "large-top"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Run({"agg", "new", "Kv Norr", units[i]}).Code, 0);
+    ASSERT_EQ(Run(QStringList{"agg", "set", "Kv Norr", units[i]} + Units[i].Set).Code, 0);
+  }
+  // The stored results the documents print.
+  const TResult calc = Run({"project", "calc", "Kv Norr", "--json"});
+  ASSERT_EQ(calc.Code, 0) << calc.Err.toStdString();
+  const json results = json::parse(calc.Out.toStdString())["aggregates"];
+  struct TLanguage {
+    const char *Code, *Contents, *Page, *Of, *Cover, *Quote, *Kalkyl, *Total, *Sum, *Currency, *Thousands;
+  };
+  for (const TLanguage &l :
+       {TLanguage{"sv", "Innehåll", "Sida", "av", "Projektdokumentation", "Q-2026-117, revision B", "Kalkyl",
+                  "Summa totalt", "Summa nettopris", "kr", " "},
+        TLanguage{"en", "Contents", "Page", "of", "Project documentation", "Q-2026-117, revision B", "Cost calculation",
+                  "Total", "Total net price", "SEK", ","}}) {
+    SCOPED_TRACE(l.Code);
+    // Whole kronor with the language's thousands separator.
+    const QString amount = QString("(\\d{1,3}(?:%1\\d{3})*)").arg(l.Thousands);
+    const auto value = [&](const QString &text) { return Number(QString(text).remove(l.Thousands)); };
+    const QString pdf = Home.filePath(QString("kv-norr-") + l.Code + ".pdf");
+    const TResult r = Run({"project", "report", "Kv Norr", "--reports", "all", "--out", pdf}, l.Code);
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    const TDossier d = ReadDossier(pdf, QString::fromUtf8(l.Contents), units);
+    const int n = int(d.Pages.size());
+    ASSERT_GT(n, 20);
+    // Pages numbered through the document.
+    for (int k = 1; k <= n; ++k)
+      EXPECT_TRUE(d.Pages[k - 1].contains(QString("%1 %2 %3 %4").arg(QString::fromUtf8(l.Page)).arg(k).arg(l.Of).arg(n)))
+          << "page " << k;
+    // The cover.
+    const QString &cover = d.Pages[0];
+    for (const char *text : {l.Cover, "Fastighets AB Norr", "Anna Berg", l.Quote, "Per Ek"})
+      EXPECT_TRUE(cover.contains(QString::fromUtf8(text))) << text;
+    double sum = 0;
+    for (const QString &u : units) {
+      const auto m = QRegularExpression("\\b" + u + "\\b.*?" + amount + " " + l.Currency).match(cover);
+      ASSERT_TRUE(m.hasMatch()) << u.toStdString();
+      sum += value(m.captured(1));
+    }
+    const auto total =
+        QRegularExpression(QString::fromUtf8(l.Sum) + "\\s+" + amount + " " + l.Currency).match(cover);
+    ASSERT_TRUE(total.hasMatch()) << cover.toStdString();
+    EXPECT_EQ(value(total.captured(1)), sum);
+    // The contents: each unit with its summary and eight reports, each starting on its page, under a header
+    // that names the unit and the report.
+    ASSERT_EQ(d.Contents.size(), 3u * 10u) << d.Pages[1].toStdString();
+    std::vector<int> unitPages;
+    for (const TDossier::TEntry &e : d.Contents) {
+      SCOPED_TRACE(e.Title.toStdString());
+      ASSERT_TRUE(e.Page >= 3 && e.Page <= n);
+      const QString header = Header(d.Pages[e.Page - 1]);
+      EXPECT_TRUE(header.contains(e.Unit)) << header.toStdString();
+      if (units.contains(e.Title)) {
+        unitPages.push_back(e.Page);
+        continue;
+      }
+      EXPECT_TRUE(header.contains(e.Title)) << header.toStdString();
+      const QString before = Header(d.Pages[e.Page - 2]);
+      EXPECT_FALSE(before.contains(e.Unit) && before.contains(e.Title)) << "starts before page " << e.Page;
+    }
+    ASSERT_EQ(unitPages.size(), 3u);
+    // Each unit's part opens with its summary, whose figures are the stored results and those
+    // of its Ecodesign page.
+    if (QString(l.Code) == "sv")
+      for (int u = 0; u < 3; ++u) {
+        SCOPED_TRACE(units[u].toStdString());
+        const QString &summary = d.Pages[unitPages[u] - 1];
+        ASSERT_TRUE(Header(summary).contains("Sammanfattning"));
+        const json &r = results[u];
+        EXPECT_TRUE(summary.contains(QRegularExpression("SFPv\\s+" + Swedish(r["sfpv"].get<double>(), 2) + "\\s")));
+        EXPECT_TRUE(summary.contains(
+            QRegularExpression("Temperaturverkningsgrad\\s+" + QString::fromStdString(r["eta"].get<std::string>()))));
+        EXPECT_TRUE(summary.contains(QRegularExpression("Flöde tilluft\\s+" + Swedish(r["flow_sa"].get<double>(), 2))));
+        const auto sfpInt = QRegularExpression("SFPint / gränsvärde 2018\\s+([\\d ]+) / ([\\d ]+)").match(summary);
+        ASSERT_TRUE(sfpInt.hasMatch()) << summary.toStdString();
+        const int end = u < 2 ? unitPages[u + 1] : n + 1;
+        const QString part = d.Pages.mid(unitPages[u] - 1, end - unitPages[u]).join('\f');
+        EXPECT_TRUE(part.contains("SFPint = " + sfpInt.captured(1).trimmed() + " W/(m³/s)"));
+        EXPECT_TRUE(part.contains("2018 max " + sfpInt.captured(2).trimmed() + " W/(m³/s)"));
+        EXPECT_TRUE(summary.contains(r["ecodesign_2018"].get<bool>() ? "Uppfyller 2018" : "Uppfyller INTE 2018"));
+        // The regulation's information list on the Ecodesign page: every item, this unit's values.
+        EXPECT_TRUE(part.contains(QRegularExpression("\\bi\\)\\s+SFPint\\s+" + sfpInt.captured(1).trimmed() + " W/")));
+        EXPECT_TRUE(part.contains(
+            QRegularExpression("\\bg\\)\\s+Nominellt flöde\\s+" + Swedish(r["flow_sa"].get<double>(), 2) + " m³/s")));
+        // The thermal efficiency as the requirement takes it (balanced flows), as the verdict above it.
+        const auto dry = QRegularExpression("temperaturverkningsgrad = ([\\d,]+) %").match(part);
+        ASSERT_TRUE(dry.hasMatch());
+        EXPECT_TRUE(part.contains(QRegularExpression("\\bf\\)\\s+Värmeåtervinningens termiska verkningsgrad\\s+" +
+                                                     dry.captured(1) + " %")));
+        for (char item = 'a'; item <= 's'; ++item)
+          EXPECT_TRUE(part.contains(QRegularExpression(QString("^\\s*%1\\)\\s+\\S").arg(item),
+                                                       QRegularExpression::MultilineOption)))
+              << item;
+        EXPECT_TRUE(part.contains(QString::fromUtf8("Fläktarnas statiska verkningsgrad")) && part.contains("ej tillgängligt"));
+      }
+    // Each unit's net price on the cover is its cost calculation's total.
+    for (int u = 0; u < 3; ++u) {
+      const int end = u < 2 ? unitPages[u + 1] : n + 1;
+      QString part = d.Pages.mid(unitPages[u] - 1, end - unitPages[u]).join('\f');
+      part = part.mid(part.indexOf(QString::fromUtf8(l.Kalkyl))); // the cost calculation onwards
+      const auto quote =
+          QRegularExpression(QString::fromUtf8(l.Total) + "\\s+" + amount + "\\s").match(part);
+      const auto line = QRegularExpression("\\b" + units[u] + "\\b.*?" + amount + " " + l.Currency).match(cover);
+      ASSERT_TRUE(quote.hasMatch() && line.hasMatch()) << units[u].toStdString();
+      EXPECT_EQ(value(quote.captured(1)), value(line.captured(1))) << units[u].toStdString();
+    }
+    // The bookmarks: cover, contents, one per unit holding its reports, on the contents' pages.
+    ASSERT_EQ(d.Outline.size(), 5u) << d.Outline.dump();
+    EXPECT_EQ(QString::fromStdString(d.Outline[1]["title"].get<std::string>()), QString::fromUtf8(l.Contents));
+    size_t at = 0;
+    for (size_t u = 2; u < 5; ++u) {
+      const json &unit = d.Outline[u];
+      EXPECT_EQ(QString::fromStdString(unit["title"].get<std::string>()), d.Contents[at].Title);
+      EXPECT_EQ(unit["destpageposfrom1"].get<int>(), d.Contents[at].Page);
+      ++at;
+      ASSERT_EQ(unit["kids"].size(), 9u);
+      for (const json &kid : unit["kids"]) {
+        EXPECT_EQ(QString::fromStdString(kid["title"].get<std::string>()), d.Contents[at].Title);
+        EXPECT_EQ(kid["destpageposfrom1"].get<int>(), d.Contents[at].Page);
+        ++at;
+      }
+    }
+  }
+  // One unit's dossier: its cover and contents, the reports listed without a unit heading.
+  const QString one = Home.filePath("mid-water.pdf");
+  ASSERT_EQ(Run({"agg", "report", "Kv Norr", "mid-water", "--reports", "all", "--out", one}).Code, 0);
+  const TDossier d = ReadDossier(one, QString::fromUtf8("Innehåll"), {});
+  EXPECT_TRUE(d.Pages[0].contains("Aggregatdokumentation") && d.Pages[0].contains("Fastighets AB Norr"));
+  ASSERT_EQ(d.Contents.size(), 9u) << d.Pages.value(1).toStdString();
+  ASSERT_EQ(d.Outline.size(), 11u);
+  for (size_t i = 0; i < 9; ++i) {
+    const QString header = Header(d.Pages[d.Contents[i].Page - 1]);
+    EXPECT_TRUE(header.contains("mid-water") && header.contains(d.Contents[i].Title)) << header.toStdString();
+    EXPECT_EQ(d.Outline[i + 2]["destpageposfrom1"].get<int>(), d.Contents[i].Page);
+  }
 }
 
 } // namespace

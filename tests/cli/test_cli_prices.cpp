@@ -226,11 +226,13 @@ TEST_F(PriceCli, AllReportsOfAPricedUnit) {
   digits.remove(QRegularExpression("[\\s\\x{a0}\\x{202f}]"));
   EXPECT_TRUE(digits.contains("165535")) << text.toStdString();
   EXPECT_TRUE(digits.contains("149482") || digits.contains("149481")) << text.toStdString();
-  // The charts are drawn as vectors: the document holds no raster image at all.
+  // The charts are drawn as vectors: the one raster image is the 3D picture on the unit's
+  // summary, the page after the cover and the contents.
   tool.start("pdfimages", {"-list", Home.filePath("all.pdf")});
   ASSERT_TRUE(tool.waitForFinished(60000));
   const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  EXPECT_EQ(lines.size(), 2) << lines.join('\n').toStdString(); // the two header lines only
+  ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString(); // the two header lines and the picture
+  EXPECT_EQ(lines[2].split(' ', Qt::SkipEmptyParts).value(0), "3") << lines[2].toStdString();
   QFile txt(Home.filePath("all.txt"));
   ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(txt.readAll()).contains("Summa totalt"));

@@ -1,6 +1,8 @@
 // solvo-cli's document commands end to end: one aggregate's reports as PDF, RTF and text,
 // whole projects recalculated and documented, and the refusals.
 #include <QDir>
+#include <csignal>
+#include <sys/types.h>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -147,6 +149,62 @@ TEST_F(CliReports, WholeProjectCalculatedAndDocumented) {
   EXPECT_TRUE(pages[0].contains("TA 01") && pages[0].contains("TA 02"));
   EXPECT_EQ(text.count("Tekniska Data") >= 2, true);
   EXPECT_EQ(Run({"project", "report", "Hus 1", "--reports", "technical", "--out", Home.filePath("x.rtf")}).Code, 2);
+}
+
+// Project-wide work at a terminal shows which unit it is at; Ctrl+C stops a project document
+// cleanly: the status of an interrupted program, and neither the PDF nor any part of it left
+// in the output folder or the temporary folder.
+TEST_F(CliReports, ProjectWorkShowsProgressAndStopsCleanlyOnCtrlC) {
+  const QStringList names{"A 1", "A 2", "A 3", "A 4", "A 5", "A 6"};
+  for (const QString &n : names) Unit("Stopp", n, "0.5");
+  QTemporaryDir out, temp;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", Home.path() + "/config");
+  env.insert("LANGUAGE", "sv");
+  env.insert("TMPDIR", temp.path());
+  {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(SOLVO_CLI, {"--home", Home.path(), "project", "report", "Stopp", "--reports", "all", "--out",
+                        out.filePath("stopp.pdf")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.setReadChannel(QProcess::StandardError);
+    // The first unit is being recalculated (its notice is out): then Ctrl+C.
+    QString err;
+    while (!err.contains("A 1") && p.waitForReadyRead(60000)) err += QString::fromUtf8(p.readAllStandardError());
+    ASSERT_TRUE(err.contains("A 1")) << err.toStdString();
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    err += QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains("Avbrutet; ingen fil skrevs.")) << err.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
+  // At a terminal (script(1) gives the program one): a line per unit, none when not a terminal.
+  const auto atTerminal = [&](const QStringList &args) {
+    QStringList quoted{SOLVO_CLI, "--home", Home.path()};
+    for (const QString &a : args) quoted << a;
+    for (QString &a : quoted) a = "'" + a + "'";
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("script", {"-qec", quoted.join(' '), "/dev/null"});
+    p.waitForFinished(180000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  for (const QStringList &args : {QStringList{"project", "calc", "Stopp"},
+                                  QStringList{"project", "report", "Stopp", "--reports", "technical", "--out",
+                                              out.filePath("teknik.pdf")}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const QString terminal = atTerminal(args);
+    for (int i = 1; i <= 6; ++i)
+      EXPECT_TRUE(terminal.contains(QString("Aggregat %1 av 6: A %1").arg(i))) << terminal.toStdString();
+    const TResult piped = Run(args);
+    EXPECT_EQ(piped.Code, 0) << piped.Err.toStdString();
+    EXPECT_FALSE(piped.Err.contains("av 6")) << piped.Err.toStdString();
+  }
+  EXPECT_TRUE(QFile::exists(out.filePath("teknik.pdf")));
 }
 
 // Two people print energy and LCC reports at the same moment, sharing one temporary folder in

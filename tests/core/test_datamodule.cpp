@@ -55,6 +55,10 @@ TEST(DataModule, OldProjectGetsBothColumnsAndTheProgramVersion) {
   EXPECT_TRUE(con.ColumnExists("CALC_FILTER", "front_velocity"));
   EXPECT_TRUE(con.ColumnExists("CALC_FAN", "FAN_NAME"));
   EXPECT_TRUE(con.ColumnExists("DIM_DATA", "RFFS"));
+  // The cover's fields, empty in an old project.
+  for (const char *column : {"PROJ_CUSTOMER", "PROJ_REFERENCE", "PROJ_QUOTE_NO", "PROJ_REVISION"})
+    EXPECT_TRUE(con.ColumnExists("PROJ", column)) << column;
+  EXPECT_EQ(Projects::ReadProjectInfo().Customer, QString());
   QSqlQuery rffs(con.Database());
   Exec(rffs, "select count(*) from DIM_DATA where RFFS is null or RFFS <> 50");
   ASSERT_TRUE(rffs.next());
@@ -69,7 +73,11 @@ TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
                      "alter table AGG add column AGG_CHANGE integer not null default 0;"
                      "alter table AGG add column AGG_CALC_DIGEST varchar(64) null;"
                      "alter table AGG add column AGG_CALC_DATE varchar(30) null;"
-                     "alter table DIM_DATA add column RFFS double null";
+                     "alter table DIM_DATA add column RFFS double null;"
+                     "alter table PROJ add column PROJ_CUSTOMER varchar(100) null;"
+                     "alter table PROJ add column PROJ_REFERENCE varchar(100) null;"
+                     "alter table PROJ add column PROJ_QUOTE_NO varchar(50) null;"
+                     "alter table PROJ add column PROJ_REVISION varchar(20) null";
   {
     OpenOldProject("indexes5");
     QSqlQuery q(dmData().ProjConnection().Database());

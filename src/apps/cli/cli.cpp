@@ -162,6 +162,17 @@ int TCli::Run(QStringList words) {
   }
 }
 
+namespace {
+// The keys of "project set" and "project show".
+const std::pair<const char *, QString Projects::TProjectInfo::*> ProjectInfoKeys[] = {
+    {"user", &Projects::TProjectInfo::User},
+    {"customer", &Projects::TProjectInfo::Customer},
+    {"reference", &Projects::TProjectInfo::Reference},
+    {"quote", &Projects::TProjectInfo::QuoteNumber},
+    {"revision", &Projects::TProjectInfo::Revision},
+};
+} // namespace
+
 int TCli::Project(const QString &verb, const TCommandArgs &args) {
   const QString name = args.Positional(0);
   if (verb == "new") {
@@ -175,6 +186,26 @@ int TCli::Project(const QString &verb, const TCommandArgs &args) {
   } else if (verb == "rename") {
     RequireProject(name);
     Projects::RenameProject(name, args.Positional(1));
+  } else if (verb == "set" || verb == "show") {
+    RequireProject(name);
+    if (verb == "show") {
+      Projects::SelectProject(name);
+      const Projects::TProjectInfo info = Projects::ReadProjectInfo();
+      for (const auto &[key, field] : ProjectInfoKeys) FOut << key << '\t' << info.*field << '\n';
+      return ecOk;
+    }
+    SelectForWriting(name);
+    Projects::TProjectInfo info = Projects::ReadProjectInfo();
+    for (const QString &pair : args.Positional().mid(1)) {
+      const qsizetype eq = pair.indexOf('=');
+      const QString key = pair.left(eq);
+      const auto it = std::find_if(std::begin(ProjectInfoKeys), std::end(ProjectInfoKeys),
+                                   [&](const auto &k) { return eq > 0 && key == k.first; });
+      if (it == std::end(ProjectInfoKeys))
+        throw EUsage{"expected KEY=VALUE with KEY one of user, customer, reference, quote, revision: " + pair};
+      info.*(it->second) = pair.mid(eq + 1);
+    }
+    Projects::WriteProjectInfo(info);
   } else if (verb == "delete") {
     RequireProject(name);
     Projects::DeleteProject(name);

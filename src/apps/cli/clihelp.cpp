@@ -115,6 +115,13 @@ const std::vector<TCommandHelp> &CommandTable() {
        {}},
       {"project", "list", "", "one line per project: name, TAB, creation date (ISO)", {}},
       {"project", "rename", "OLD NEW", "renames a project, as the project browser does", {}},
+      {"project",
+       "set",
+       "PROJECT KEY=VALUE...",
+       "changes what the documents' cover names: user (the engineer), customer, reference, quote (the quote "
+       "number), revision; an empty value clears one",
+       {}},
+      {"project", "show", "PROJECT", "the cover's fields, one line each: key, TAB, value", {}},
       {"project", "delete", "NAME", "deletes a project file, as the project browser does", {}},
       {"project", "calc", "PROJECT", "recalculates every unit of a project", {{"--json", "the results as JSON"}}},
       {"project",

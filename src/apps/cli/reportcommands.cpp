@@ -18,6 +18,8 @@
 #include "sys/systemerror.h"
 
 #include <QDir>
+#include <csignal>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -60,6 +62,56 @@ QString PictureFolder(QTemporaryDir &dir, const QString &sub = QString()) {
   return folder.endsWith('/') ? folder : folder + "/";
 }
 
+volatile std::sig_atomic_t Interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  Interrupted = 1;
+  std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
+}
+
+// Project-wide work: "Aggregat 12 av 100" on standard error when it is a terminal, and Ctrl+C
+// taken as a request to stop, which the work answers at its next step with ECanceled; what
+// the command writes is then left unwritten.
+class TProjectRun : public TConsoleNotices {
+public:
+  explicit TProjectRun(QTextStream &err) : TConsoleNotices(err), FErr(err), FTerminal(isatty(STDERR_FILENO) == 1) {
+    Interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &FOld);
+  }
+  ~TProjectRun() override {
+    sigaction(SIGINT, &FOld, nullptr);
+    EndLine();
+  }
+  bool IsCanceled() const override { return Interrupted != 0; }
+  void Information(const QString &text) override {
+    EndLine();
+    TConsoleNotices::Information(text);
+  }
+  void Unit(int index, int count, const QString &name) {
+    if (!FTerminal) return;
+    FErr << "\r\033[K" << Format(Tr("Aggregat %s av %s"), {QString::number(index), QString::number(count)}) << ": "
+         << name << Qt::flush;
+    FOpen = true;
+  }
+  void EndLine() {
+    if (FOpen) FErr << "\r\033[K" << Qt::flush;
+    FOpen = false;
+  }
+
+private:
+  QTextStream &FErr;
+  bool FTerminal;
+  bool FOpen = false;
+  struct sigaction FOld {};
+};
+
+// The exit status of a run stopped with Ctrl+C, as shells report it.
+constexpr int ecInterrupted = 128 + SIGINT;
+
 } // namespace
 
 int AggReport(TDesignSession &session, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
@@ -86,8 +138,16 @@ int AggReport(TDesignSession &session, const TCommandArgs &args, QTextStream &ou
 
 int ProjectCalc(const QString &project, const TCommandArgs &args, QTextStream &out, QTextStream &err) {
   const bool asJson = args.IsSet("--json");
-  TSilentFeedback quiet;
-  const std::vector<TProjectUnitLine> lines = CalculateProject(project, quiet);
+  TProjectRun run(err);
+  std::vector<TProjectUnitLine> lines;
+  try {
+    lines = CalculateProject(project, run, [&](int i, int n, const QString &name) { run.Unit(i, n, name); });
+  } catch (const ECanceled &) {
+    run.EndLine();
+    err << Tr("Avbrutet; de aggregat som hann beräknas är sparade.") << Qt::endl;
+    return ecInterrupted;
+  }
+  run.EndLine();
   json rows = json::array();
   int failed = 0;
   for (const TProjectUnitLine &line : lines) {
@@ -148,35 +208,40 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
   if (!leftOut.isEmpty()) err << leftOut << Qt::endl;
   const QStringList units = ProjectUnitNames(project);
 
-  TConsoleNotices notices(err);
+  TProjectRun notices(err);
   QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
   TReportDocument doc;
-  std::vector<TProjectUnitLine> cover;
-  QString user;
+  doc.Dossier = true;
+  try {
+  std::vector<TCoverUnit> cover;
+  TReportData first;
   for (qsizetype i = 0; i < units.size(); ++i) {
+    ThrowIfCanceled(notices);
+    notices.Unit(int(i) + 1, int(units.size()), units[i]);
     try {
       const auto session = TDesignSession::Open(project, units[i]);
       const TReportData data =
           session->PrepareReports(types, omPdf, PictureFolder(pictures, QString::number(i + 1)), notices);
       if (data.PriceListExpired && i == 0) err << PriceListValidityText(data) << Qt::endl;
       TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
-      user = data.ProjectUser;
+      if (one.Reports.size() >= 2) one.Reports.insert(one.Reports.begin(), BuildSummary(session->Aggregate(), data));
+      if (i == 0) first = data;
       for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
-      cover.push_back(ProjectUnitLine(*session));
+      cover.push_back(data.Cover);
+    } catch (const ECanceled &) {
+      throw;
     } catch (const EError &e) {
       throw EError(Format(Tr("Aggregatet %s: %s"), {units[i], e.Message()}));
     }
   }
-  // The cover lists every unit; it is filled like any report, from a temporary table.
-  TConnection &coverTables = WriteProjectCover(cover);
-  TReportData coverData;
-  coverData.ProjName = project;
-  coverData.ProjectUser = user;
-  TReportParams params = CommonReportParams(coverData, TConfig::GetApplicationVersion());
-  params["ReportName"] = Tr("Projektdokumentation");
-  params["Verdict"] = Tr("Ekodesign 2018");
-  doc.Reports.insert(doc.Reports.begin(), BuildReport("repProjectCover", params, coverTables));
-  WriteReportPdf(doc, path, project);
+  doc.Reports.insert(doc.Reports.begin(), BuildCover(first, cover, true));
+  notices.EndLine();
+  WriteReportPdf(doc, path, project, &notices);
+  } catch (const ECanceled &) {
+    notices.EndLine();
+    err << Tr("Avbrutet; ingen fil skrevs.") << Qt::endl;
+    return ecInterrupted;
+  }
   out << path << '\t' << units.size() << Qt::endl;
   return ecOk;
 }

@@ -1,6 +1,9 @@
 #include "calc/ecodesign.h"
 #include "data/datamodule.h"
+#include "calc/unitclasses.h"
 #include "data/lookups.h"
+#include "sys/config.h"
+#include "sys/sysfunc.h"
 #include "sys/debuglog.h"
 #include "sys/formats.h"
 #include "sys/translate.h"
@@ -115,7 +118,78 @@ QString TEcodesignUtils::VerdictText() const {
   return Complies() ? Tr("Aggregatet uppfyller Ekodesign 2018.") : Tr("Aggregatet uppfyller inte Ekodesign 2018.");
 }
 
+namespace {
+
+// The information a manufacturer states for each non-residential unit (the regulation's annex
+// on information requirements), with this unit's values: the table ecodesign_info_data
+// (ITEM, TITLE, VALUE, UNIT). A value the program does not have says so; no item is left out.
+void WriteInformationList(TAggregate &a) {
+  IDBQuery handle = dmData().GetTempQuery();
+  QSqlQuery &q = handle->Query();
+  if (handle->TableExists("ecodesign_info_data")) Exec(q, "drop table ecodesign_info_data");
+  Exec(q, "create table ecodesign_info_data (RepId integer primary key autoincrement, ITEM varchar(5), "
+          "TITLE varchar(200), VALUE varchar(80), UNIT varchar(20))");
+  handle->Connection().ForgetSchema();
+  const QString missing = Tr("ej tillgängligt");
+  char item = 'a';
+  const auto add = [&](const QString &title, const QString &value, const QString &unit = QString()) {
+    const bool known = !value.trimmed().isEmpty();
+    Exec(q, "insert into ecodesign_info_data (ITEM, TITLE, VALUE, UNIT) values (?, ?, ?, ?)",
+         {QString(QChar(item++)) + ")", title, known ? value : missing, known ? unit : QString()});
+  };
+  const TDataList &e = a.EcodesignData();
+  const bool bidirectional = e.CurrentRow() && e["VENHET"].AsString().startsWith("D");
+  const TAggregatePart *vvx = a.FindPart(ptExchanger);
+  const auto fanValue = [&](TAirStream stream, const char *name) {
+    const TAggregatePart *fan = a.FindPart(ptFan, stream);
+    const TDataList *calc = fan ? fan->CalcData() : nullptr;
+    return calc && calc->CurrentRow() && calc->HasItem(name) ? calc->AsFloatDef(name, 0) : 0.0;
+  };
+  const auto pair = [&](double supply, double extract, int decimals) {
+    if (!(supply > 0)) return QString();
+    return a.IsSupplyOnly() || !(extract > 0) ? FormatNumber(supply, decimals)
+                                               : FormatNumber(supply, decimals) + " / " + FormatNumber(extract, decimals);
+  };
+
+  add(Tr("Tillverkarens namn eller varumärke"), ReadCompanyIdentity().Name);
+  add(Tr("Tillverkarens modellbeteckning"),
+      (a.IsCompactSeries() ? QString("QVA ") : QString()) + a.Size());
+  add(Tr("Deklarerad typologi"), bidirectional ? Tr("NRVU, dubbelriktad (BVU)")
+                                               : Tr("NRVU, enkelriktad (UVU)"));
+  add(Tr("Typ av drivning"), Tr("Varvtalsreglerad"));
+  add(Tr("Typ av värmeåtervinningssystem"), vvx ? GetVVXName(a.SeriesId(), a.VVXType()) : Tr("Ingen"));
+  add(Tr("Värmeåtervinningens termiska verkningsgrad"),
+      vvx && e.CurrentRow() ? FormatNumber(e["VVX_NT"].AsFloat(), 1) : (vvx ? QString() : Tr("ej tillämpligt")),
+      vvx ? "%" : QString());
+  add(Tr("Nominellt flöde"), FormatFlow(a.FlowSa()), "m³/s");
+  const double power = fanValue(AsIn, "ELEFF") + fanValue(AsOut, "ELEFF");
+  add(Tr("Effektiv eleffekt"), power > 0 ? FormatNumber(power, 2) : QString(), "kW");
+  add("SFPint", e.CurrentRow() ? FormatNumber(e["SFP_INT"].AsFloat(), 0) : QString(), "W/(m³/s)");
+  const TUnitClasses classes = UnitClasses(a);
+  add(Tr("Frontalhastighet vid dimensionerande flöde"),
+      classes.FaceVelocity > 0 ? FormatNumber(classes.FaceVelocity, 2) : QString(), "m/s");
+  add(Tr("Nominellt externt tryck (Δps,ext) tilluft / frånluft"),
+      a.IsSupplyOnly() ? QString::number(a.ExPressSa()) : QString::number(a.ExPressSa()) + " / " + QString::number(a.ExPressEa()),
+      "Pa");
+  add(Tr("Internt tryckfall i ventilationskomponenter (Δps,int) tilluft / frånluft"),
+      pair(fanValue(AsIn, "DPINT"), fanValue(AsOut, "DPINT"), 0), "Pa");
+  add(Tr("Internt tryckfall i övriga komponenter (Δps,add)"), QString());
+  add(Tr("Fläktarnas statiska verkningsgrad enligt förordning (EU) nr 327/2011"), QString());
+  add(Tr("Högsta externa läckage från höljet och högsta interna läckage eller överföring"), QString());
+  add(Tr("Filtrens energiprestanda"), QString());
+  add(Tr("Visuell filtervarning"), QString());
+  const double toSurroundings =
+      10 * std::log10(std::pow(10, a.CalcData().AsFloatDef("TDBATOTO", 0) / 10) +
+                      (a.IsSupplyOnly() ? 0 : std::pow(10, a.CalcData().AsFloatDef("FDBATOTO", 0) / 10)));
+  add(Tr("Höljets ljudeffektnivå (LWA)"), a.CalcData().AsFloatDef("TDBATOTO", 0) > 0 ? FormatNumber(toSurroundings, 0) : QString(),
+      "dB(A)");
+  add(Tr("Webbadress för demonteringsanvisningar"), ReadCompanyIdentity().Web);
+}
+
+} // namespace
+
 void TEcodesignUtils::PrepareEcodesignReport() {
+  WriteInformationList(fAggregate);
   IDBQuery handle = dmData().GetTempQuery();
   QSqlQuery &q = handle->Query();
   if (handle->TableExists("ecodesign_rep_data")) Exec(q, "drop table ecodesign_rep_data");

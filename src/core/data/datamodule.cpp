@@ -399,7 +399,9 @@ void TdmData::PatchProjData() {
   const bool hasSummerExtract = !FProj.TableExists("DIM_DATA") || FProj.ColumnExists("DIM_DATA", "RFFS");
   const bool hasDigest = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CALC_DIGEST");
   const bool hasCalcDate = !FProj.TableExists("AGG") || FProj.ColumnExists("AGG", "AGG_CALC_DATE");
-  if (version == TConfig::GetApplicationVersion() && hasCounter && hasSummerExtract && hasDigest && hasCalcDate) {
+  const bool hasCustomer = !FProj.TableExists("PROJ") || FProj.ColumnExists("PROJ", "PROJ_CUSTOMER");
+  if (version == TConfig::GetApplicationVersion() && hasCounter && hasSummerExtract && hasDigest && hasCalcDate &&
+      hasCustomer) {
     FPatchChecked = true;
     return;
   }
@@ -439,6 +441,13 @@ void TdmData::PatchProjData() {
   // When the results were calculated; unknown for those stored before.
   if (!hasCalcDate) {
     Exec(q, "alter table AGG add column AGG_CALC_DATE varchar(30) null");
+    patched = true;
+  }
+  // The cover's customer, reference, quote number and revision.
+  if (!hasCustomer) {
+    for (const char *column : {"PROJ_CUSTOMER varchar(100)", "PROJ_REFERENCE varchar(100)", "PROJ_QUOTE_NO varchar(50)",
+                               "PROJ_REVISION varchar(20)"})
+      Exec(q, QString("alter table PROJ add column %1 null").arg(column));
     patched = true;
   }
   for (const TIndexDef &d : ProjectIndexes) {

@@ -261,6 +261,52 @@ void SelectProjectForWriting(const QString &name) {
   if (!dmData().ProjectReadOnlyReason().isEmpty()) throw EError(dmData().ProjectReadOnlyReason());
 }
 
+namespace {
+struct TInfoColumn {
+  const char *Column;
+  QString TProjectInfo::*Field;
+  int MaxLength;
+  const char *Label; // Swedish source text
+};
+const TInfoColumn InfoColumns[] = {
+    {"PROJ_USER", &TProjectInfo::User, 50, N_("Handläggare")},
+    {"PROJ_CUSTOMER", &TProjectInfo::Customer, 100, N_("Kund")},
+    {"PROJ_REFERENCE", &TProjectInfo::Reference, 100, N_("Referens")},
+    {"PROJ_QUOTE_NO", &TProjectInfo::QuoteNumber, 50, N_("Offertnummer")},
+    {"PROJ_REVISION", &TProjectInfo::Revision, 20, N_("Revision")},
+};
+} // namespace
+
+TProjectInfo ReadProjectInfo() {
+  TProjectInfo info;
+  TConnection &con = dmData().ProjConnection();
+  QSqlQuery q(con.Database());
+  Exec(q, "select * from PROJ order by PROJ_ID");
+  if (!q.next()) return info;
+  const QSqlRecord record = q.record();
+  for (const TInfoColumn &c : InfoColumns) {
+    const int i = record.indexOf(c.Column);
+    if (i >= 0) info.*c.Field = q.value(i).toString();
+  }
+  return info;
+}
+
+void WriteProjectInfo(const TProjectInfo &typed) {
+  TProjectInfo info;
+  for (const TInfoColumn &c : InfoColumns) {
+    info.*c.Field = NormalizedName(typed.*c.Field).trimmed();
+    if ((info.*c.Field).size() > c.MaxLength)
+      throw EError(Format(Tr("%s får vara högst %s tecken."), {Tr(c.Label), QString::number(c.MaxLength)}));
+  }
+  TProjectTransaction transaction;
+  TConnection &con = dmData().ProjConnection();
+  QSqlQuery q(con.Database());
+  Exec(q,
+       "update PROJ set PROJ_USER = ?, PROJ_CUSTOMER = ?, PROJ_REFERENCE = ?, PROJ_QUOTE_NO = ?, PROJ_REVISION = ?",
+       {info.User, info.Customer, info.Reference, info.QuoteNumber, info.Revision});
+  transaction.Commit();
+}
+
 void RenameProject(const QString &oldName, const QString &typedNewName) {
   const QString newName = NormalizedName(typedNewName);
   const QString stored = StoredProjectName(oldName);

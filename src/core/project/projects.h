@@ -47,6 +47,18 @@ QString OpenProjectFile(const QString &path);
 // for a file this version may write (or that is no project at all).
 QString NewerProjectFileMessage(const QString &path);
 
+// What the cover of the project's documents names besides the project: the engineer (the user
+// given when the project was made), the customer, the customer's reference, the quote's number
+// and its revision.
+struct TProjectInfo {
+  QString User, Customer, Reference, QuoteNumber, Revision;
+};
+// The selected project's; empty texts for a file older than the fields.
+TProjectInfo ReadProjectInfo();
+// Stores them in the selected project (one transaction), trimmed; a text longer than its
+// column is refused with EError naming the field.
+void WriteProjectInfo(const TProjectInfo &info);
+
 // The project's aggregates (the selected project), in id order.
 std::vector<TAggregateRec> ListAggregates(int projId = 1);
 // The same, read from the selected project's file (by the name index when the name is exact).

@@ -175,7 +175,23 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["UnitWidth"] = mm(data.UnitWidth);
   p["UnitDepth"] = mm(data.UnitDepth);
   p["UnitHeight"] = mm(data.UnitHeight);
-  for (int i = 1; i <= 10; ++i) p[QString("Weight%1").arg(i)] = QString();
+  // The sections' weights (the first ten; one section weighs the total), the transport split
+  // and the service clearance.
+  for (int i = 1; i <= 10; ++i) {
+    const bool has = data.SectionNames.size() > 1 && i <= data.SectionNames.size();
+    p[QString("Weight%1").arg(i)] = has ? Format(Tr("Vikt, %s"), {data.SectionNames[i - 1]}) : QString();
+    p[QString("WeightValue%1").arg(i)] =
+        has ? FormatNumber(data.SectionWeights[size_t(i - 1)], 0) + " " + Tr("kg") : QString();
+  }
+  const QString transport =
+      data.TransportParts > 1
+          ? Format(Tr("Levereras i %s delar, en per sektion enligt vikterna ovan."), {QString::number(data.TransportParts)})
+          : (data.TransportParts == 1 ? Tr("Levereras i en del.") : QString());
+  const QString clearance =
+      data.ServiceClearance > 0
+          ? Format(Tr("Serviceutrymme: %s mm fritt framför inspektionssidan (%s sida i tilluftens riktning)."),
+                   {FormatNumber(data.ServiceClearance, 0), data.InspectionLeft ? Tr("vänster") : Tr("höger")})
+          : QString();
   // The connections in figures (the text format's drawing).
   p["ConnHeading"] = data.ConnectionsFromAbove ? Tr("Anslutningar, vy ovanifrån") : Tr("Anslutningar, gavelvy");
   p["ConnTitle"] = Tr("Anslutning");
@@ -185,7 +201,8 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["ConnNote"] = Tr("Mått från vyns vänstra och övre kant till anslutningens kant; för runda anslutningar till "
                      "centrum.");
   p["DrawNote"] = Tr("OBS, beakta erforderligt utrymme för inspektion och röranslutning.") + " " +
-                  Tr("Erf. inspektionsutrymme = aggregatbredd. Min. 1200 mm vid inbyggd styrning.");
+                  Tr("Erf. inspektionsutrymme = aggregatbredd. Min. 1200 mm vid inbyggd styrning.") +
+                  (clearance.isEmpty() ? QString() : " " + clearance) + (transport.isEmpty() ? QString() : " " + transport);
   // Material specification and cost calculation.
   p["Article"] = Tr("Benämning");
   p["ProdCode"] = Tr("Produktkod");
@@ -199,6 +216,7 @@ TReportParams CommonReportParams(const TReportData &data, const QString &appVers
   p["LccQuoteNote"] = data.LccQuoteNote;
   p["ChartFileEnergy"] = data.EnergyFile;
   p["EcodesignHeading"] = Tr("Ekodesign enligt Kommissionens Förordning nr 1253/2014");
+  p["EcodesignInfoHeading"] = Tr("Information enligt förordning (EU) nr 1253/2014, bilaga V");
   return p;
 }
 
@@ -213,6 +231,40 @@ void SetReportParams(TReportParams &p, TReportType type, const TReportData &data
     p["PriceListNote"] = PriceListValidityText(data);
     p["IncompleteNote"] = data.SumComplete ? QString() : "* " + Tr("Rader utan pris (?) ingår inte i summan.");
   }
+}
+
+TReportParams CoverReportParams(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                                const QString &appVersion) {
+  TReportParams p = CommonReportParams(data, appVersion);
+  p["ReportName"] = wholeProject ? Tr("Projektdokumentation") : Tr("Aggregatdokumentation");
+  p["Customer"] = Tr("Kund");
+  p["CustomerName"] = data.Customer;
+  p["Reference"] = Tr("Referens");
+  p["ReferenceName"] = data.Reference;
+  p["QuoteNumber"] = Tr("Offertnummer");
+  p["QuoteNumberText"] = data.QuoteNumber.isEmpty() || data.Revision.isEmpty()
+                             ? data.QuoteNumber
+                             : Format(Tr("%s, revision %s"), {data.QuoteNumber, data.Revision});
+  // A revision without a number stands on its own line.
+  p["Revision"] = Tr("Revision");
+  p["RevisionText"] = data.QuoteNumber.isEmpty() ? data.Revision : QString();
+  p["Date"] = Tr("Datum");
+  p["DateText"] = FormatShortDate(QDateTime::currentDateTime());
+  p["Engineer"] = Tr("Handläggare");
+  p["EngineerName"] = data.ProjectUser.trimmed();
+  p["Verdict"] = Tr("Ekodesign 2018");
+  p["UnitsHeading"] = wholeProject ? Format(Tr("%s aggregat"), {QString::number(units.size())}) : QString();
+  bool priced = false, complete = true;
+  double total = 0;
+  for (const TCoverUnit &u : units) {
+    priced = priced || u.Priced;
+    complete = complete && u.PriceComplete;
+    total += u.NetPrice;
+  }
+  p["NetPriceTitle"] = priced ? Tr("Nettopris") : QString();
+  p["TotalTitle"] = priced ? Tr("Summa nettopris") + (complete ? QString() : " " + Tr("(ej komplett)")) : QString();
+  p["TotalPrice"] = priced ? FormatNumber(total, 0) + " " + Tr("kr") : QString();
+  return p;
 }
 
 QString PriceListValidityText(const TReportData &data) {

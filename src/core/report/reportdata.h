@@ -14,6 +14,14 @@ enum TReportType { rtMaterial, rtKalkyl, rtTechnichal, rtMattSkiss, rtLcc, rtEne
 enum TOutputMethod { omPreview = 0, omPrint = 1, omPdf = 2, omRtf = 3, omTxt = 4, omMail = 5 };
 using TReportTypes = std::set<TReportType>;
 
+// One unit's line on the cover of a dossier.
+struct TCoverUnit {
+  QString Name, Size, FlowSa, FlowEa, Sfpv, Verdict; // as printed
+  bool Priced = false;      // the price feature is on: the net price below counts
+  double NetPrice = 0;      // the cost calculation's total, kr
+  bool PriceComplete = true; // every row of the calculation had a price
+};
+
 struct TReportData {
   TReportTypes RepTypes;
   TOutputMethod OutMeth = omPdf;
@@ -25,6 +33,11 @@ struct TReportData {
   QString TotWeight; // kg, digits
   int UnitWidth = 0, UnitDepth = 0, UnitHeight = 0; // outer measures, mm
   bool ConnectionsFromAbove = false; // the table drawing_conn: plan view, else end view
+  QStringList SectionNames;          // the sections that weigh something, in air-path order
+  std::vector<int> SectionWeights;   // kg, one per name
+  int TransportParts = 0;            // the pieces the unit ships in (sections with a casing of their own)
+  int ServiceClearance = 0;          // mm free in front of the inspection side
+  bool InspectionLeft = false;       // the inspection side, seen in the direction of the supply air
   QString LccFile;
   QString EnergyFile;
   QString FanCurveFileSA;
@@ -41,6 +54,9 @@ struct TReportData {
   bool PriceListExpired = false;
   QString LccQuoteNote; // where the LCC's quote price came from, when not its own
   QString ProjectUser;
+  QString Customer, Reference, QuoteNumber, Revision; // the project's, for the cover
+  TCoverUnit Cover;                                   // this unit's line on the cover
+  QString Folder;                                     // where the run's pictures go, ending in '/'
 };
 
 struct TReportEntry {
@@ -79,5 +95,8 @@ QString OutputExtension(TOutputMethod method); // "pdf", "rtf", "txt"
 using TReportParams = QMap<QString, QString>;
 TReportParams CommonReportParams(const TReportData &data, const QString &appVersion);
 void SetReportParams(TReportParams &params, TReportType type, const TReportData &data, double discountPercent);
+// The cover's parameters: the project's fields, the title, the total of the units' net prices.
+TReportParams CoverReportParams(const TReportData &data, const std::vector<TCoverUnit> &units, bool wholeProject,
+                                const QString &appVersion);
 // "Prislistan gäller t.o.m. …" or, for a list whose date has passed, "Prislistan gällde t.o.m. …".
 QString PriceListValidityText(const TReportData &data);

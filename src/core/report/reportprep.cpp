@@ -11,7 +11,9 @@
 #include "model/aggregate.h"
 #include "pricing/matspec.h"
 #include "pricing/pricelist.h"
+#include "project/projects.h"
 #include "report/techreport.h"
+#include "report/unitsummary.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
@@ -220,6 +222,18 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
     data.DrawFile = dir + "AggDrawing.svg";
     SaveDrawingSvg(drawing.Picture(), drawing.DrawingScale(), data.DrawFile);
     data.TotWeight = QString::number(aggregate.GetWeight());
+    for (const auto &p : aggregate.Parts()) {
+      if (p->Internal_Id == -1 || p->PART_IS_INKL) continue;
+      if (p->Weight > 0) {
+        data.SectionNames << Tr(p->Agg_Part_Name);
+        data.SectionWeights.push_back(p->Weight);
+      }
+      if (p->HasCasing && !p->IsChanPart) ++data.TransportParts;
+    }
+    // The room the sheet's note asks for: the unit's width, and at least 1 200 mm where the
+    // control equipment is built in.
+    data.ServiceClearance = std::max(aggregate.GetDepth(), aggregate.HasStyr() ? 1200 : 0);
+    data.InspectionLeft = aggregate.InspSide() == sLeft;
     data.UnitWidth = aggregate.GetWidth(false, false);
     data.UnitDepth = aggregate.GetDepth();
     data.UnitHeight = aggregate.GetHeight();
@@ -280,7 +294,58 @@ void PrepareEach(TAggregate &aggregate, TReportData &data, const QString &folder
   }
 }
 
+QString CalcValue(TAggregate &a, const char *name) {
+  const TDataField *f = a.CalcData().CurrentRow() ? a.CalcData().DataFields().FindFieldByName(name) : nullptr;
+  return f && !f->IsEmpty() && !f->Value().isNull() ? f->FormatOutput() : QString("-");
+}
+
+// The unit's line on the cover, from its stored results; the net price is the cost
+// calculation's total, made here when the run prints no cost calculation.
+TCoverUnit CoverLine(TAggregate &a, const TReportData &data) {
+  TCoverUnit line;
+  line.Name = data.AggName;
+  line.Size = a.Size();
+  const QString unit = " " + FlowUnitText();
+  line.FlowSa = FormatFlow(a.FlowSa()) + unit;
+  line.FlowEa = a.IsSupplyOnly() ? QString("-") : FormatFlow(a.FlowEa()) + unit;
+  line.Sfpv = CalcValue(a, "SFPV");
+  line.Verdict = TEcodesignUtils(a).Complies() ? Tr("Uppfyller 2018") : Tr("Uppfyller INTE 2018");
+  line.Priced = Config().PriceMode();
+  if (line.Priced) {
+    if (data.RepTypes.count(rtKalkyl)) {
+      line.NetPrice = data.SumTotal;
+      line.PriceComplete = data.SumComplete;
+    } else {
+      TMatSpecData quote;
+      quote.CreateMatSpecData(a, true);
+      line.NetPrice = quote.FTotSumPrice;
+      line.PriceComplete = quote.FSumPriceComplete;
+      // The material list printed is the one without prices.
+      if (data.RepTypes.count(rtMaterial)) TMatSpecData().CreateMatSpecData(a, false);
+    }
+  }
+  return line;
+}
+
 } // namespace
+
+void WriteCoverTable(const std::vector<TCoverUnit> &units) {
+  IDBQuery temp = dmData().GetTempQuery();
+  QSqlQuery &q = temp->Query();
+  if (temp->TableExists("project_rep_data")) Exec(q, "drop table project_rep_data");
+  Exec(q, "create table project_rep_data (RepId integer primary key autoincrement, AggName varchar(60), "
+          "AggSize varchar(10), FlowSa varchar(20), FlowEa varchar(20), Sfpv varchar(20), Verdict varchar(60), "
+          "NetPrice varchar(30))");
+  temp->Connection().ForgetSchema();
+  TTempTransaction transaction(temp->Connection());
+  for (const TCoverUnit &u : units)
+    Exec(temp->Query(),
+         "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict, NetPrice) "
+         "values (?, ?, ?, ?, ?, ?, ?)",
+         {u.Name, u.Size, u.FlowSa, u.FlowEa, u.Sfpv, u.Verdict,
+          u.Priced ? FormatNumber(u.NetPrice, 0) + " " + Tr("kr") + (u.PriceComplete ? QString() : " *") : QString()});
+  transaction.Commit();
+}
 
 TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
                            const QString &folder, IFeedback &feedback) {
@@ -292,8 +357,18 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
   data.AggSerie = aggregate.IsCompactSeries() ? "QVA" : QString();
   data.AggSize = aggregate.Size();
   data.ProjectUser = aggregate.GetProjectUser();
+  data.Folder = folder.isEmpty() ? GetTempFolder() : folder;
+  if (!data.Folder.endsWith('/')) data.Folder += '/';
+  const Projects::TProjectInfo project = Projects::ReadProjectInfo();
+  data.Customer = project.Customer;
+  data.Reference = project.Reference;
+  data.QuoteNumber = project.QuoteNumber;
+  data.Revision = project.Revision;
   try {
     PrepareEach(aggregate, data, folder, feedback);
+    data.Cover = CoverLine(aggregate, data);
+    // A dossier opens each unit's part with its summary.
+    if (types.size() >= 2) WriteUnitSummary(aggregate, data.Cover);
   } catch (...) {
     DeleteReportPictures(data);
     throw;
@@ -303,6 +378,7 @@ TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOu
 
 void DeleteReportPictures(const TReportData &data) {
   for (const QString &file :
-       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile})
+       {data.DrawFile, data.FanCurveFileSA, data.FanCurveFileEA, data.LccFile, data.EnergyFile, data.HxChartFile,
+        data.Folder.isEmpty() ? QString() : data.Folder + UnitPictureName})
     if (!file.isEmpty()) QFile::remove(file);
 }

@@ -46,5 +46,11 @@ void FillStartingValues(TDefaultValues &defaults);
 TReportData PrepareReports(TAggregate &aggregate, const TReportTypes &types, TOutputMethod method,
                            const QString &folder = QString(), IFeedback &feedback = Unwatched());
 
+// Writes the cover's table of units ("project_rep_data") in the temporary database.
+void WriteCoverTable(const std::vector<TCoverUnit> &units);
+
+// The 3D picture of the unit on its summary page, in the run's picture folder.
+inline const char *const UnitPictureName = "UnitView.png";
+
 // Removes the picture files a run named.
 void DeleteReportPictures(const TReportData &data);

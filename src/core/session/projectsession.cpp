@@ -49,15 +49,21 @@ QStringList ProjectUnitNames(const QString &project) {
   return names;
 }
 
-std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback) {
+std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback,
+                                               const std::function<void(int, int, const QString &)> &onUnit) {
   Projects::SelectProjectForWriting(project);
   std::vector<TProjectUnitLine> lines;
-  for (const TAggregateRec &rec : Projects::ListAggregates()) {
+  const std::vector<TAggregateRec> units = Projects::ListAggregates();
+  for (const TAggregateRec &rec : units) {
+    ThrowIfCanceled(feedback);
+    if (onUnit) onUnit(int(lines.size()) + 1, int(units.size()), rec.AGG_NAME);
     try {
       const auto session = TDesignSession::Open(project, rec.AGG_NAME);
       session->Calculate(feedback);
       session->Save();
       lines.push_back(ProjectUnitLine(*session));
+    } catch (const ECanceled &) {
+      throw;
     } catch (const EError &e) {
       TProjectUnitLine failed;
       failed.Name = rec.AGG_NAME;
@@ -67,26 +73,4 @@ std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback
     }
   }
   return lines;
-}
-
-TConnection &WriteProjectCover(const std::vector<TProjectUnitLine> &lines) {
-  IDBQuery temp = dmData().GetTempQuery();
-  QSqlQuery &q = temp->Query();
-  if (temp->TableExists("project_rep_data")) Exec(q, "drop table project_rep_data");
-  Exec(q, "create table project_rep_data (RepId integer primary key autoincrement, AggName varchar(60), "
-          "AggSize varchar(10), FlowSa varchar(20), FlowEa varchar(20), Sfpv varchar(20), Verdict varchar(60))");
-  temp->Connection().ForgetSchema();
-  temp->Connection().BeginTransaction();
-  try {
-    const QString unit = " " + FlowUnitText();
-    for (const TProjectUnitLine &r : lines)
-      Exec(temp->Query(),
-           "insert into project_rep_data (AggName, AggSize, FlowSa, FlowEa, Sfpv, Verdict) values (?, ?, ?, ?, ?, ?)",
-           {r.Name, r.Size, r.FlowSa + unit, r.FlowEa == "-" ? r.FlowEa : r.FlowEa + unit, r.Sfpv, r.Verdict});
-    temp->Connection().Commit();
-  } catch (...) {
-    temp->Connection().Rollback();
-    throw;
-  }
-  return temp->Connection();
 }

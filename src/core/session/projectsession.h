@@ -1,12 +1,11 @@
 #pragma once
-// What is done to all units of a project at once: the project calculation and the cover of
-// the project's documents.
+// What is done to all units of a project at once: the project calculation.
 #include "sys/feedback.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
-class TConnection;
 class TDesignSession;
 
 // One unit's line in the project calculation and on the cover of the project's documents.
@@ -20,12 +19,11 @@ struct TProjectUnitLine {
 TProjectUnitLine ProjectUnitLine(TDesignSession &session);
 
 // Every unit of the project recalculated and saved, one transaction each. A unit that fails
-// gets its error in its line; the others go on.
-std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback);
+// gets its error in its line; the others go on. `onUnit` hears of each unit before its turn
+// (from 1, of all); a stop asked for ends the work with ECanceled before the next unit, the
+// units done so far staying saved.
+std::vector<TProjectUnitLine> CalculateProject(const QString &project, IFeedback &feedback,
+                                               const std::function<void(int, int, const QString &)> &onUnit = {});
 
 // The names of the project's units, in the browser's order; EError when it has none.
 QStringList ProjectUnitNames(const QString &project);
-
-// Writes the cover table of the project's documents ("project_rep_data") and returns the
-// temporary database that holds it, for the report engine.
-TConnection &WriteProjectCover(const std::vector<TProjectUnitLine> &lines);

@@ -3,6 +3,7 @@
 #include "gui/browser/naggregatedialog.h"
 #include "gui/browser/newaggregatedialog.h"
 #include "gui/browser/newprojectdialog.h"
+#include "gui/browser/projectinfodialog.h"
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/userguide.h"
@@ -121,6 +122,7 @@ void TfmProject::FormCreate() {
   connect(ui->btnSampleProject, &QPushButton::clicked, this, [this] { btnSampleProjectClick(); });
   connect(ui->btnDeleteProject, &QPushButton::clicked, this, [this] { btnDeleteProjectClick(); });
   connect(ui->btnRenameProject, &QPushButton::clicked, this, [this] { btnRenameProjectClick(); });
+  connect(ui->btnProjectInfo, &QPushButton::clicked, this, [this] { btnProjectInfoClick(); });
   connect(ui->btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
   connect(ui->btnNewAggregate, &QPushButton::clicked, this, [this] { btnNewAggregateClick(); });
   connect(ui->btnDeleteAggregate, &QPushButton::clicked, this, [this] { btnDeleteAggregateClick(); });
@@ -314,6 +316,7 @@ void TfmProject::UpdateButtons() {
   ui->lblFirstStart->setVisible(none);
   ui->btnDeleteProject->setEnabled(SelectedProject() != nullptr);
   ui->btnRenameProject->setEnabled(SelectedProject() != nullptr);
+  ui->btnProjectInfo->setEnabled(SelectedProject() != nullptr);
   ui->btnNewAggregate->setEnabled(project);
   for (QPushButton *b : {ui->btnOpen, ui->btnDeleteAggregate, ui->btnRenameAggregate, ui->btnCopyAggregate})
     b->setEnabled(aggregate);
@@ -495,6 +498,24 @@ void TfmProject::btnRenameProjectClick() {
     ui->eFilter->clear();
     SelectProjectByName(newName);
   }
+}
+
+void TfmProject::btnProjectInfoClick() {
+  const TProjectRec *p = SelectedProject();
+  if (!p) return;
+  const QString name = p->PROJ_NAME;
+  Projects::TProjectInfo info;
+  if (!Guarded([&] {
+        Projects::SelectProject(name);
+        info = Projects::ReadProjectInfo();
+      }))
+    return;
+  TfmProjectInfo dialog(name, info, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  Guarded([&] {
+    Projects::SelectProjectForWriting(name);
+    Projects::WriteProjectInfo(dialog.Info());
+  });
 }
 
 // --- aggregates ----------------------------------------------------------------------------

@@ -64,6 +64,7 @@ private:
   void btnSampleProjectClick();
   void btnDeleteProjectClick();
   void btnRenameProjectClick();
+  void btnProjectInfoClick();
   void btnNewAggregateClick();
   void btnRenameAggregateClick();
   void btnCopyAggregateClick();

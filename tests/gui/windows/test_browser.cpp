@@ -10,6 +10,7 @@
 #include "gui/browser/newaggregatedialog.h"
 #include "gui/browser/newprojectdialog.h"
 #include "gui/browser/projectbrowser.h"
+#include "gui/browser/projectinfodialog.h"
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/about.h"
 #include "gui/mainwindow/aggregatewindow.h"
@@ -293,7 +294,7 @@ TEST_F(Browser, NewProjectDialogRefusesForbiddenCharacters) {
 TEST_F(Browser, ButtonsFollowTheSelection) {
   MakeProject("Knappar", {"AHU 1"});
   Open();
-  const char *const project[] = {"btnDeleteProject", "btnRenameProject"};
+  const char *const project[] = {"btnDeleteProject", "btnRenameProject", "btnProjectInfo"};
   const char *const aggregate[] = {"btnOpen", "btnDeleteAggregate", "btnRenameAggregate", "btnCopyAggregate"};
   struct TCase {
     const char *Step;
@@ -443,6 +444,44 @@ TEST_F(Browser, RenameProjectRefusesBadNamesAndRenamesTheFile) {
   EXPECT_EQ(Selected(Projects()), "Nytt");
 }
 
+// The cover's fields typed in the project dialog are stored in the project file; a second
+// opening shows them, and Cancel changes nothing.
+TEST_F(Browser, ProjectInfoIsStoredInTheProjectFile) {
+  MakeProject("Uppgifter", {"AHU 1"});
+  Open();
+  ClickItem(Projects(), "Uppgifter");
+  const std::pair<const char *, QString> typed[] = {{"edCustomer", "Fastighets AB Norr"},
+                                                    {"edReference", "Anna Berg"},
+                                                    {"edQuoteNumber", "Q-2026-117"},
+                                                    {"edRevision", "B"},
+                                                    {"edUser", "Per Ek"}};
+  for (const bool cancel : {false, true}) {
+    TDialogAnswer dialog([&](QWidget *d) {
+      for (const auto &[name, text] : typed) {
+        auto *edit = d->findChild<QLineEdit *>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        if (cancel) {
+          EXPECT_EQ(edit->text(), text) << name;
+          edit->setText("ändrat");
+        } else {
+          edit->clear();
+          QTest::keyClicks(edit, text);
+        }
+      }
+      ClickButton(d, cancel ? "Avbryt" : "OK");
+    });
+    QTest::mouseClick(Button("btnProjectInfo"), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Answered());
+  }
+  Projects::SelectProject("Uppgifter");
+  const Projects::TProjectInfo info = Projects::ReadProjectInfo();
+  EXPECT_EQ(info.Customer, "Fastighets AB Norr");
+  EXPECT_EQ(info.Reference, "Anna Berg");
+  EXPECT_EQ(info.QuoteNumber, "Q-2026-117");
+  EXPECT_EQ(info.Revision, "B");
+  EXPECT_EQ(info.User, "Per Ek");
+}
+
 TEST_F(Browser, DeleteAggregateAsksFirst) {
   MakeProject("Radera", {"AHU 1", "AHU 2"});
   Open();
@@ -537,8 +576,10 @@ TEST_F(Browser, WindowsAreAccessible) {
   TfmNAggregate newAggregate(1, browser.get());
   TfmNewAggregate rename(TAggregateRec{1, "AHU 1", "", "QVA", 1, 2}, browser.get());
   TfmRenameProject renameProject("Tillgänglig", browser.get());
+  TfmProjectInfo projectInfo("Tillgänglig", {}, browser.get());
   TfmAbout about(browser.get());
-  for (QDialog *d : std::initializer_list<QDialog *>{&newProject, &newAggregate, &rename, &renameProject, &about}) {
+  for (QDialog *d :
+       std::initializer_list<QDialog *>{&newProject, &newAggregate, &rename, &renameProject, &projectInfo, &about}) {
     d->show();
     EXPECT_EQ(WindowCheck::Problems(d), QStringList()) << d->objectName().toStdString();
     EXPECT_EQ(WindowCheck::DuplicateMnemonics(d), QStringList()) << d->objectName().toStdString();
