@@ -74,10 +74,9 @@ void AddResults(TBuilder &b, TAggregate &a) {
   NumberOrMissing(b, "sfpint", Tr("SFPint"), ListValue(eco, "SFP_INT"), 0, "W/(m³/s)", -1);
   NumberOrMissing(b, "sfpint_max", Tr("Krav max. SFPint 2018"), ListValue(eco, "SFP_INT_MAX_2018"), 0, "W/(m³/s)");
   if (eco.CurrentRow())
-    b.Text("ecodesign", Tr("Ekodesign 2018"),
-           TEcodesignUtils(a).Complies() ? Tr("Uppfyller kraven") : Tr("Uppfyller inte kraven"));
+    b.Text("ecodesign", Tr("Uppfyller Ekodesign 2018"), TEcodesignUtils(a).Complies() ? Tr("Ja") : Tr("Nej"));
   else
-    b.Missing("ecodesign", Tr("Ekodesign 2018"), QString());
+    b.Missing("ecodesign", Tr("Uppfyller Ekodesign 2018"), QString());
   const TAggregatePart *wheel = a.FindPart(ptRotateExchanger);
   if (!wheel) wheel = a.FindPart(ptExchanger);
   NumberOrMissing(b, "efficiency", Tr("Temperaturverkningsgrad"), PartValue(wheel, "NT"), 1, "%", +1);
@@ -92,7 +91,10 @@ void AddResults(TBuilder &b, TAggregate &a) {
   }
   NumberOrMissing(b, "t_supply_winter", Tr("Tilluftstemperatur vinter"), winter, 1, "°C");
   NumberOrMissing(b, "t_supply_summer", Tr("Tilluftstemperatur sommar"), summer, 1, "°C");
-  NumberOrMissing(b, "heater_power", Tr("Värmareffekt"), PartValue(a.FindPart(ptHeater, AsIn), "EFFEKT"), 1, "kW", -1);
+  // A water coil's capacity is its own field; the electric heater's is EFFEKT.
+  const TAggregatePart *heater = a.FindPart(ptHeater, AsIn);
+  const char *capacity = heater && heater->IsPartType(ptWaterHeater) ? "EFFE" : "EFFEKT";
+  NumberOrMissing(b, "heater_power", Tr("Värmareffekt"), PartValue(heater, capacity), 1, "kW", -1);
   const TAggregatePart *fanSa = a.FindPart(ptFan, AsIn);
   const TAggregatePart *fanEa = a.IsSupplyOnly() ? nullptr : a.FindPart(ptFan, AsOut);
   NumberOrMissing(b, "fan_speed_sa", Tr("Varvtal tilluftsfläkt"), PartValue(fanSa, "FVARV"), 0, "r/min");

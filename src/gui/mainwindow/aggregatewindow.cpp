@@ -161,6 +161,10 @@ TfMain::TfMain(const QString &projectName, const QString &aggregateName, QWidget
   }
   ui->lblVariants->hide();
   ui->lblFreeRows->hide();
+  // Beside the results panel the lists keep the width of their longest entry; the size chart
+  // takes what is left.
+  ui->layConfig->setStretch(0, 0);
+  ui->layConfig->setStretch(1, 1);
   FResults = new TResultsPanel(this);
   addDockWidget(Qt::RightDockWidgetArea, FResults);
   FUndo = new QUndoStack(this);
@@ -685,6 +689,8 @@ bool TfMain::RunCalculation(bool showResult) {
     }
     progress.close();
   }
+  // The results are current: a pause still running would only calculate them again.
+  FLiveTimer.stop();
   ShowSummary();
   // The frames show the results.
   if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();

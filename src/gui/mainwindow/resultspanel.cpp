@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TResultsPanel::TResultsPanel(QWidget *parent) : QDockWidget(parent) {
@@ -15,6 +16,8 @@ TResultsPanel::TResultsPanel(QWidget *parent) : QDockWidget(parent) {
   scroll->setObjectName("scrResults");
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The figures are never cut: the panel is as wide as its widest row, and scrolls only down.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *body = new QWidget(scroll);
   auto *column = new QVBoxLayout(body);
   FState = new QLabel(body);
@@ -92,6 +95,17 @@ void TResultsPanel::Build() {
     FValues[i]->setAccessibleName(f.AccessibleText());
     FLabels[i]->setBuddy(FValues[i]);
   }
+  auto *scroll = static_cast<QScrollArea *>(widget());
+  int widest = 0;
+  for (QLabel *v : FValues) widest = std::max(widest, v->sizeHint().width());
+  // Captions wrap at about twenty characters; values keep their line.
+  const int captions = fontMetrics().averageCharWidth() * 20;
+  const QMargins margins = FState->parentWidget()->layout()->contentsMargins();
+  // A caption's longest word sets its least width.
+  FState->parentWidget()->layout()->activate();
+  const int least = std::max(FState->parentWidget()->minimumSizeHint().width(),
+                             captions + FGrid->horizontalSpacing() + widest + margins.left() + margins.right());
+  scroll->setMinimumWidth(least + scroll->verticalScrollBar()->sizeHint().width());
 }
 
 void TResultsPanel::ApplyState() {

@@ -449,6 +449,19 @@ TEST_F(MainWindow, ScreenshotsOfEachTab) {
                                  .arg(size.height())
                                  .arg(scale);
         EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        if (tabs->widget(i)->objectName() != "tsConfig") continue;
+        // Beside the results panel nothing is cut: every tab, caption, figure and list entry fits.
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_LE(tabs->tabBar()->tabRect(tabs->count() - 1).right(), tabs->tabBar()->width());
+        QList<QWidget *> parts = tabs->widget(i)->findChildren<QWidget *>();
+        parts += w->ResultsPanel()->findChildren<QWidget *>();
+        for (QWidget *part : parts) {
+          if (!part->isVisible()) continue;
+          auto *label = qobject_cast<QLabel *>(part);
+          auto *combo = qobject_cast<QComboBox *>(part);
+          if ((label && !label->wordWrap()) || combo)
+            EXPECT_GE(part->width(), part->sizeHint().width()) << part->objectName().toStdString();
+        }
       }
       tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
     }
