@@ -21,18 +21,6 @@ unset XDG_DATA_HOME XDG_STATE_HOME SOLVO_HOME
 mkdir -p "$HOME"
 cli="$prefix/bin/solvo-cli"
 [[ "$("$cli" --version)" == *"Solvo Designer"* ]]
-# The desktop program answers --version and --help with no display at all.
-[[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/solvo-designer" --version)" == *"Solvo Designer"* ]]
-[[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/solvo-designer" --help)" == *"--home DIR"* ]]
-# Both manual pages render with every section.
-for page in solvo-cli solvo-designer; do
-  text="$(MANWIDTH=100 man -l "$prefix/share/man/man1/$page.1.gz" 2> "$stage/man.err")"
-  [ ! -s "$stage/man.err" ] || { cat "$stage/man.err"; exit 1; }
-  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES "SEE ALSO"; do
-    grep -q "^$section" <<< "$text" || { echo "$page(1) has no $section"; exit 1; }
-  done
-done
-[[ "$(MANWIDTH=100 man -l "$prefix/share/man/man1/solvo-cli.1.gz" 2> /dev/null)" == *"AGG SET KEYS"*"heater="* ]]
 "$cli" project new "Hus A" > /dev/null
 test -f "$HOME/.local/share/solvo-designer/User/Hus A.fdb"
 "$cli" agg new "Hus A" "LB 01" > /dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and checks it: lintian finds no error, the
-# files lie where a Debian desktop looks for them, and the metadata validates.
+# files lie where a Debian desktop looks for them, the metadata validates, and the program
+# installed from it starts without a display.
 set -euo pipefail
 build="$1"
 out="$(mktemp -d)"
@@ -22,9 +23,25 @@ done
 if grep -q "Data/User/" <<< "$files"; then echo "projects in the package"; exit 1; fi
 if command -v lintian > /dev/null; then
   lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" | tee "$out/lintian.log"
+  # Built with Debian's hardening flags: not even the pedantic information names one missing.
+  if lintian --pedantic -I --suppress-tags-from-file /dev/null "$deb" | grep "hardening"; then exit 1; fi
 fi
+# Installed from the package into a staging root: the program answers without a display and
+# both manual pages render with every section.
+dpkg-deb -x "$deb" "$out/root"
+[[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-designer" --version)" == *"Solvo Designer"* ]]
+[[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-designer" --help)" == *"--home DIR"* ]]
+for page in solvo-cli solvo-designer; do
+  text="$(MANWIDTH=100 man -l "$out/root/usr/share/man/man1/$page.1.gz" 2> "$out/man.err")"
+  [ ! -s "$out/man.err" ] || { cat "$out/man.err"; exit 1; }
+  sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT FILES "SEE ALSO")
+  [ "$page" = solvo-cli ] && sections+=(COMMANDS "AGG SET KEYS" EXAMPLES)
+  for section in "${sections[@]}"; do
+    grep -q "^$section" <<< "$text" || { echo "$page(1) has no $section"; exit 1; }
+  done
+done
+[[ "$(MANWIDTH=100 man -l "$out/root/usr/share/man/man1/solvo-cli.1.gz" 2> /dev/null)" == *"AGG SET KEYS"*"heater="* ]]
 if command -v appstreamcli > /dev/null; then
-  dpkg-deb -x "$deb" "$out/root"
   appstreamcli validate --no-net "$out/root/usr/share/metainfo/se.solvo.designer.metainfo.xml" > /dev/null
   desktop-file-validate "$out/root/usr/share/applications/se.solvo.designer.desktop"
   # The AppStream id is the desktop file's id.

@@ -57,7 +57,10 @@ void TConnection::Open(const QString &fileName) {
   if (!QFileInfo(file).isFile()) throw EDatabaseError(Format(Tr("Databasen %s finns inte."), {file}));
   QSqlDatabase db = Database();
   db.setDatabaseName(file);
-  if (!db.open()) throw EDatabaseError(Format(Tr("Kan inte öppna databasen %s: %s"), {file, db.lastError().text()}));
+  if (!db.open()) {
+    Debug().Log(db.lastError().text(), llError);
+    throw EDatabaseError(DatabaseErrorMessage(db.lastError(), file));
+  }
   // Opening is lazy: read the file's header so that a file that is no database fails here.
   // Its schema version says whether the columns read at an earlier opening still hold.
   QSqlQuery probe(db);

@@ -228,9 +228,6 @@ TEST_F(MainWindow, NoMnemonicTwiceOnAnyTabInAnyLanguage) {
       tabs->setCurrentIndex(i);
       QApplication::processEvents();
       SCOPED_TRACE((language + " " + tabs->tabText(i)).toStdString());
-      // Known: the print tab's English and Danish captions still share letters (Alt+S, Alt+W);
-      // it is checked in Swedish until their catalogue entries get mnemonics of their own.
-      if (tabs->widget(i)->objectName() == "tsPrint" && language != "sv") continue;
       EXPECT_EQ(WindowCheck::DuplicateMnemonics(w.get()).join("; ").toStdString(), "");
     }
     EXPECT_EQ(WindowCheck::DuplicateMenuMnemonics(w.get()).join("; ").toStdString(), "") << language.toStdString();

@@ -403,13 +403,15 @@ TEST_F(PrintTab, ReadsAloudAndLooksRightInBothLanguages) {
   EXPECT_EQ(WindowCheck::Problems(w.get()), QStringList());
   EXPECT_EQ(WindowCheck::DuplicateMnemonics(w.get()), QStringList());
   TFormTranslator::Install();
-  for (const QString language : {"sv", "en"}) {
+  for (const QString language : {"sv", "en", "da"}) {
     SetLanguage(IndexOfLanguage(language));
     TFormTranslator::LanguageChanged();
     QApplication::processEvents();
+    EXPECT_EQ(WindowCheck::Problems(w.get()), QStringList());
+    EXPECT_EQ(WindowCheck::DuplicateMnemonics(w.get()).join("\n").toStdString(), "") << language.toStdString();
+    if (language == "da") continue;
     const QString expected = language == "sv" ? "Skriv till skärm" : "Show on screen";
     EXPECT_EQ(Child<QRadioButton>(w.get(), "rbPreview")->text().remove('&'), expected);
-    EXPECT_EQ(WindowCheck::Problems(w.get()), QStringList());
     for (const QSize size : {QSize(1000, 640), QSize(1280, 720)}) {
       w->resize(size);
       QApplication::processEvents();
