@@ -24,8 +24,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "sys/sysfunc.h"
 
@@ -603,7 +601,7 @@ public:
     for (size_t i = 0; i < items.size(); ++i) {
       const TOutlineItem &item = items[i];
       const size_t page = size_t(std::clamp(item.Page, 1, int(FPages.size())) - 1);
-      std::string o = "<< /Title " + QPDFObjectHandle::newUnicodeString(item.Title.toStdString()).unparse() +
+      std::string o = "<< /Title " + PdfText(item.Title) +
                       " /Parent " + Ref(parent) + " /Dest [" + FPages[page] + " /Fit]";
       if (i > 0) o += " /Prev " + Ref(ids[i - 1]);
       if (i + 1 < items.size()) o += " /Next " + Ref(ids[i + 1]);
@@ -619,6 +617,12 @@ public:
   }
 
   int Next() const { return FNext; }
+  // A text string in UTF-16 with its byte order mark, as hex: any title, no escaping.
+  static std::string PdfText(const QString &text) {
+    QByteArray bytes("\xfe\xff");
+    for (const QChar c : text) bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    return '<' + bytes.toHex().toUpper().toStdString() + '>';
+  }
   static std::string Ref(int id) { return std::to_string(id) + " 0 R"; }
 
 private:
@@ -626,47 +630,100 @@ private:
   const std::vector<std::string> &FPages;
 };
 
+// What the update needs of the painted file, read straight from it: Qt's PDF writer makes one
+// cross-reference table, a short trailer and one flat page tree. (A PDF library would read
+// every object's entry, megabytes for a thousand units.)
+struct TPdfHead {
+  qint64 XRef = 0;       // the table's offset
+  int Size = 0;          // the trailer's /Size: the next free object number
+  int RootId = 0, RootGen = 0;
+  std::string Trailer;   // the trailer's other entries
+  std::string Catalog;   // the catalog's entries
+  std::vector<std::string> Pages; // "12 0 R" in page order
+};
+
+// The text of an object's dictionary without its brackets.
+QByteArray ReadDictionary(QFile &file, qint64 offset) {
+  if (!file.seek(offset)) throw std::runtime_error("bad object offset");
+  QByteArray text;
+  while (!text.contains("endobj") && !file.atEnd() && text.size() < (64 << 20)) text += file.read(1 << 16);
+  const qsizetype open = text.indexOf("<<"), end = text.indexOf("endobj"), close = text.lastIndexOf(">>", end);
+  if (open < 0 || end < 0 || close < open) throw std::runtime_error("unexpected object");
+  return text.mid(open + 2, close - open - 2);
+}
+
+TPdfHead ReadPdfHead(QFile &file) {
+  TPdfHead head;
+  const qint64 size = file.size();
+  file.seek(std::max<qint64>(0, size - 1024));
+  const QByteArray tail = file.read(1024);
+  const qsizetype at = tail.lastIndexOf("startxref"), trailer = tail.lastIndexOf("trailer");
+  bool ok = false;
+  if (at >= 0) head.XRef = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || trailer < 0 || trailer > at) throw std::runtime_error("no cross-reference table");
+  QString dict = QString::fromLatin1(tail.mid(trailer + 7, at - trailer - 7)).trimmed();
+  static const QRegularExpression sizeKey("/Size\\s+(\\d+)"), rootKey("/Root\\s+(\\d+)\\s+(\\d+)\\s+R");
+  const QRegularExpressionMatch sizeMatch = sizeKey.match(dict), rootMatch = rootKey.match(dict);
+  if (!dict.startsWith("<<") || !dict.endsWith(">>") || !sizeMatch.hasMatch() || !rootMatch.hasMatch() ||
+      dict.contains("/Prev") || dict.contains("/XRefStm"))
+    throw std::runtime_error("unexpected trailer");
+  head.Size = sizeMatch.captured(1).toInt();
+  head.RootId = rootMatch.captured(1).toInt();
+  head.RootGen = rootMatch.captured(2).toInt();
+  head.Trailer = dict.mid(2, dict.size() - 4).remove(sizeKey).simplified().toStdString();
+
+  // One subsection from object 0, entries of 20 bytes.
+  file.seek(head.XRef);
+  const QByteArray xref = file.read(64);
+  static const QRegularExpression subsection("^xref\\s*\\n0 (\\d+)\\s*\\n");
+  const QRegularExpressionMatch table = subsection.match(QString::fromLatin1(xref));
+  if (!table.hasMatch() || table.captured(1).toInt() != head.Size) throw std::runtime_error("unexpected table");
+  const qint64 entries = head.XRef + table.capturedLength(0);
+  const auto offset = [&](int id) {
+    file.seek(entries + 20 * qint64(id));
+    bool good = false;
+    const qint64 o = file.read(10).toLongLong(&good);
+    if (!good) throw std::runtime_error("bad table entry");
+    return o;
+  };
+  const QByteArray catalog = ReadDictionary(file, offset(head.RootId));
+  static const QRegularExpression pagesKey("/Pages\\s+(\\d+)\\s+\\d+\\s+R");
+  const QRegularExpressionMatch pages = pagesKey.match(QString::fromLatin1(catalog));
+  if (!pages.hasMatch() || catalog.contains("/Outlines")) throw std::runtime_error("unexpected catalog");
+  head.Catalog = QString::fromLatin1(catalog).simplified().toStdString();
+  const QString tree = QString::fromLatin1(ReadDictionary(file, offset(pages.captured(1).toInt())));
+  const qsizetype kids = tree.indexOf("/Kids"), open = tree.indexOf('[', kids), close = tree.indexOf(']', open);
+  static const QRegularExpression countKey("/Count\\s+(\\d+)"), reference("(\\d+)\\s+(\\d+)\\s+R");
+  if (kids < 0 || open < 0 || close < 0) throw std::runtime_error("unexpected page tree");
+  for (const QRegularExpressionMatch &m : reference.globalMatch(tree.mid(open, close - open)))
+    head.Pages.push_back(QString("%1 %2 R").arg(m.captured(1), m.captured(2)).toStdString());
+  // A flat tree: as many kids as pages.
+  if (head.Pages.empty() || countKey.match(tree).captured(1).toInt() != int(head.Pages.size()))
+    throw std::runtime_error("unexpected page tree");
+  return head;
+}
+
 // Copies the PDF `from` to `to` and adds the bookmarks as an update appended to it (new
 // objects, the catalog naming them, a cross-reference section leading back to the first):
-// the pages are copied byte for byte, and qpdf reads no more than the catalog and the page
-// tree, so a document of a thousand units is never held in memory. Raises EError.
+// the pages are copied byte for byte and never held in memory. Raises EError.
 void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOutlineItem> &outline,
                       const QString &path) {
   try {
     QFile raw(from);
     if (!raw.open(QIODevice::ReadOnly)) throw std::runtime_error(raw.errorString().toStdString());
     const qint64 size = raw.size();
-    raw.seek(std::max<qint64>(0, size - 1024));
-    const QByteArray tail = raw.read(1024);
-    const qsizetype at = tail.lastIndexOf("startxref");
-    bool ok = false;
-    const qint64 previous = at < 0 ? 0 : tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok) throw std::runtime_error("no cross-reference table");
-
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(QFile::encodeName(from).constData());
-    std::vector<std::string> pages;
-    for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages())
-      pages.push_back(page.getObjectHandle().unparse());
-    if (pages.empty()) throw std::runtime_error("no pages");
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle root = pdf.getRoot();
-    if (!trailer.getKey("/Size").isInteger() || !root.isIndirect()) throw std::runtime_error("no catalog");
+    const TPdfHead head = ReadPdfHead(raw);
 
     std::map<int, std::string> objects;
-    const int outlines = int(trailer.getKey("/Size").getIntValue());
-    TOutlineWriter writer(outlines + 1, pages);
+    const int outlines = head.Size;
+    TOutlineWriter writer(outlines + 1, head.Pages);
     const int first = writer.Next();
     const int n = writer.Add(outlines, outline, objects);
     objects[outlines] = "<< /Type /Outlines /First " + TOutlineWriter::Ref(first) + " /Last " +
                         TOutlineWriter::Ref(first + n - 1) + " /Count " + std::to_string(n) + " >>";
     // The catalog again under its own number, now naming the bookmarks and opening with them.
-    std::string catalog = "<<";
-    for (const std::string &key : root.getKeys())
-      if (key != "/Outlines" && key != "/PageMode") catalog += ' ' + key + ' ' + root.getKey(key).unparse();
-    catalog += " /Outlines " + TOutlineWriter::Ref(outlines) + " /PageMode /UseOutlines >>";
-    const int catalogId = root.getObjGen().getObj(), catalogGen = root.getObjGen().getGen();
+    const std::string catalog =
+        "<< " + head.Catalog + " /Outlines " + TOutlineWriter::Ref(outlines) + " /PageMode /UseOutlines >>";
 
     // The original file as it is.
     raw.seek(0);
@@ -683,7 +740,7 @@ void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOut
       offsets[id] = {size + qint64(update.size()), gen};
       update += std::to_string(id) + ' ' + std::to_string(gen) + " obj\n" + body + "\nendobj\n";
     };
-    add(catalogId, catalogGen, catalog);
+    add(head.RootId, head.RootGen, catalog);
     for (const auto &[id, body] : objects) add(id, 0, body);
     const qint64 xref = size + qint64(update.size());
     update += "xref\n";
@@ -700,11 +757,8 @@ void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOut
         update += entry;
       }
     }
-    update += "trailer\n<<";
-    for (const std::string &key : trailer.getKeys())
-      if (key != "/Size" && key != "/Prev" && key != "/XRefStm") update += ' ' + key + ' ' + trailer.getKey(key).unparse();
-    update += " /Size " + std::to_string(writer.Next()) + " /Prev " + std::to_string(previous) + " >>\nstartxref\n" +
-              std::to_string(xref) + "\n%%EOF\n";
+    update += "trailer\n<< " + head.Trailer + " /Size " + std::to_string(writer.Next()) + " /Prev " +
+              std::to_string(head.XRef) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     if (to.write(update.data(), qint64(update.size())) != qint64(update.size()))
       throw std::runtime_error(to.errorString().toStdString());
   } catch (const std::exception &e) {
@@ -733,8 +787,8 @@ void WriteReportPdf(const IReportSource &doc, const QString &path, const QString
     writer.setTitle(title);
     PaintReportDocument(doc, writer, nullptr, feedback);
   } else {
-    // Several reports get bookmarks, which Qt's PDF writer cannot make: qpdf copies its file
-    // with them added.
+    // Several reports get bookmarks, which Qt's PDF writer cannot make: they are appended to
+    // its file as an update.
     QTemporaryFile raw(GetTempFolder() + "SolvoReport_XXXXXX.pdf");
     if (!raw.open()) throw EError(CannotWriteFile(raw.fileName(), raw.errorString()));
     {
