@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,25 @@ const char *const version =
 // Wheel data loaded by STARTUP, shared by all callers.
 std::mutex stateMutex;
 std::optional<WheelData> loadedData;
+// Which file the data came from: a caller sends STARTUP before every calculation, and the
+// same unchanged file is not read again.
+struct DataFileStamp {
+  std::filesystem::path file;
+  std::filesystem::file_time_type written;
+  std::uintmax_t size = 0;
+  bool operator==(const DataFileStamp &) const = default;
+};
+std::optional<DataFileStamp> loadedStamp;
+
+std::optional<DataFileStamp> stampOf(const std::filesystem::path &folder) {
+  std::error_code error;
+  DataFileStamp stamp{folder / wheelDataFile, {}, 0};
+  stamp.written = std::filesystem::last_write_time(stamp.file, error);
+  if (error) return std::nullopt;
+  stamp.size = std::filesystem::file_size(stamp.file, error);
+  if (error) return std::nullopt;
+  return stamp;
+}
 
 // An error the reply reports; type "1" stops the caller's calculation.
 struct ReplyError {
@@ -87,12 +107,18 @@ const typename Table::mapped_type &lookup(const Table &table, const json &reques
 ordered_json startup(const json &request) {
   const auto folder = optionalText(request, "DataPath");
   if (!folder) throw ReplyError{"Missing member DataPath"};
-  try {
-    loadedData = loadWheelData(*folder);
-  } catch (const std::exception &e) {
-    loadedData.reset();
-    throw ReplyError{e.what()};
+  const std::optional<DataFileStamp> stamp = stampOf(*folder);
+  const bool current = loadedData && stamp && stamp == loadedStamp;
+  loadedStamp.reset();
+  if (!current) {
+    try {
+      loadedData = loadWheelData(*folder);
+    } catch (const std::exception &e) {
+      loadedData.reset();
+      throw ReplyError{e.what()};
+    }
   }
+  loadedStamp = stamp;
   return {{"RState", "OK"}, {"RInfo", ""}, {"RType", "0"}, {"Version", loadedData->version}};
 }
 

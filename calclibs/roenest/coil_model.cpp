@@ -280,18 +280,41 @@ Rating rateWithFluidFlow(const Coil &c, const Duty &d, double massFlow) {
   return r;
 }
 
+// Temperatures are entered and shown to a tenth of a kelvin; the search stops a hundred
+// thousand times closer than that, where the flow is settled to its sixth digit.
+constexpr double fluidOutletTolerance = 1e-6;
+
 bool rateWithFluidOutlet(const Coil &c, const Duty &d, double target, Rating &rating) {
   // The fluid outlet temperature moves monotonically towards the inlet as the flow grows.
   double low = std::log(fluidFlowAtVelocity(c, d, 0.002));
   double high = std::log(fluidFlowAtVelocity(c, d, 5.0));
-  auto outlet = [&](double logFlow) { return rateWithFluidFlow(c, d, std::exp(logFlow)).fluidOutletTemperature; };
   const double sign = d.cooling ? -1 : 1; // heating: outlet rises with the flow
-  if (sign * (outlet(low) - target) > 0 || sign * (outlet(high) - target) < 0) return false;
-  for (int i = 0; i < 80 && high - low > 1e-10; ++i) {
-    const double mid = (low + high) / 2;
-    (sign * (outlet(mid) - target) < 0 ? low : high) = mid;
+  auto offTarget = [&](double logFlow, Rating &r) {
+    r = rateWithFluidFlow(c, d, std::exp(logFlow));
+    return sign * (r.fluidOutletTemperature - target);
+  };
+  Rating atLow, atHigh;
+  double fLow = offTarget(low, atLow), fHigh = offTarget(high, atHigh);
+  if (fLow > 0 || fHigh < 0) return false;
+  // Regula falsi on the logarithm of the flow (Illinois variant): the outlet temperature
+  // follows it smoothly, so a few ratings reach the tolerance a bisection needs dozens for.
+  Rating trial;
+  int side = 0;
+  for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
+    const double x = fHigh == fLow ? (low + high) / 2 : high - fHigh * (high - low) / (fHigh - fLow);
+    const double f = offTarget(std::clamp(x, low, high), trial);
+    if (std::abs(f) <= fluidOutletTolerance) break;
+    if (f < 0) {
+      low = x, fLow = f;
+      if (side == -1) fHigh /= 2;
+      side = -1;
+    } else {
+      high = x, fHigh = f;
+      if (side == 1) fLow /= 2;
+      side = 1;
+    }
   }
-  rating = rateWithFluidFlow(c, d, std::exp((low + high) / 2));
+  rating = trial;
   return true;
 }
 

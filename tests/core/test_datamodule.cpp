@@ -105,6 +105,28 @@ TEST(DataModule, PatchLeavesCompleteAndNewerFilesAlone) {
   EXPECT_EQ(DbVersion(), TConfig::GetApplicationVersion());
 }
 
+// Whether a file has columns this version does not know is kept per file and schema: a
+// column another program adds between two openings is seen at the second.
+TEST(DataModule, AColumnAddedByAnotherProgramMakesTheNextOpeningReadOnly) {
+  TestEnv::NewProject("grows");
+  Projects::SelectProject("grows");
+  EXPECT_TRUE(dmData().ProjectReadOnlyReason().isEmpty());
+  dmData().CloseProjectConnection();
+  Projects::SelectProject("grows"); // the same file and schema: the kept answer
+  EXPECT_TRUE(dmData().ProjectReadOnlyReason().isEmpty());
+  dmData().CloseProjectConnection();
+  {
+    TConnection other("OtherProgram", false);
+    other.Open(Paths::ProjectFolder() + "grows.fdb");
+    QSqlQuery q(other.Database());
+    Exec(q, "alter table AGG_INFO add column NEW_CHOICE integer default 7");
+  }
+  Projects::SelectProject("grows");
+  const QString reason = dmData().ProjectReadOnlyReason();
+  EXPECT_TRUE(reason.contains("kan bara läsa")) << reason.toStdString();
+  dmData().CloseProjectConnection();
+}
+
 TEST(DataModule, OldProjectGetsTheSaveCounterAndTheTemplatesIndexes) {
   OpenOldProject("old5ix");
   QSqlQuery q(dmData().ProjConnection().Database());

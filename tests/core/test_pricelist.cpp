@@ -146,6 +146,33 @@ TEST(XlsxReader, CellKindsOfHandMadeParts) {
   EXPECT_EQ(first.Value(1, 1), QVariant(QDate(1904, 1, 1)));
 }
 
+// A sheet and shared texts far larger than one piece of the inflated stream: every value
+// comes through whole wherever the pieces split it (entities, character sections, rich-text
+// runs, letters of two and four bytes).
+TEST(XlsxReader, LongSheetComesThroughWholeAcrossPieces) {
+  const int rows = 6000;
+  TWorkbookParts wb;
+  QString sheet;
+  for (int i = 0; i < rows; ++i) {
+    wb.SharedStrings << QString::fromUtf8("<r><t>Spj\u00e4ll %1 &amp; </t></r><r><t><![CDATA[<l\u00e5da>]]> "
+                                          "\U0001F300</t></r>")
+                            .arg(i);
+    sheet += QString("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c><c r=\"B%1\"><v>%3.25</v></c></row>")
+                 .arg(i + 1)
+                 .arg(i)
+                 .arg(i);
+  }
+  wb.Sheets = {sheet};
+  const QString file = TempFile("long.xlsx");
+  WriteWorkbook(file, wb);
+  const TSheetRange r = TXlsxReader::ReadActiveSheet(file);
+  ASSERT_EQ(r.RowCount(), rows);
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_EQ(r.Value(i + 1, 1).toString(), QString::fromUtf8("Spj\u00e4ll %1 & <l\u00e5da> \U0001F300").arg(i));
+    ASSERT_EQ(r.Value(i + 1, 2), QVariant(i + 0.25));
+  }
+}
+
 TEST(XlsxReader, EmptySheetHasNoRange) {
   TWorkbookParts wb;
   wb.Sheets = {""};

@@ -259,6 +259,24 @@ json Results(const TDataList *list) {
   return values;
 }
 
+// The results panel's figures, as the window shows them (value texts in the interface
+// language), with the numbers for programs.
+json SummaryJson(const TResultsSummary &summary) {
+  static const char *const states[] = {"current", "calculating", "not_calculated"};
+  json figures = json::array();
+  for (const TSummaryFigure &f : summary.Figures) {
+    json figure = {{"key", f.Key.toStdString()},
+                   {"label", f.Label.toStdString()},
+                   {"value", f.Value.toStdString()},
+                   {"unit", f.Unit.toStdString()}};
+    if (f.HasNumber) figure["number"] = f.Number;
+    figures.push_back(figure);
+  }
+  json all = {{"state", states[summary.State]}, {"figures", figures}};
+  if (!summary.Reason.isEmpty()) all["reason"] = summary.Reason.toStdString();
+  return all;
+}
+
 // The name of a side, as the configuration tab shows it.
 QString SideText(TSide side) {
   switch (side) {
@@ -313,6 +331,7 @@ void Calc(TDesignSession &session, bool asJson, bool debug, int fanSa, int fanEa
   }
   const json all = {{"name", session.UnitName().toStdString()},
                     {"results_current", session.ResultsCurrent()},
+                    {"summary", SummaryJson(session.Summary())},
                     {"aggregate", Results(&a.CalcData())},
                     {"sections", sections},
                     {"ecodesign", Results(&a.EcodesignData())},
@@ -386,6 +405,7 @@ void Show(TDesignSession &session, bool asJson, QTextStream &out) {
   if (asJson) {
     json all = {{"name", session.UnitName().toStdString()},
                 {"results_current", session.ResultsCurrent()},
+                {"summary", SummaryJson(session.Summary())},
                 {"choices", choices},
                 {"accessories", accessories},
                 {"sections", sections},

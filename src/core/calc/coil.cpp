@@ -152,23 +152,23 @@ struct TRoenEst {
 
 std::vector<TAircoilData> Geometries(int type, const TCoilInput &in) {
   std::vector<TAircoilData> list;
-  QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, "select * from RE_COIL where TYPE = ? and AGG_SERIE = ? and AGG_SIZE = ?", {type, in.Serie, in.SIZE});
-  while (q.next()) {
+  // System data: read once per program run.
+  for (const QSqlRecord &row : dmData().SysRows(
+           "select * from RE_COIL where TYPE = ? and AGG_SERIE = ? and AGG_SIZE = ?", {type, in.Serie, in.SIZE})) {
     TAircoilData g;
-    g.Geometry = q.value("geometry").toInt();
-    g.TubesType = q.value("tubestype").toInt();
-    g.FinSpacing = q.value("finspacing").toInt();
-    g.FinType = q.value("fintype").toInt();
-    g.TurboFins = q.value("turbofins").toInt();
-    g.HeaderValue1 = q.value("headervalue1").toInt();
-    g.HeaderValue2 = q.value("headervalue2").toInt();
-    g.NotUsedTubes = q.value("notusedtubes").toInt();
-    g.Length = q.value("length").toInt();
-    g.Height = q.value("height").toInt();
-    g.Rows = q.value("nrows").toInt();
-    g.Circuits = q.value("ncircuits").toInt();
-    g.Safety = q.value("safety").toInt();
+    g.Geometry = row.value("geometry").toInt();
+    g.TubesType = row.value("tubestype").toInt();
+    g.FinSpacing = row.value("finspacing").toInt();
+    g.FinType = row.value("fintype").toInt();
+    g.TurboFins = row.value("turbofins").toInt();
+    g.HeaderValue1 = row.value("headervalue1").toInt();
+    g.HeaderValue2 = row.value("headervalue2").toInt();
+    g.NotUsedTubes = row.value("notusedtubes").toInt();
+    g.Length = row.value("length").toInt();
+    g.Height = row.value("height").toInt();
+    g.Rows = row.value("nrows").toInt();
+    g.Circuits = row.value("ncircuits").toInt();
+    g.Safety = row.value("safety").toInt();
     list.push_back(g);
   }
   return list;

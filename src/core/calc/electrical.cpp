@@ -9,15 +9,16 @@
 namespace {
 
 constexpr double PhaseVoltage = 230, LineVoltage = 400; // V
-constexpr double SinglePhaseLimit = 16;                  // A: above it a unit takes three phases
+constexpr double SinglePhaseLimit = 16;                 // A: above it a unit takes three phases
 constexpr std::array<int, 12> FuseSizes{10, 13, 16, 20, 25, 35, 50, 63, 80, 100, 125, 160};
 
 } // namespace
 
 bool FindElectricHeater(int seriesId, const QString &size, TElectricHeaterData &heater) {
-  QSqlQuery q(dmData().SysConnection().Database());
-  Exec(q, "select EFFEKT, STEG, FASER from EL_HEATER where AGG_SERIE = ? and AGG_SIZE = ?", {seriesId, size});
-  if (!q.next()) return false;
+  const QList<QSqlRecord> rows = dmData().SysRows(
+      "select EFFEKT, STEG, FASER from EL_HEATER where AGG_SERIE = ? and AGG_SIZE = ?", {seriesId, size});
+  if (rows.isEmpty()) return false;
+  const QSqlRecord &q = rows.first();
   heater.Rating = q.value(0).toDouble();
   heater.Steps = q.value(1).toInt();
   heater.Phases = q.value(2).toInt() == 3 ? 3 : 1;

@@ -119,6 +119,11 @@ void TConnection::StoreSchemaCache() {
   SchemaCaches().insert(FIdentity, {FSchemaVersion, FColumns});
 }
 
+QString TConnection::SchemaKey() const {
+  if (FIdentity.isEmpty() || FSchemaVersion < 0) return QString();
+  return QString::number(FSchemaVersion) + ':' + FIdentity;
+}
+
 void TConnection::ForgetSchema() {
   FColumns.clear();
   FSchemaLoaded = false;

@@ -95,6 +95,10 @@ public:
   void ForgetSchema(const QString &table);
   // Whether the file's schema version moved since it was read (another program changed it).
   bool SchemaChanged();
+  // Names the schema read at opening: this file (not a later one of its name) at this schema
+  // version; empty when the file cannot be named. What follows from the schema alone may be
+  // kept under it.
+  QString SchemaKey() const;
   // How many statements were compiled on this connection (for measurements).
   int StatementsCompiled() const { return FStatementsCompiled; }
 

@@ -90,7 +90,7 @@ void TdmData::SetDatabaseConnectionProject(const QString &dir, const QString &na
   FPatchChecked = false;
   FProj.Open(file);
   FProjectName = name;
-  FProjReadOnlyReason = NewerProjectMessage(FProj.Database(), GetSysDbPath() + "ProjTemp.fdb");
+  FProjReadOnlyReason = NewerProjectMessage(FProj.Database(), GetSysDbPath() + "ProjTemp.fdb", FProj.SchemaKey());
   if (!FProjReadOnlyReason.isEmpty()) Debug().Log(FProj.FileName() + ": " + FProjReadOnlyReason, llNotice);
 }
 
@@ -296,7 +296,7 @@ const QSet<QString> &KnownColumns(const QString &templateFile) {
 
 } // namespace
 
-QString NewerProjectMessage(const QSqlDatabase &database, const QString &templateFile) {
+QString NewerProjectMessage(const QSqlDatabase &database, const QString &templateFile, const QString &schemaKey) {
   const QString ours = TConfig::GetApplicationVersion();
   QString version;
   {
@@ -308,14 +308,23 @@ QString NewerProjectMessage(const QSqlDatabase &database, const QString &templat
   // Columns the template lacks mean a newer program when the stamp is not older (an older
   // file may keep a column that later versions no longer use).
   if (order == 0) {
-    const QSet<QString> &known = KnownColumns(templateFile);
-    if (!known.isEmpty()) {
-      const QSet<QString> columns = SchemaColumns(database);
-      for (const QString &c : columns)
-        if (!known.contains(c)) {
-          newer = true;
-          break;
-        }
+    // Whether the file has columns the template lacks, by template and file schema.
+    static QHash<QString, bool> unknownColumns;
+    const QString key = schemaKey.isEmpty() ? QString() : templateFile + '\n' + schemaKey;
+    const auto kept = key.isEmpty() ? unknownColumns.constEnd() : unknownColumns.constFind(key);
+    if (kept != unknownColumns.constEnd()) {
+      newer = *kept;
+    } else {
+      const QSet<QString> &known = KnownColumns(templateFile);
+      if (!known.isEmpty()) {
+        const QSet<QString> columns = SchemaColumns(database);
+        for (const QString &c : columns)
+          if (!known.contains(c)) {
+            newer = true;
+            break;
+          }
+      }
+      if (!key.isEmpty()) unknownColumns.insert(key, newer);
     }
   }
   if (!newer) return QString();

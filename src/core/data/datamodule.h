@@ -155,8 +155,10 @@ QStringList ProjectIndexNames();
 
 // The message refusing to write a project file of a newer program, or an empty text when this
 // version may write it: `database` is the open file, `templateFile` the project template whose
-// tables and columns this version knows.
-QString NewerProjectMessage(const QSqlDatabase &database, const QString &templateFile);
+// tables and columns this version knows. With the connection's schema key the comparison of
+// the columns is made once per file and schema.
+QString NewerProjectMessage(const QSqlDatabase &database, const QString &templateFile,
+                            const QString &schemaKey = QString());
 
 // -1, 0 or 1 as version A is lower than, equal to or higher than B ("1.10.0.0" > "1.9.0.0").
 int CompareVersions(const QString &a, const QString &b);

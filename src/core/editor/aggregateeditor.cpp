@@ -53,22 +53,7 @@ TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &proje
   FAggregate = std::make_unique<TAggregate>(aggId, seriesId);
   FAggregate->ProjectName = projectName;
   FAggregate->AggregateName = aggregateName;
-  FHadStoredRow = FAggregate->LoadAll();
-  if (FHadStoredRow) {
-    MarkSizes();
-    const int stored = FSizes.IndexOf(FAggregate->Size());
-    if (stored >= 0) FSizes.Select(stored);
-  } else {
-    FSizes.MarkAll(smNotFitting);
-  }
-  const bool hadParts = !FAggregate->Parts().empty();
-  FAggregate->Init();
-  UpdateControlStates();
-  FAggregate->ApplyAccessoryRules();
-  if (!hadParts) FAggregate->SetDefaultAccessories(false);
-  ApplyInputRules();
-  FAggregate->SetNeedsRecalc(false);
-  FAggregate->GenerateAggregate();
+  FHadStoredRow = Load();
   view.Commit();
 }
 
@@ -85,6 +70,35 @@ void TAggregateEditor::ReloadSizes() {
       FSizes.Select(int(i));
     else
       FSizes.SetMark(int(i), marks[i]);
+}
+
+// The unit as the project file holds it: loaded, its sizes marked, its sections made and its
+// rules applied, as opening does.
+bool TAggregateEditor::Load() {
+  const bool stored = FAggregate->LoadAll();
+  if (stored) {
+    MarkSizes();
+    const int index = FSizes.IndexOf(FAggregate->Size());
+    if (index >= 0) FSizes.Select(index);
+  } else {
+    FSizes.MarkAll(smNotFitting);
+  }
+  const bool hadParts = !FAggregate->Parts().empty();
+  FAggregate->Init();
+  UpdateControlStates();
+  FAggregate->ApplyAccessoryRules();
+  if (!hadParts) FAggregate->SetDefaultAccessories(false);
+  ApplyInputRules();
+  FAggregate->SetNeedsRecalc(false);
+  FAggregate->GenerateAggregate();
+  return stored;
+}
+
+void TAggregateEditor::Reload() {
+  TProjectTransaction view(false);
+  FAggregate->RemoveAllParts();
+  Load();
+  view.Commit();
 }
 
 void TAggregateEditor::MarkSizes() {

@@ -105,12 +105,16 @@ public:
   TConfigState ConfigState() const;
 
   void UpdateControlStates();
+  // Reads the unit again from the project file (inside the caller's transaction, when one is
+  // open), as opening does; the aggregate object stays the same one.
+  void Reload();
   // Saves in one project transaction and stamps the program version; rolled back on failure.
   // `resultsDigest` is stored with the results: the inputs they belong to, empty when stale;
   // `calculated` is when they were calculated.
   void Save(const QString &resultsDigest = QString(), const QDateTime &calculated = QDateTime());
 
 private:
+  bool Load();
   const TAggregatePart *PartOf(const TDataList *list) const;
   void UpdateSaPlacement();
   void UpdateTypeChoice();

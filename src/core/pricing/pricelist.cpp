@@ -160,8 +160,7 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
     ClearPrices(*admin);
     TProgressScope progress(feedback, Tr("Läser in prisposter..."), std::max(0, sheet.RowCountHint() - 2));
     QSqlQuery &q = admin->Query();
-    Prepare(q, "update price_list set prod_text=:ptext, prod_pris=:ppris, prod_notering=:pnoter "
-               "where prod_kod=:pkod");
+    Prepare(q, "update price_list set prod_text=?, prod_pris=?, prod_notering=? where prod_kod=?");
     while (sheet.Next()) {
       if (sheet.Row() < 3) continue; // the two heading rows
       const QString code = CellText(sheet.Cell(1)).trimmed();
@@ -174,10 +173,10 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
         if (text.isEmpty()) problem = Format(Tr("giltighetsdatumet %s är inget datum"), {CellText(sheet.Cell(2))});
       }
       if (problem.isEmpty()) {
-        q.bindValue(":ptext", Cut(text));
-        q.bindValue(":ppris", price);
-        q.bindValue(":pnoter", Cut(note));
-        q.bindValue(":pkod", code);
+        q.bindValue(0, Cut(text));
+        q.bindValue(1, price);
+        q.bindValue(2, Cut(note));
+        q.bindValue(3, code);
         if (!q.exec())
           problem = q.lastError().text();
         else if (q.numRowsAffected() < 1)

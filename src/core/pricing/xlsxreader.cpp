@@ -10,7 +10,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <expat.h>
+#include <functional>
+#include <string>
 #include <zip.h>
 
 namespace {
@@ -109,9 +115,11 @@ std::unique_ptr<QIODevice> TZipArchive::Open(const QString &name, qint64 limit) 
   if (index < 0) Fail(FFile, Format(Tr("arbetsboken saknar delen %s"), {name}));
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0) Fail(FFile, Format(Tr("delen %s kan inte läsas"), {name}));
+  if (zip_stat_index(FZip, zip_uint64_t(index), 0, &st) != 0)
+    Fail(FFile, Format(Tr("delen %s kan inte läsas"), {name}));
   // The stated size may lie; the device counts what it really inflates as well.
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit)) Fail(FFile, Format(Tr("delen %s är för stor"), {name}));
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
+    Fail(FFile, Format(Tr("delen %s är för stor"), {name}));
   zip_file_t *f = zip_fopen_index(FZip, zip_uint64_t(index), 0);
   if (!f) Fail(FFile, Format(Tr("delen %s kan inte läsas: %s"), {name, QString::fromUtf8(zip_strerror(FZip))}));
   return std::make_unique<TZipEntryDevice>(f, limit);
@@ -168,47 +176,168 @@ QString TargetOfType(const QHash<QString, TRelationship> &rels, const QString &t
   return QString();
 }
 
-// The text of an <si> or <is> element: its <t> and the <t> of its rich-text runs, without the
-// phonetic runs. The reader stands on the start element and ends on its end element.
-QString ReadRichText(QXmlStreamReader &xml) {
-  QString text;
-  const QString outer = xml.name().toString();
-  int phonetic = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      if (xml.name() == u"rPh")
-        ++phonetic;
-      else if (xml.name() == u"t" && phonetic == 0)
-        text += xml.readElementText();
-    } else if (xml.isEndElement()) {
-      if (xml.name() == u"rPh")
-        --phonetic;
-      else if (xml.name() == outer)
-        break;
-    }
+// Expat over one part of the archive, fed piece by piece as the part inflates: the big parts
+// (the sheet, the shared texts) are read this way, in UTF-8 and without a QString per node.
+// Handlers cannot throw through the C parser: they report a failure with Stop, and Feed
+// raises it.
+class TExpatPart {
+public:
+  TExpatPart(const QString &file, const TZipArchive &zip, const QString &part, qint64 limit)
+      : FFile(file), FPart(part), FZip(zip), FDevice(zip.Open(part, limit)), FParser(XML_ParserCreate(nullptr)) {
+    if (!FParser) throw std::bad_alloc();
   }
-  return text;
+  ~TExpatPart() { XML_ParserFree(FParser); }
+  TExpatPart(const TExpatPart &) = delete;
+  TExpatPart &operator=(const TExpatPart &) = delete;
+  XML_Parser Parser() const { return FParser; }
+
+  // Parses the next piece; false once the part has ended.
+  bool Feed() {
+    if (FEnded) return false;
+    constexpr int Piece = 64 * 1024;
+    void *buffer = XML_GetBuffer(FParser, Piece);
+    if (!buffer) throw std::bad_alloc();
+    const qint64 n = FDevice->read(static_cast<char *>(buffer), Piece);
+    if (n < 0) FZip.CheckPart(FPart, *FDevice);
+    FEnded = n <= 0;
+    if (XML_ParseBuffer(FParser, int(std::max<qint64>(n, 0)), FEnded) == XML_STATUS_ERROR) {
+      if (!FStopped.isEmpty()) Fail(FFile, FStopped);
+      FailHere(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(FParser))));
+    }
+    if (FEnded) FZip.CheckPart(FPart, *FDevice);
+    return !FEnded;
+  }
+  // Stops the parse with a failure at the current line.
+  void Stop(const QString &cause) {
+    StopWith(Format(Tr("fel i %s, rad %d: %s"), {FPart, QString::number(Line()), cause}));
+  }
+  // Stops the parse with a whole message.
+  void StopWith(const QString &message) {
+    if (FStopped.isEmpty()) FStopped = message;
+    XML_StopParser(FParser, XML_FALSE);
+  }
+  bool Stopped() const { return !FStopped.isEmpty(); }
+  [[noreturn]] void FailHere(const QString &cause) const {
+    Fail(FFile, Format(Tr("fel i %s, rad %d: %s"), {FPart, QString::number(Line()), cause}));
+  }
+  int Line() const { return int(XML_GetCurrentLineNumber(FParser)); }
+  const QString &Part() const { return FPart; }
+
+private:
+  QString FFile, FPart;
+  const TZipArchive &FZip;
+  std::unique_ptr<QIODevice> FDevice;
+  XML_Parser FParser;
+  bool FEnded = false;
+  QString FStopped;
+};
+
+// An element's name without its prefix ("x:row" is a row where the writer prefixes the
+// sheet's namespace); the parts use one namespace each, so the prefix tells nothing more.
+const char *LocalName(const XML_Char *name) {
+  const char *colon = std::strchr(name, ':');
+  return colon ? colon + 1 : name;
 }
 
-QStringList ReadSharedStrings(const QString &file, const TZipArchive &zip, const QString &path,
-                              const TSheetLimits &limits) {
-  QStringList strings;
-  if (path.isEmpty() || !zip.Contains(path)) return strings;
-  std::unique_ptr<QIODevice> part = zip.Open(path, limits.MaxPartBytes);
-  QXmlStreamReader xml(part.get());
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == u"si") {
-      strings << ReadRichText(xml);
-      if (strings.back().size() > limits.MaxCellCharacters)
-        Fail(file, Format(Tr("fel i %s, rad %d: %s"),
-                          {path, QString::number(xml.lineNumber()),
-                           Format(Tr("en cell har fler än %d tecken"), {QString::number(limits.MaxCellCharacters)})}));
-    }
+// An attribute without a namespace prefix, or null.
+const char *Attribute(const XML_Char **attributes, const char *name) {
+  for (const XML_Char **a = attributes; *a; a += 2)
+    if (std::strcmp(a[0], name) == 0) return a[1];
+  return nullptr;
+}
+
+// How many UTF-16 code units a piece of UTF-8 makes (the cell limit counts characters as the
+// spreadsheet program does).
+qsizetype Utf16Length(const char *text, int size) {
+  qsizetype n = 0;
+  for (int i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
   }
-  zip.CheckPart(path, *part);
-  CheckXml(file, path, xml);
+  return n;
+}
+
+// The text of <si> and <is> elements: their <t> and the <t> of their rich-text runs, without
+// the phonetic runs (<rPh>). Fed with the elements inside the outer one.
+struct TRichText {
+  std::string Text;
+  qsizetype Length = 0; // in UTF-16 code units
+  int Phonetic = 0;
+  int InT = 0;
+  void Clear() { Text.clear(), Length = 0, Phonetic = 0, InT = 0; }
+  void Start(const char *name) {
+    if (std::strcmp(name, "rPh") == 0)
+      ++Phonetic;
+    else if (std::strcmp(name, "t") == 0)
+      ++InT;
+  }
+  void End(const char *name) {
+    if (std::strcmp(name, "rPh") == 0)
+      --Phonetic;
+    else if (std::strcmp(name, "t") == 0)
+      --InT;
+  }
+  // False when the text grew beyond the limit. The text goes to `out`, its own by default.
+  bool Characters(const char *s, int len, int limit, std::string *out = nullptr) {
+    if (InT <= 0 || Phonetic > 0) return true;
+    (out ? *out : Text).append(s, size_t(len));
+    Length += Utf16Length(s, len);
+    return Length <= limit;
+  }
+};
+
+// The workbook's shared texts in one block of UTF-8; a cell's text is made when it is read.
+struct TSharedTexts {
+  std::string Bytes;
+  std::vector<size_t> Ends;
+  qsizetype Size() const { return qsizetype(Ends.size()); }
+  QString At(qsizetype i) const {
+    const size_t begin = i > 0 ? Ends[size_t(i - 1)] : 0;
+    return QString::fromUtf8(Bytes.data() + begin, qsizetype(Ends[size_t(i)] - begin));
+  }
+};
+
+TSharedTexts ReadSharedStrings(const QString &file, const TZipArchive &zip, const QString &path,
+                               const TSheetLimits &limits) {
+  TSharedTexts strings;
+  if (path.isEmpty() || !zip.Contains(path)) return strings;
+  struct TState {
+    TExpatPart Part;
+    int Limit;
+    TSharedTexts &Strings;
+    int Depth = 0, SiDepth = 0; // SiDepth: the depth of the open <si>, 0 outside
+    TRichText Text;
+  } state{TExpatPart(file, zip, path, limits.MaxPartBytes), limits.MaxCellCharacters, strings, 0, 0, {}};
+  XML_SetUserData(state.Part.Parser(), &state);
+  XML_SetElementHandler(
+      state.Part.Parser(),
+      [](void *data, const XML_Char *name, const XML_Char **) {
+        auto &s = *static_cast<TState *>(data);
+        const char *local = LocalName(name);
+        ++s.Depth;
+        if (s.SiDepth == 0 && std::strcmp(local, "si") == 0) {
+          s.SiDepth = s.Depth;
+          s.Text.Clear();
+        } else if (s.SiDepth) {
+          s.Text.Start(local);
+        }
+      },
+      [](void *data, const XML_Char *name) {
+        auto &s = *static_cast<TState *>(data);
+        if (s.SiDepth == s.Depth) {
+          s.Strings.Ends.push_back(s.Strings.Bytes.size());
+          s.SiDepth = 0;
+        } else if (s.SiDepth) {
+          s.Text.End(LocalName(name));
+        }
+        --s.Depth;
+      });
+  XML_SetCharacterDataHandler(state.Part.Parser(), [](void *data, const XML_Char *text, int len) {
+    auto &s = *static_cast<TState *>(data);
+    if (s.SiDepth && !s.Text.Characters(text, len, s.Limit, &s.Strings.Bytes) && !s.Part.Stopped())
+      s.Part.Stop(Format(Tr("en cell har fler än %d tecken"), {QString::number(s.Limit)}));
+  });
+  while (state.Part.Feed()) {}
   return strings;
 }
 
@@ -275,18 +404,19 @@ std::vector<bool> ReadDateStyles(const QString &file, const TZipArchive &zip, co
 }
 
 // "C7" → column 3, row 7; false for anything else or outside the sheet's limits.
-bool ParseCellReference(QStringView ref, int &row, int &column) {
-  qsizetype i = 0;
+bool ParseCellReference(std::string_view ref, int &row, int &column) {
+  size_t i = 0;
   qint64 col = 0, r = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-    col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  while (i < ref.size() && letter(ref[i])) {
+    col = col * 26 + ((ref[i] & ~0x20) - 'A' + 1);
     if (col > MaxColumns) return false;
     ++i;
   }
   if (i == 0 || i == ref.size()) return false;
   for (; i < ref.size(); ++i) {
-    if (!ref[i].isDigit()) return false;
-    r = r * 10 + ref[i].digitValue();
+    if (ref[i] < '0' || ref[i] > '9') return false;
+    r = r * 10 + (ref[i] - '0');
     if (r > MaxRows) return false;
   }
   if (r < 1) return false;
@@ -314,90 +444,82 @@ QVariant DateFromSerial(double serial, bool date1904) {
   return QDateTime(date, QTime(0, 0)).addMSecs(ms);
 }
 
-// The text of an element, refused beyond the cell limit; the reader ends on its end element.
-QString ElementText(QXmlStreamReader &xml, const QString &file, const QString &part, int limit) {
-  QString text;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isCharacters()) {
-      if (text.size() + xml.text().size() > limit)
-        Fail(file, Format(Tr("fel i %s, rad %d: %s"), {part, QString::number(xml.lineNumber()),
-                                                        Format(Tr("en cell har fler än %d tecken"), {QString::number(limit)})}));
-      text += xml.text();
-    } else if (xml.isStartElement()) {
-      xml.skipCurrentElement();
-    } else if (xml.isEndElement()) {
-      break;
-    }
-  }
-  return text;
+// ASCII blanks around a value, as the spreadsheet program writes none.
+std::string_view Trimmed(std::string_view v) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+  return v;
 }
 
-[[noreturn]] void FailAt(const QString &file, const QString &part, const QXmlStreamReader &xml, const QString &cause) {
-  Fail(file, Format(Tr("fel i %s, rad %d: %s"), {part, QString::number(xml.lineNumber()), cause}));
+// The whole text as a number of type T (an optional '+' as Qt's conversions take it), or false.
+template <class T> bool WholeNumber(std::string_view v, T &value) {
+  if (v.size() > 1 && v.front() == '+' && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), value);
+  return error == std::errc() && end == v.data() + v.size() && !v.empty();
 }
 
-// One <c> element's value; the reader stands on its start element and ends on its end.
-TSheetCell ReadCell(QXmlStreamReader &xml, const QString &file, const QString &part, const QStringList &shared,
-                    const std::vector<bool> &dateStyles, bool date1904, const TSheetLimits &limits) {
-  const QXmlStreamAttributes a = xml.attributes();
-  const QStringView type = a.value("t");
-  const int style = a.value("s").toInt();
-  QString v, inlineText;
-  bool hasValue = false, hasInline = false, hasFormula = false;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      if (xml.name() == u"v") {
-        v = ElementText(xml, file, part, limits.MaxCellCharacters);
-        hasValue = true;
-      } else if (xml.name() == u"is") {
-        inlineText = ReadRichText(xml);
-        if (inlineText.size() > limits.MaxCellCharacters)
-          FailAt(file, part, xml, Format(Tr("en cell har fler än %d tecken"), {QString::number(limits.MaxCellCharacters)}));
-        hasInline = true;
-      } else {
-        hasFormula = hasFormula || xml.name() == u"f";
-        xml.skipCurrentElement(); // formulas, extensions
-      }
-    } else if (xml.isEndElement() && xml.name() == u"c") {
-      break;
-    }
+QString Utf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+
+// A <c> element as it stands in the sheet, before its value is decoded.
+struct TRawCell {
+  std::string Type; // the t attribute; empty for a number
+  int Style = 0;
+  std::string Value; // of <v>
+  bool HasValue = false, HasInline = false, HasFormula = false;
+  TRichText Inline; // of <is>
+  void Clear() {
+    Type.clear(), Style = 0, Value.clear(), Inline.Clear();
+    HasValue = HasInline = HasFormula = false;
   }
-  CheckXml(file, part, xml);
-  TSheetCell cell;
-  if (type == u"s") {
-    if (hasValue) {
-      bool ok = false;
-      const int index = v.trimmed().toInt(&ok);
-      if (!ok || index < 0 || index >= shared.size()) FailAt(file, part, xml, Tr("text som saknas i arbetsboken"));
+};
+
+// What the workbook's other parts say about the active sheet's cells.
+struct TActiveSheet {
+  QString Path;
+  TSharedTexts Shared;
+  std::vector<bool> DateStyles;
+  bool Date1904 = false;
+};
+
+// A cell's value from its raw form; the cause when the cell is damaged, else empty.
+QString DecodeCell(const TRawCell &raw, const TActiveSheet &sheet, TSheetCell &cell) {
+  cell = TSheetCell();
+  const std::string &type = raw.Type;
+  const std::string_view v = raw.Value;
+  if (type == "s") {
+    if (raw.HasValue) {
+      int index = -1;
+      if (!WholeNumber(Trimmed(v), index) || index < 0 || index >= sheet.Shared.Size())
+        return Tr("text som saknas i arbetsboken");
       cell.Kind = TSheetCell::String;
-      cell.Text = shared.at(index);
+      cell.Text = sheet.Shared.At(index);
     }
-  } else if (type == u"inlineStr") {
-    if (hasInline || hasValue) {
+  } else if (type == "inlineStr") {
+    if (raw.HasInline || raw.HasValue) {
       cell.Kind = TSheetCell::String;
-      cell.Text = hasInline ? inlineText : v;
+      cell.Text = raw.HasInline ? Utf8(raw.Inline.Text) : Utf8(v);
     }
-  } else if (type == u"str") {
-    if (hasValue) {
+  } else if (type == "str") {
+    if (raw.HasValue) {
       cell.Kind = TSheetCell::String;
-      cell.Text = v;
+      cell.Text = Utf8(v);
     }
-  } else if (type == u"e") {
-    if (hasValue) {
+  } else if (type == "e") {
+    if (raw.HasValue) {
       cell.Kind = TSheetCell::Error;
-      cell.Text = v;
+      cell.Text = Utf8(v);
     }
-  } else if (type == u"b") {
-    if (hasValue) {
+  } else if (type == "b") {
+    if (raw.HasValue) {
       cell.Kind = TSheetCell::Boolean;
-      cell.Value = v.trimmed() == "1" || v.trimmed() == "true";
+      cell.Value = Trimmed(v) == "1" || Trimmed(v) == "true";
     }
-  } else if (type == u"d") {
-    if (hasValue) {
-      const QDateTime dt = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
-      const QDate d = QDate::fromString(v.trimmed(), Qt::ISODate);
+  } else if (type == "d") {
+    if (raw.HasValue) {
+      const QString text = Utf8(Trimmed(v));
+      const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+      const QDate d = QDate::fromString(text, Qt::ISODate);
       if (dt.isValid()) {
         cell.Kind = dt.time() == QTime(0, 0) ? TSheetCell::Date : TSheetCell::DateTime;
         cell.When = dt;
@@ -406,15 +528,15 @@ TSheetCell ReadCell(QXmlStreamReader &xml, const QString &file, const QString &p
         cell.When = QDateTime(d, QTime(0, 0));
       } else {
         cell.Kind = TSheetCell::String;
-        cell.Text = v;
+        cell.Text = Utf8(v);
       }
     }
-  } else if (hasValue) { // a number
-    bool ok = false;
-    const double number = v.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number)) FailAt(file, part, xml, Format(Tr("ogiltigt tal %s"), {v}));
-    const bool isDate = style >= 0 && size_t(style) < dateStyles.size() && dateStyles[size_t(style)];
-    const QVariant date = isDate ? DateFromSerial(number, date1904) : QVariant();
+  } else if (raw.HasValue) { // a number
+    double number = 0;
+    if (!WholeNumber(Trimmed(v), number) || !std::isfinite(number)) return Format(Tr("ogiltigt tal %s"), {Utf8(v)});
+    const int style = raw.Style;
+    const bool isDate = style >= 0 && size_t(style) < sheet.DateStyles.size() && sheet.DateStyles[size_t(style)];
+    const QVariant date = isDate ? DateFromSerial(number, sheet.Date1904) : QVariant();
     if (date.typeId() == QMetaType::QDate) {
       cell.Kind = TSheetCell::Date;
       cell.When = QDateTime(date.toDate(), QTime(0, 0));
@@ -427,13 +549,142 @@ TSheetCell ReadCell(QXmlStreamReader &xml, const QString &file, const QString &p
     }
   }
   // A formula whose result was never stored has nothing to give.
-  if (cell.Kind == TSheetCell::Empty && hasFormula) cell.Kind = TSheetCell::FormulaWithoutValue;
-  return cell;
+  if (cell.Kind == TSheetCell::Empty && raw.HasFormula) cell.Kind = TSheetCell::FormulaWithoutValue;
+  return QString();
 }
 
-struct TCell {
-  int Row, Column;
-  QVariant Value;
+// The rows and cells of the active sheet's part as expat reads them, each checked where it
+// stands (row numbers rising, a cell inside its row) and handed over decoded. Only the direct
+// children of <row> and <c> count, as the format nests them.
+class TSheetScanner {
+public:
+  TSheetScanner(const QString &file, const TZipArchive &zip, const TActiveSheet &sheet, const TSheetLimits &limits)
+      : FPart(file, zip, sheet.Path, limits.MaxPartBytes), FSheet(sheet), FLimits(limits) {
+    XML_SetUserData(FPart.Parser(), this);
+    XML_SetElementHandler(FPart.Parser(), &TSheetScanner::StartElement, &TSheetScanner::EndElement);
+    XML_SetCharacterDataHandler(FPart.Parser(), &TSheetScanner::Characters);
+  }
+
+  // A non-empty answer of a handler stops the reading with it as the cause.
+  std::function<QString(std::string_view ref)> OnDimension; // before the first row
+  std::function<void(int row)> OnRowStart;
+  std::function<bool(int row, int column)> WantsCell; // whether the cell's value is needed
+  std::function<void(int row, int column, const TSheetCell &cell)> OnCell;
+  std::function<void(int row)> OnRowEnd;
+
+  // Reads the next piece of the part; false once it has ended.
+  bool Feed() { return FPart.Feed(); }
+  bool SeenRow() const { return FRows > 0; }
+  TExpatPart &Part() { return FPart; }
+
+private:
+  TExpatPart FPart;
+  const TActiveSheet &FSheet;
+  TSheetLimits FLimits;
+  int FDepth = 0;
+  int FRowDepth = 0, FCellDepth = 0, FValueDepth = 0, FInlineDepth = 0; // 0: not open
+  int FRow = 0, FRows = 0, FLastColumn = 0, FColumn = 0;
+  bool FWanted = false;
+  TRawCell FCell;
+  TSheetCell FDecoded;
+
+  static void StartElement(void *data, const XML_Char *name, const XML_Char **attributes) {
+    auto &s = *static_cast<TSheetScanner *>(data);
+    const char *local = LocalName(name);
+    const int depth = ++s.FDepth;
+    if (s.FPart.Stopped()) return;
+    if (s.FCellDepth) {
+      if (s.FInlineDepth) {
+        s.FCell.Inline.Start(local);
+      } else if (depth == s.FCellDepth + 1 && s.FWanted) {
+        if (std::strcmp(local, "v") == 0) {
+          s.FValueDepth = depth;
+          s.FCell.Value.clear();
+          s.FCell.HasValue = true;
+        } else if (std::strcmp(local, "is") == 0) {
+          s.FInlineDepth = depth;
+          s.FCell.Inline.Clear();
+          s.FCell.HasInline = true;
+        } else if (std::strcmp(local, "f") == 0) {
+          s.FCell.HasFormula = true;
+        }
+      }
+    } else if (s.FRowDepth) {
+      if (depth == s.FRowDepth + 1 && std::strcmp(local, "c") == 0) s.StartCell(attributes);
+    } else if (std::strcmp(local, "row") == 0) {
+      s.StartRow(attributes);
+    } else if (std::strcmp(local, "dimension") == 0 && s.FRows == 0 && s.OnDimension) {
+      const char *ref = Attribute(attributes, "ref");
+      const QString problem = s.OnDimension(ref ? ref : "");
+      if (!problem.isEmpty()) s.FPart.StopWith(problem);
+    }
+  }
+
+  static void EndElement(void *data, const XML_Char *name) {
+    auto &s = *static_cast<TSheetScanner *>(data);
+    const int depth = s.FDepth--;
+    if (s.FPart.Stopped()) return;
+    if (depth == s.FValueDepth) {
+      s.FValueDepth = 0;
+    } else if (depth == s.FInlineDepth) {
+      s.FInlineDepth = 0;
+    } else if (s.FInlineDepth) {
+      s.FCell.Inline.End(LocalName(name));
+    } else if (depth == s.FCellDepth) {
+      s.FCellDepth = 0;
+      if (!s.FWanted) return;
+      const QString problem = DecodeCell(s.FCell, s.FSheet, s.FDecoded);
+      if (!problem.isEmpty()) return s.FPart.Stop(problem);
+      s.OnCell(s.FRow, s.FColumn, s.FDecoded);
+    } else if (depth == s.FRowDepth) {
+      s.FRowDepth = 0;
+      if (s.OnRowEnd) s.OnRowEnd(s.FRow);
+    }
+  }
+
+  static void Characters(void *data, const XML_Char *text, int len) {
+    auto &s = *static_cast<TSheetScanner *>(data);
+    if (s.FPart.Stopped()) return;
+    const int limit = s.FLimits.MaxCellCharacters;
+    if (s.FValueDepth == s.FDepth) {
+      s.FCell.Value.append(text, size_t(len));
+      if (s.FCell.Value.size() > size_t(limit) && Utf16Length(s.FCell.Value.data(), int(s.FCell.Value.size())) > limit)
+        s.FPart.Stop(Format(Tr("en cell har fler än %d tecken"), {QString::number(limit)}));
+    } else if (s.FInlineDepth && !s.FCell.Inline.Characters(text, len, limit)) {
+      s.FPart.Stop(Format(Tr("en cell har fler än %d tecken"), {QString::number(limit)}));
+    }
+  }
+
+  void StartRow(const XML_Char **attributes) {
+    const char *r = Attribute(attributes, "r");
+    int next = FRow + 1;
+    if (r && *r && !WholeNumber(std::string_view(r), next)) next = 0;
+    if (next < 1 || next > MaxRows || next <= FRow) return FPart.Stop(Tr("ogiltigt radnummer"));
+    FRow = next;
+    if (++FRows > FLimits.MaxRows)
+      return FPart.StopWith(Format(Tr("bladet har fler än %d rader"), {QString::number(FLimits.MaxRows)}));
+    FRowDepth = FDepth;
+    FLastColumn = 0;
+    if (OnRowStart) OnRowStart(FRow);
+  }
+
+  void StartCell(const XML_Char **attributes) {
+    const char *ref = Attribute(attributes, "r");
+    int cellRow = FRow, column = FLastColumn + 1;
+    if (ref && *ref && !ParseCellReference(std::string_view(ref), cellRow, column))
+      return FPart.Stop(Format(Tr("ogiltig celladress %s"), {QString::fromUtf8(ref)}));
+    if (column > MaxColumns) return FPart.Stop(Tr("cell utanför bladet"));
+    if (cellRow != FRow) return FPart.Stop(Tr("cell utanför sin rad"));
+    FLastColumn = FColumn = column;
+    FCellDepth = FDepth;
+    FWanted = WantsCell(FRow, column);
+    if (!FWanted) return; // nothing of it is needed: not even its text is kept
+    FCell.Clear();
+    const char *type = Attribute(attributes, "t");
+    if (type) FCell.Type = type;
+    const char *style = Attribute(attributes, "s");
+    if (style && !WholeNumber(std::string_view(style), FCell.Style)) FCell.Style = 0;
+  }
 };
 
 } // namespace
@@ -458,13 +709,6 @@ QVariant TSheetRange::Value(int row, int column) const {
 }
 
 namespace {
-// The active sheet's part and what its cells refer to.
-struct TActiveSheet {
-  QString Path;
-  QStringList Shared;
-  std::vector<bool> DateStyles;
-  bool Date1904 = false;
-};
 
 // Refuses a file that is not there, empty or no workbook before the archive is opened.
 void CheckWorkbookFile(const QString &fileName) {
@@ -517,7 +761,6 @@ TActiveSheet FindActiveSheet(const QString &fileName, const TZipArchive &zip, co
   sheet.Shared = ReadSharedStrings(fileName, zip, TargetOfType(rels, "/sharedStrings"), limits);
   sheet.DateStyles = ReadDateStyles(fileName, zip, TargetOfType(rels, "/styles"));
   return sheet;
-
 }
 
 } // namespace
@@ -526,52 +769,24 @@ TSheetRange TXlsxReader::ReadActiveSheet(const QString &fileName) {
   CheckWorkbookFile(fileName);
   TZipArchive zip(fileName);
   const TActiveSheet sheet = FindActiveSheet(fileName, zip, {});
-  const QString &sheetPath = sheet.Path;
-  const QStringList &shared = sheet.Shared;
-  const std::vector<bool> &dateStyles = sheet.DateStyles;
-  const bool date1904 = sheet.Date1904;
 
+  struct TCell {
+    int Row, Column;
+    QVariant Value;
+  };
   std::vector<TCell> cells;
   int minRow = MaxRows + 1, maxRow = 0, minCol = MaxColumns + 1, maxCol = 0;
-  {
-    QXmlStreamReader xml(zip.Read(sheetPath));
-    int row = 0, lastColumn = 0;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (!xml.isStartElement()) continue;
-      if (xml.name() == u"row") {
-        const auto r = xml.attributes().value("r");
-        const int next = r.isEmpty() ? row + 1 : r.toInt();
-        if (next < 1 || next > MaxRows || next <= row)
-          Fail(fileName, Format(Tr("fel i %s, rad %d: %s"),
-                                {sheetPath, QString::number(xml.lineNumber()), Tr("ogiltigt radnummer")}));
-        row = next;
-        lastColumn = 0;
-        continue;
-      }
-      if (xml.name() != u"c") continue;
-      const QXmlStreamAttributes a = xml.attributes();
-      int cellRow = row, column = lastColumn + 1;
-      if (a.hasAttribute("r") && !ParseCellReference(a.value("r"), cellRow, column))
-        Fail(fileName,
-             Format(Tr("fel i %s, rad %d: %s"), {sheetPath, QString::number(xml.lineNumber()),
-                                                 Format(Tr("ogiltig celladress %s"), {a.value("r").toString()})}));
-      if (cellRow < 1 || column > MaxColumns)
-        Fail(fileName, Format(Tr("fel i %s, rad %d: %s"),
-                              {sheetPath, QString::number(xml.lineNumber()), Tr("cell utanför bladet")}));
-      if (cellRow != row && row != 0 && cellRow < row)
-        Fail(fileName, Format(Tr("fel i %s, rad %d: %s"),
-                              {sheetPath, QString::number(xml.lineNumber()), Tr("cell utanför sin rad")}));
-      lastColumn = column;
-      const QVariant value = ReadCell(xml, fileName, sheetPath, shared, dateStyles, date1904, {}).ToVariant();
-      minRow = std::min(minRow, cellRow);
-      maxRow = std::max(maxRow, cellRow);
-      minCol = std::min(minCol, column);
-      maxCol = std::max(maxCol, column);
-      if (value.isValid()) cells.push_back({cellRow, column, value});
-    }
-    CheckXml(fileName, sheetPath, xml);
-  }
+  TSheetScanner scanner(fileName, zip, sheet, {});
+  scanner.WantsCell = [](int, int) { return true; };
+  scanner.OnCell = [&](int row, int column, const TSheetCell &cell) {
+    minRow = std::min(minRow, row);
+    maxRow = std::max(maxRow, row);
+    minCol = std::min(minCol, column);
+    maxCol = std::max(maxCol, column);
+    if (cell.Kind != TSheetCell::Empty && cell.Kind != TSheetCell::FormulaWithoutValue)
+      cells.push_back({row, column, cell.ToVariant()});
+  };
+  while (scanner.Feed()) {}
 
   TSheetRange range;
   if (maxRow == 0) return range;
@@ -595,119 +810,87 @@ struct TSheetRowReader::TState {
   int Columns = 0;
   TZipArchive Zip;
   TActiveSheet Sheet;
-  std::unique_ptr<QIODevice> Part;
-  QXmlStreamReader Xml;
+  std::unique_ptr<TSheetScanner> Scanner;
   int FirstRow = 0, FirstColumn = 0, LastRow = 0; // the used range as stated, 0 when not
-  int SheetRow = 0;                               // the row being read
-  int Rows = 0;                                   // rows with a cell so far
-  std::vector<TSheetCell> Cells;
-  bool Pending = false; // the reader stands on a <row> not yet read
+  struct TRow {
+    int SheetRow = 0;
+    std::vector<TSheetCell> Cells; // the kept columns
+    bool Any = false;              // a kept cell has a value
+  };
+  TRow Reading;              // the row the scanner stands in
+  std::deque<TRow> Complete; // rows read but not yet asked for
+  TRow Current;              // the row Next gave
 
   TState(const QString &file, int columns, const TSheetLimits &limits)
       : File(file), Limits(limits), Columns(columns), Zip(file) {}
 
-  [[noreturn]] void FailHere(const QString &cause) { FailAt(File, Sheet.Path, Xml, cause); }
-
   // The stated used range ("A3:D880000"), when the sheet gives one before its data.
-  void ReadDimension(QStringView ref) {
-    const qsizetype colon = ref.indexOf(u':');
+  QString ReadDimension(std::string_view ref) {
+    const size_t colon = ref.find(':');
     int row = 0, column = 0, lastRow = 0, lastColumn = 0;
-    if (!ParseCellReference(colon < 0 ? ref : ref.left(colon), row, column)) return;
-    if (colon >= 0 && !ParseCellReference(ref.mid(colon + 1), lastRow, lastColumn)) return;
+    if (!ParseCellReference(ref.substr(0, colon), row, column)) return QString();
+    if (colon != std::string_view::npos && !ParseCellReference(ref.substr(colon + 1), lastRow, lastColumn))
+      return QString();
     FirstRow = row;
     FirstColumn = column;
-    LastRow = colon < 0 ? row : lastRow;
+    LastRow = colon == std::string_view::npos ? row : lastRow;
+    if (LastRow - FirstRow + 1 > Limits.MaxRows)
+      return Format(Tr("bladet har fler än %d rader"), {QString::number(Limits.MaxRows)});
+    return QString();
   }
 };
 
 TSheetRowReader::TSheetRowReader(const QString &fileName, int columns, const TSheetLimits &limits) {
   CheckWorkbookFile(fileName);
   F = std::make_unique<TState>(fileName, columns, limits);
-  F->Sheet = FindActiveSheet(fileName, F->Zip, limits);
-  F->Part = F->Zip.Open(F->Sheet.Path, limits.MaxPartBytes);
-  F->Xml.setDevice(F->Part.get());
-  F->Cells.resize(size_t(columns));
-  // Up to the first row: the stated used range comes before the data.
-  while (!F->Xml.atEnd()) {
-    F->Xml.readNext();
-    if (!F->Xml.isStartElement()) continue;
-    if (F->Xml.name() == u"dimension") F->ReadDimension(F->Xml.attributes().value("ref"));
-    if (F->Xml.name() == u"row") {
-      F->Pending = true;
-      break;
+  TState &s = *F;
+  s.Sheet = FindActiveSheet(fileName, s.Zip, limits);
+  s.Scanner = std::make_unique<TSheetScanner>(fileName, s.Zip, s.Sheet, limits);
+  TSheetScanner &scanner = *s.Scanner;
+  scanner.OnDimension = [&s](std::string_view ref) { return s.ReadDimension(ref); };
+  scanner.OnRowStart = [&s](int row) {
+    s.Reading.SheetRow = row;
+    s.Reading.Cells.assign(size_t(s.Columns), TSheetCell());
+    s.Reading.Any = false;
+  };
+  scanner.WantsCell = [&s](int row, int column) {
+    // Without a stated range, the first cell read starts it.
+    if (s.FirstRow == 0) {
+      s.FirstRow = row;
+      s.FirstColumn = column;
     }
-  }
-  F->Zip.CheckPart(F->Sheet.Path, *F->Part);
-  CheckXml(fileName, F->Sheet.Path, F->Xml);
-  if (F->LastRow - F->FirstRow + 1 > limits.MaxRows)
-    Fail(fileName, Format(Tr("bladet har fler än %d rader"), {QString::number(limits.MaxRows)}));
+    const int kept = column - s.FirstColumn; // 0-based within the kept columns
+    return kept >= 0 && kept < s.Columns;
+  };
+  scanner.OnCell = [&s](int, int column, const TSheetCell &cell) {
+    s.Reading.Cells[size_t(column - s.FirstColumn)] = cell;
+    s.Reading.Any = s.Reading.Any || cell.Kind != TSheetCell::Empty;
+  };
+  scanner.OnRowEnd = [&s](int) {
+    if (s.Reading.Any) s.Complete.push_back(std::move(s.Reading));
+  };
+  // Up to the first row: the stated used range comes before the data.
+  while (!scanner.SeenRow() && scanner.Feed()) {}
 }
 
 TSheetRowReader::~TSheetRowReader() = default;
 
 bool TSheetRowReader::Next() {
   TState &s = *F;
-  QXmlStreamReader &xml = s.Xml;
-  while (true) {
-    // Find the next <row>.
-    while (!s.Pending && !xml.atEnd()) {
-      xml.readNext();
-      if (xml.isStartElement() && xml.name() == u"row") s.Pending = true;
-    }
-    if (!s.Pending) {
-      s.Zip.CheckPart(s.Sheet.Path, *s.Part);
-      CheckXml(s.File, s.Sheet.Path, xml);
-      return false;
-    }
-    s.Pending = false;
-    const auto r = xml.attributes().value("r");
-    const int next = r.isEmpty() ? s.SheetRow + 1 : r.toInt();
-    if (next < 1 || next > MaxRows || next <= s.SheetRow) s.FailHere(Tr("ogiltigt radnummer"));
-    s.SheetRow = next;
-    if (++s.Rows > s.Limits.MaxRows)
-      Fail(s.File, Format(Tr("bladet har fler än %d rader"), {QString::number(s.Limits.MaxRows)}));
-    for (TSheetCell &c : s.Cells) c = TSheetCell();
-    bool any = false;
-    int lastColumn = 0;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isEndElement() && xml.name() == u"row") break;
-      if (!xml.isStartElement()) continue;
-      if (xml.name() != u"c") {
-        xml.skipCurrentElement();
-        continue;
-      }
-      int cellRow = s.SheetRow, column = lastColumn + 1;
-      const auto ref = xml.attributes().value("r");
-      if (!ref.isEmpty() && !ParseCellReference(ref, cellRow, column))
-        s.FailHere(Format(Tr("ogiltig celladress %s"), {ref.toString()}));
-      if (cellRow != s.SheetRow) s.FailHere(Tr("cell utanför sin rad"));
-      lastColumn = column;
-      // Without a stated range, the first cell read starts it.
-      if (s.FirstRow == 0) {
-        s.FirstRow = s.SheetRow;
-        s.FirstColumn = column;
-      }
-      const int kept = column - s.FirstColumn; // 0-based within the kept columns
-      if (kept < 0 || kept >= s.Columns) {
-        xml.skipCurrentElement(); // nothing of it is needed: not even its text is made
-        continue;
-      }
-      s.Cells[size_t(kept)] = ReadCell(xml, s.File, s.Sheet.Path, s.Sheet.Shared, s.Sheet.DateStyles,
-                                       s.Sheet.Date1904, s.Limits);
-      any = any || s.Cells[size_t(kept)].Kind != TSheetCell::Empty;
-    }
-    CheckXml(s.File, s.Sheet.Path, xml);
-    if (any) return true;
-  }
+  while (s.Complete.empty())
+    if (!s.Scanner->Feed()) break;
+  if (s.Complete.empty()) return false;
+  s.Current = std::move(s.Complete.front());
+  s.Complete.pop_front();
+  return true;
 }
 
-int TSheetRowReader::Row() const { return F->SheetRow - F->FirstRow + 1; }
+int TSheetRowReader::Row() const { return F->Current.SheetRow - F->FirstRow + 1; }
 
 const TSheetCell &TSheetRowReader::Cell(int column) const {
   static const TSheetCell empty;
-  if (column < 1 || column > F->Columns) return empty;
-  return F->Cells[size_t(column - 1)];
+  if (column < 1 || column > F->Columns || size_t(column) > F->Current.Cells.size()) return empty;
+  return F->Current.Cells[size_t(column - 1)];
 }
 
 int TSheetRowReader::RowCountHint() const { return F->LastRow ? F->LastRow - F->FirstRow + 1 : 0; }

@@ -1,5 +1,6 @@
 #include "session/designsession.h"
 #include "sys/sysfunc.h"
+#include "data/aggregaterows.h"
 #include "data/datamodule.h"
 #include "model/calcstamp.h"
 #include "export/aggregateifc.h"
@@ -10,6 +11,8 @@
 #include "sys/translate.h"
 
 #include <QCryptographicHash>
+#include <QSqlField>
+#include <QSqlRecord>
 
 namespace {
 
@@ -95,9 +98,116 @@ bool TDesignSession::ResultsCurrent() {
 void TDesignSession::Calculate(IFeedback &feedback) {
   RequireWritable();
   FResultsDigest.clear();
-  CalculateForReports(Aggregate(), feedback);
+  try {
+    CalculateForReports(Aggregate(), feedback);
+  } catch (const EError &e) {
+    FCalcFailure = e.Message();
+    FFailedInputs = CalcInputDigest(Aggregate());
+    throw;
+  }
+  FCalcFailure.clear();
   FResultsDigest = CalcInputDigest(Aggregate());
   FResultsDate = QDateTime::currentDateTimeUtc();
+}
+
+bool TDesignSession::CalculateLive() {
+  if (!FReadOnlyReason.isEmpty()) return false;
+  try {
+    TSilentFeedback silent;
+    Calculate(silent);
+  } catch (const EError &) {
+    return false;
+  }
+  return true;
+}
+
+TResultsSummary TDesignSession::Summary() {
+  const bool current = ResultsCurrent();
+  QString reason = FReadOnlyReason;
+  if (reason.isEmpty() && !FCalcFailure.isEmpty() && FFailedInputs == CalcInputDigest(Aggregate())) reason = FCalcFailure;
+  return SummarizeResults(Aggregate(), current, reason);
+}
+
+// --- undo and redo ------------------------------------------------------------------------------
+
+class TUnitState {
+public:
+  struct TTable {
+    QString Name;
+    QList<QSqlRecord> Rows;
+  };
+  std::vector<TTable> Tables;
+  QString ResultsDigest;
+  QDateTime ResultsDate;
+  QString CalcFailure, FailedInputs;
+};
+
+namespace {
+
+// The unit's own rows; the project's row of it (AGG: name, change count, results stamp) stays.
+QStringList UnitTables() {
+  QStringList tables;
+  for (const char *t : AggregatePartTables) tables << t;
+  for (const char *t : AggregateTables)
+    if (QString(t) != "AGG") tables << t;
+  return tables;
+}
+
+void RequireNoTransaction() {
+  if (dmData().ProjConnection().InTransaction()) throw EError("A unit's state is taken outside other work on the file.");
+}
+
+} // namespace
+
+TUnitStatePtr TDesignSession::Snapshot() {
+  RequireWritable();
+  RequireNoTransaction();
+  auto state = std::make_shared<TUnitState>();
+  TConnection &con = dmData().ProjConnection();
+  {
+    TProjectTransaction scratch; // never committed: the file stays as it was
+    Aggregate().SaveAll();
+    for (const QString &table : UnitTables()) {
+      TStatement rows(con, QString("select * from %1 where AGG_ID=?").arg(table));
+      rows.Exec({Aggregate().UsrAggId()});
+      TUnitState::TTable t{table, {}};
+      while (rows->next()) t.Rows << rows->record();
+      state->Tables.push_back(std::move(t));
+    }
+  }
+  state->ResultsDigest = FResultsDigest;
+  state->ResultsDate = FResultsDate;
+  state->CalcFailure = FCalcFailure;
+  state->FailedInputs = FFailedInputs;
+  return state;
+}
+
+void TDesignSession::Restore(const TUnitState &state) {
+  RequireWritable();
+  RequireNoTransaction();
+  TConnection &con = dmData().ProjConnection();
+  {
+    TProjectTransaction scratch; // the rows are read back, then rolled back
+    for (const TUnitState::TTable &t : state.Tables) {
+      TStatement(con, QString("delete from %1 where AGG_ID=?").arg(t.Name)).Exec({Aggregate().UsrAggId()});
+      for (const QSqlRecord &r : t.Rows) {
+        QStringList names, marks;
+        QVariantList values;
+        for (int i = 0; i < r.count(); ++i) {
+          names << r.fieldName(i);
+          marks << "?";
+          values << r.value(i);
+        }
+        TStatement(con, QString("insert into %1 (%2) values (%3)").arg(t.Name, names.join(','), marks.join(',')))
+            .Exec(values);
+      }
+    }
+    FEditor->Reload();
+  }
+  FResultsDigest = state.ResultsDigest;
+  FResultsDate = state.ResultsDate;
+  FCalcFailure = state.CalcFailure;
+  FFailedInputs = state.FailedInputs;
 }
 
 bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
@@ -121,6 +231,8 @@ void TDesignSession::ExportIfc(const QString &path) {
   info.Calculated = FResultsDate;
   ExportAggregateIfc(Aggregate(), info, path);
 }
+
+QString TDesignSession::ContentStamp() { return ContentDigest(Aggregate()); }
 
 bool TDesignSession::Modified() { return ContentDigest(Aggregate()) != FSavedContent; }
 

@@ -5,12 +5,17 @@
 // window, solvo-cli and the 3D view tell the same truth about a unit.
 #include "editor/aggregateeditor.h"
 #include "report/reportdata.h"
+#include "report/resultssummary.h"
 #include "sys/feedback.h"
 
 #include <memory>
 #include <optional>
 
 class TLookupList;
+
+// The whole unit as it stood at one moment: its inputs and its results, for undo and redo.
+class TUnitState;
+using TUnitStatePtr = std::shared_ptr<const TUnitState>;
 
 // What the print tab had chosen for a unit the last time it printed.
 struct TPrintChoices {
@@ -39,10 +44,25 @@ public:
 
   // True when the unit has results and they were calculated from its inputs as they are now.
   bool ResultsCurrent();
+  // The figures of the results panel; results only when current, else why not (the last
+  // calculation's refusal, when one failed for these inputs).
+  TResultsSummary Summary();
+  // A calculation while the person types: no question asked (the fans chosen before, or the
+  // first candidate), nothing saved. False, with the reason kept for Summary, when it cannot run.
+  bool CalculateLive();
   // Calculates as the "Beräkna" button does, with the Ecodesign check; not saved yet.
   void Calculate(IFeedback &feedback);
   // Calculates when the results are not current, telling the feedback so; true when it did.
   bool MakeResultsCurrent(IFeedback &feedback);
+
+  // The unit now (inputs and results), and back to such a state: one step of undo or redo.
+  // Neither touches the project file: the state is read inside a transaction that is rolled
+  // back. Restore reads the same aggregate object again; views bound to its sections rebind.
+  TUnitStatePtr Snapshot();
+  void Restore(const TUnitState &state);
+
+  // A digest of everything a person can change in the unit: equal stamps, equal units.
+  QString ContentStamp();
 
   // Whether the unit differs from the state it was opened or last saved in.
   bool Modified();
@@ -81,6 +101,8 @@ private:
   QString FResultsDigest; // the inputs the results in memory were calculated from
   QDateTime FResultsDate; // when they were calculated
   QString FSavedContent;  // ContentDigest when opened or last saved
+  QString FCalcFailure;   // why the last calculation failed
+  QString FFailedInputs;  // the inputs it failed for
 };
 
 // Whether this program designs units of the series (generates their sections).

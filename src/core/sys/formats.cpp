@@ -1,6 +1,9 @@
 #include "sys/formats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <double-conversion/double-to-string.h>
 
 TFormatSettings &FormatSettings() {
   static TFormatSettings settings;
@@ -28,7 +31,8 @@ QString ToCNumber(const QString &text) {
     if (t.count(other) > 1) return QString();
     const qsizetype at = t.indexOf(other);
     const QString after = t.mid(at + 1);
-    const bool looksGrouped = after.size() == 3 && after.toStdString().find_first_not_of("0123456789") == std::string::npos;
+    const bool looksGrouped =
+        after.size() == 3 && after.toStdString().find_first_not_of("0123456789") == std::string::npos;
     if (FormatSettings().ThousandSeparator == QString(other) && looksGrouped) return QString();
   }
   t.replace(',', '.');
@@ -105,7 +109,30 @@ QString FormatShortDate(const QDateTime &when) { return when.toString(FormatSett
 namespace {
 // value * 10^decimals cut to 15 significant digits, so that 2.675 (really 2.67499…) counts
 // as the half it was typed as.
-double Scaled(double value, double scale) { return QString::number(value * scale, 'g', 15).toDouble(); }
+// Whole numbers below 10^15 already have at most 15 digits. The rest take the digits Qt's
+// QString::number(x, 'g', 15) gives (the same converter, ties away from zero), without a
+// QString: this runs for every float a data field stores.
+double Scaled(double value, double scale) {
+  const double x = value * scale;
+  if (!std::isfinite(x) || (std::abs(x) < 1e15 && x == std::trunc(x))) return x;
+  using double_conversion::DoubleToStringConverter;
+  char digits[24];
+  bool negative = false;
+  int length = 0, point = 0;
+  DoubleToStringConverter::DoubleToAscii(x, DoubleToStringConverter::PRECISION, 15, digits, sizeof digits, &negative,
+                                         &length, &point);
+  // 0.<digits> times 10^point
+  char text[48];
+  char *p = text;
+  if (negative) *p++ = '-';
+  *p++ = '0', *p++ = '.';
+  p = std::copy(digits, digits + length, p);
+  *p++ = 'e';
+  p = std::to_chars(p, text + sizeof text, point).ptr;
+  double scaled = x;
+  std::from_chars(text, p, scaled);
+  return scaled;
+}
 } // namespace
 
 double RoundHalfEven(double value, int decimals) {

@@ -15,6 +15,7 @@
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
 #include "gui/mainwindow/drawingtab.h"
+#include "gui/mainwindow/resultspanel.h"
 #include "gui/print/printpage.h"
 #include "gui/mainwindow/sizechart.h"
 #include "gui/panels/lccenergytabs.h"
@@ -43,6 +44,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <cmath>
 
 namespace {
@@ -65,7 +68,29 @@ int ComboId(const QComboBox *combo) { return combo->currentIndex() < 0 ? -1 : co
 
 const char *const PlaceholderText = N_("Den här fliken kommer i en senare version.");
 
+// The pause after the last input before the unit is calculated again.
+constexpr int LivePauseMs = 150;
+
 } // namespace
+
+// One change of the unit: the states before and after it. Pushing it does nothing (the
+// change is done); undo and redo put the unit back into one of the states.
+class TUnitCommand : public QUndoCommand {
+public:
+  TUnitCommand(TfMain *window, const QString &name, std::shared_ptr<const TUnitState> before,
+               std::shared_ptr<const TUnitState> after)
+      : QUndoCommand(name), FWindow(window), FBefore(std::move(before)), FAfter(std::move(after)) {}
+  void undo() override { FWindow->RestoreState(FBefore); }
+  void redo() override {
+    if (FPushed) FWindow->RestoreState(FAfter);
+    FPushed = true;
+  }
+
+private:
+  TfMain *FWindow;
+  std::shared_ptr<const TUnitState> FBefore, FAfter;
+  bool FPushed = false;
+};
 
 TfMain::TfMain(const QString &projectName, const QString &aggregateName, QWidget *browser)
     : QMainWindow(nullptr), ui(std::make_unique<Ui::TfMain>()), FBrowser(browser), FProjectName(projectName), FAggregateName(aggregateName) {
@@ -136,8 +161,25 @@ TfMain::TfMain(const QString &projectName, const QString &aggregateName, QWidget
   }
   ui->lblVariants->hide();
   ui->lblFreeRows->hide();
+  // Beside the results panel the lists keep the width of their longest entry; the size chart
+  // takes what is left.
+  ui->layConfig->setStretch(0, 0);
+  ui->layConfig->setStretch(1, 1);
+  FResults = new TResultsPanel(this);
+  addDockWidget(Qt::RightDockWidgetArea, FResults);
+  FUndo = new QUndoStack(this);
+  BuildEditMenu();
+  FLiveTimer.setSingleShot(true);
+  FLiveTimer.setInterval(LivePauseMs);
+  connect(&FLiveTimer, &QTimer::timeout, this, &TfMain::RunLiveCalculation);
   ConnectControls();
   resize(1000, 640);
+  if (FSession) {
+    ResetUndo();
+    ShowSummary();
+    // A unit opened with stale results gets them at once, as after a change.
+    if (!FSession->ResultsCurrent() && FSession->ReadOnlyReason().isEmpty()) ScheduleLiveCalculation();
+  }
 }
 
 TfMain::~TfMain() = default;
@@ -147,6 +189,9 @@ TAggregate *TfMain::Aggregate() const { return FEditor ? &FEditor->Aggregate() :
 bool TfMain::NeedsRecalc() const { return !FSession || !FSession->ResultsCurrent(); }
 
 void TfMain::CloseSession() {
+  FLiveTimer.stop();
+  if (FUndo) FUndo->clear();
+  FUndoBase.reset();
   FLccEnergy.reset(); // the panels go before the aggregate they show
   FEditor = nullptr;
   FSession.reset();
@@ -220,7 +265,10 @@ void TfMain::ConnectControls() {
   connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
   for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
     connect(c, &QComboBox::activated, this, [this, c] { ComboActivated(c); });
-  const auto edited = [this] { SetNeedsRecalc(true); };
+  const auto edited = [this] {
+    SetNeedsRecalc(true);
+    ScheduleLiveCalculation();
+  };
   for (QLineEdit *e : {ui->edValueFLOW_SA, ui->edValueFLOW_EA, ui->edValueEXT_PRESS_SA, ui->edValueEXT_PRESS_EA})
     connect(e, &QLineEdit::textEdited, this, edited);
   connect(ui->edValueFLOW_SA, &QLineEdit::editingFinished, this, [this] { FlowFieldLeft(AsIn); });
@@ -311,7 +359,7 @@ void TfMain::AfterChange() {
   if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
 }
 
-template <typename F> bool TfMain::Guarded(F &&change) {
+template <typename F> bool TfMain::Guarded(F &&change, const QString &name) {
   if (!FEditor || FReacting) return false;
   FReacting = true;
   bool ok = true;
@@ -325,8 +373,20 @@ template <typename F> bool TfMain::Guarded(F &&change) {
   if (FEditor) {
     if (!ok) AggregateToGui();
     AfterChange();
+    if (ok && RecordChange(name.isEmpty() ? Tr("ändra aggregatet") : name)) ScheduleLiveCalculation();
   }
   return ok;
+}
+
+// "ändra värmare": the list's caption as the undo command's name.
+QString TfMain::ComboChangeName(QComboBox *combo) const {
+  QString caption;
+  for (QLabel *l : ui->tsConfig->findChildren<QLabel *>())
+    if (l->buddy() == combo) caption = l->text();
+  if (caption.isEmpty()) return Tr("ändra aggregatet");
+  caption.remove('&');
+  if (caption.endsWith(':')) caption.chop(1);
+  return Format(Tr("ändra %s"), {caption.trimmed().toLower()});
 }
 
 void TfMain::ComboActivated(QComboBox *combo) {
@@ -360,7 +420,7 @@ void TfMain::ComboActivated(QComboBox *combo) {
     }
     // Every choice of these lists changes what a calculation gives.
     a.SetNeedsRecalc(true);
-  });
+  }, ComboChangeName(combo));
 }
 
 void TfMain::FlowFieldLeft(TAirStream stream) {
@@ -383,7 +443,7 @@ void TfMain::FlowFieldLeft(TAirStream stream) {
       const double shown = ParseNumberInput(label, text, {0, FlowToDisplay(InputRanges::Flow.Max)});
       check = FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
     }
-  });
+  }, stream == AsIn ? Tr("ändra tilluftsflöde") : Tr("ändra frånluftsflöde"));
   if (!ok) {
     // A refused text goes; the field shows the flow the unit keeps.
     const QSignalBlocker block(field);
@@ -413,7 +473,7 @@ void TfMain::PressureFieldLeft(TAirStream stream) {
   const bool ok = Guarded([&] {
     const int pressure = int(ParseNumberInput(label, field->text(), InputRanges::ExternalPressure));
     if (pressure != (stream == AsIn ? a.ExPressSa() : a.ExPressEa())) FEditor->SetExternalPressure(stream, pressure, label);
-  });
+  }, stream == AsIn ? Tr("ändra externt tryck tilluft") : Tr("ändra externt tryck frånluft"));
   if (!ok) {
     const QSignalBlocker block(field);
     field->setText(QString::number(stream == AsIn ? a.ExPressSa() : a.ExPressEa()));
@@ -421,7 +481,7 @@ void TfMain::PressureFieldLeft(TAirStream stream) {
 }
 
 void TfMain::SizeClicked(const QString &name) {
-  Guarded([&] { FEditor->ClickSize(name); });
+  Guarded([&] { FEditor->ClickSize(name); }, Tr("välja storlek"));
 }
 
 // Leaving the tab needs the flows and pressures of the streams the unit has.
@@ -480,6 +540,7 @@ void TfMain::PageChanged(int index) {
   if (FEditor) ReadBackTab(tabs->widget(FLastActivePage));
   if (FLccEnergy) FLccEnergy->Leave(tabs->widget(FLastActivePage));
   if (tabs->widget(FLastActivePage) == ui->tsPrint) FPrintPage->GuiToAggregate();
+  if (RecordChange(TabChangeName(tabs->widget(FLastActivePage)))) ScheduleLiveCalculation();
   FLastActivePage = index;
   if (FLccEnergy) FLccEnergy->Enter(tabs->widget(index));
   if (tabs->widget(index) == ui->tsPrint) FPrintPage->AggregateToGui();
@@ -495,6 +556,7 @@ void TfMain::DamperClicked() {
   FVariants->ChooseDampers(this);
   FReacting = false;
   AfterChange();
+  if (RecordChange(Tr("ändra spjäll"))) ScheduleLiveCalculation();
 }
 
 // --- variants and free-rows tabs ----------------------------------------------------------------
@@ -622,10 +684,14 @@ bool TfMain::RunCalculation(bool showResult) {
       // A stop asked for by the person needs no message.
       if (!dynamic_cast<const ECanceled *>(&e)) ShowError(e.Message());
       if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
+      ShowSummary();
       return false;
     }
     progress.close();
   }
+  // The results are current: a pause still running would only calculate them again.
+  FLiveTimer.stop();
+  ShowSummary();
   // The frames show the results.
   if (ui->pgcMain->currentWidget() == ui->tsTechData) BuildTechData();
   if (FVariants) FVariants->ShowAccessories();
@@ -727,10 +793,13 @@ void TfMain::changeEvent(QEvent *event) {
     setWindowTitle(TConfig::GetApplicationName() + " - " + FProjectName + " - " + FAggregateName);
     TranslateGeneratedTexts();
     FDrawingTab->Retranslate();
+    if (FResults) FResults->Retranslate();
+    RetranslateEditMenu();
     // Numbers are written in the new language's format too.
     if (FEditor) {
       AggregateToGui();
       UpdateControlStates();
+      ShowSummary();
     }
   }
   QMainWindow::changeEvent(event);
@@ -777,4 +846,210 @@ void TfMain::ClearPrices() {
   } catch (const EError &e) {
     ShowError(e.Message());
   }
+}
+
+// --- live results ---------------------------------------------------------------------------
+
+void TfMain::ScheduleLiveCalculation() {
+  if (!FSession || !FSession->ReadOnlyReason().isEmpty()) return;
+  FLiveTimer.start(); // a newer change starts the pause again: the older run never starts
+  FResults->ShowCalculating();
+}
+
+void TfMain::FlushLiveCalculation() {
+  if (!FLiveTimer.isActive()) return;
+  FLiveTimer.stop();
+  RunLiveCalculation();
+}
+
+// The values being typed into the flow and pressure fields (those that differ from the unit),
+// taken as leaving the field would take them, but without a message: a refusal is shown in
+// the panel as the reason.
+void TfMain::ApplyTypedValue() {
+  TAggregate &a = FEditor->Aggregate();
+  QString problem;
+  try {
+    for (const TAirStream stream : {AsIn, AsOut}) {
+      QLineEdit *flow = stream == AsIn ? ui->edValueFLOW_SA : ui->edValueFLOW_EA;
+      QLineEdit *pressure = stream == AsIn ? ui->edValueEXT_PRESS_SA : ui->edValueEXT_PRESS_EA;
+      if (flow->isEnabled() && !flow->text().trimmed().isEmpty()) {
+        const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
+        const double shown = ParseNumberInput(label, flow->text(), {0, FlowToDisplay(InputRanges::Flow.Max)});
+        const double now = stream == AsIn ? a.FlowSa() : a.FlowEa();
+        if (FormatFlow(FlowFromDisplay(shown)) != FormatFlow(now)) {
+          const TFlowCheck check = FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
+          if (check.Result != TFlowCheck::Ok) problem = check.Message;
+          AfterChange();
+        }
+      }
+      if (pressure->isEnabled() && !pressure->text().trimmed().isEmpty()) {
+        const QString label = stream == AsIn ? Tr("Externt tryck tilluft") : Tr("Externt tryck frånluft");
+        const int value = int(ParseNumberInput(label, pressure->text(), InputRanges::ExternalPressure));
+        if (value != (stream == AsIn ? a.ExPressSa() : a.ExPressEa()))
+          FEditor->SetExternalPressure(stream, value, label);
+      }
+    }
+  } catch (const EError &e) {
+    problem = e.Message();
+  }
+  if (!problem.isEmpty()) throw EError(problem);
+}
+
+void TfMain::RunLiveCalculation() {
+  if (!FSession || !FEditor) return;
+  // A dialog or a change being handled comes first; the run follows the next pause.
+  if (FReacting || QApplication::activeModalWidget()) {
+    FLiveTimer.start();
+    return;
+  }
+  try {
+    if (ui->pgcMain->currentWidget() == ui->tsConfig) ApplyTypedValue();
+  } catch (const EError &e) {
+    TResultsSummary summary = FSession->Summary();
+    summary.Reason = e.Message();
+    FResults->Show(summary);
+    return;
+  }
+  FSession->CalculateLive();
+  ++FLiveRuns;
+  ShowSummary();
+  if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
+}
+
+void TfMain::ShowSummary() {
+  if (!FSession || !FResults) return;
+  FResults->Show(FSession->Summary());
+  if (FLiveTimer.isActive()) FResults->ShowCalculating();
+}
+
+// --- undo and redo ------------------------------------------------------------------------------
+
+void TfMain::BuildEditMenu() {
+  FEditMenu = new QMenu(this);
+  FEditMenu->setObjectName("mnuEdit");
+  ui->mnuMain->insertMenu(ui->mnuSettings->menuAction(), FEditMenu);
+  FUndoAction = FEditMenu->addAction(QString());
+  FUndoAction->setObjectName("actUndo");
+  FUndoAction->setShortcut(QKeySequence::Undo);
+  FRedoAction = FEditMenu->addAction(QString());
+  FRedoAction->setObjectName("actRedo");
+  FRedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  FEditMenu->addSeparator();
+  QAction *results = FEditMenu->addAction(QString());
+  results->setObjectName("actShowResults");
+  results->setCheckable(true);
+  results->setChecked(true);
+  connect(results, &QAction::toggled, FResults, &QWidget::setVisible);
+  connect(FResults, &QDockWidget::visibilityChanged, results, [this, results] {
+    // Hidden behind another dock is still shown; closed is not.
+    const QSignalBlocker block(results);
+    results->setChecked(!FResults->isHidden());
+  });
+  connect(FUndoAction, &QAction::triggered, this, [this] {
+    HandOverCurrentTab();
+    FUndo->undo();
+  });
+  connect(FRedoAction, &QAction::triggered, this, [this] {
+    HandOverCurrentTab();
+    FUndo->redo();
+  });
+  connect(FUndo, &QUndoStack::indexChanged, this, &TfMain::RetranslateEditMenu);
+  RetranslateEditMenu();
+}
+
+void TfMain::RetranslateEditMenu() {
+  if (!FEditMenu) return;
+  FEditMenu->setTitle(Tr("Redi&gera"));
+  const QString undo = FUndo->undoText(), redo = FUndo->redoText();
+  FUndoAction->setText(undo.isEmpty() ? Tr("&Ångra") : Format(Tr("&Ångra %s"), {undo}));
+  FRedoAction->setText(redo.isEmpty() ? Tr("&Gör om") : Format(Tr("&Gör om %s"), {redo}));
+  FUndoAction->setEnabled(FUndo->canUndo());
+  FRedoAction->setEnabled(FUndo->canRedo());
+  for (QAction *a : FEditMenu->actions())
+    if (a->objectName() == "actShowResults") a->setText(Tr("Visa &resultat"));
+}
+
+// The state the window opened or last recorded: the start of the undo history.
+void TfMain::ResetUndo() {
+  FUndo->clear();
+  FUndoBase.reset();
+  FUndoBaseContent.clear();
+  if (!FSession || !FSession->ReadOnlyReason().isEmpty()) return;
+  try {
+    FUndoBase = FSession->Snapshot();
+    FUndoBaseContent = FSession->ContentStamp();
+  } catch (const EError &e) {
+    Debug().Log("No undo: " + e.Message());
+  }
+}
+
+bool TfMain::RecordChange(const QString &name) {
+  if (!FSession || FRestoring || !FUndoBase) return false;
+  const QString content = FSession->ContentStamp();
+  if (content == FUndoBaseContent) return false;
+  std::shared_ptr<const TUnitState> after;
+  try {
+    after = FSession->Snapshot();
+  } catch (const EError &e) {
+    // The file cannot be read back now (changed by another program): the history ends here.
+    Debug().Log("No undo: " + e.Message());
+    FUndo->clear();
+    FUndoBase.reset();
+    return true;
+  }
+  FUndo->push(new TUnitCommand(this, name, FUndoBase, after));
+  FUndoBase = after;
+  FUndoBaseContent = content;
+  return true;
+}
+
+QString TfMain::TabChangeName(QWidget *page) const {
+  if (page == ui->tsTechData) return Tr("ändra tekniska data");
+  if (page == ui->tsVariants) return Tr("ändra tillbehör");
+  if (page == ui->tsFreeRows) return Tr("ändra frirader");
+  if (page == ui->tsLcc || page == ui->tsEnergy) return Tr("ändra LCC- och energidata");
+  if (page == ui->tsPrint) return Tr("ändra prisvillkor");
+  return Tr("ändra aggregatet");
+}
+
+// What the current tab's fields hold reaches the unit and the history before undo or redo.
+void TfMain::HandOverCurrentTab() {
+  if (!FSession) return;
+  QWidget *page = ui->pgcMain->currentWidget();
+  if (page == ui->tsConfig) GuiToAggregate();
+  if (page == ui->tsTechData) TechDataToAggregate();
+  ReadBackTab(page);
+  if (FLccEnergy) {
+    FLccEnergy->Leave(page);
+    FLccEnergy->Enter(page);
+  }
+  if (page == ui->tsPrint) FPrintPage->GuiToAggregate();
+  RecordChange(TabChangeName(page));
+}
+
+void TfMain::RestoreState(const std::shared_ptr<const TUnitState> &state) {
+  if (!FSession || !state) return;
+  FRestoring = true;
+  FLiveTimer.stop();
+  try {
+    FSession->Restore(*state);
+  } catch (const EError &e) {
+    ShowError(e.Message());
+  }
+  FUndoBase = state;
+  FUndoBaseContent = FSession->ContentStamp();
+  // The sections were read anew: every view shows the unit again.
+  FTechDataBuilt = false;
+  AggregateToGui();
+  UpdateControlStates();
+  QWidget *page = ui->pgcMain->currentWidget();
+  if (page == ui->tsTechData) BuildTechData();
+  if (FVariants && page == ui->tsVariants) FVariants->Enter();
+  if (FLccEnergy) FLccEnergy->Enter(page);
+  if (frFreeRows) frFreeRows->FreeRowsToGui();
+  if (page == ui->tsPrint) FPrintPage->AggregateToGui();
+  RedrawDrawing();
+  FRestoring = false;
+  ShowSummary();
+  if (!FSession->ResultsCurrent()) ScheduleLiveCalculation();
 }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace Ui {
@@ -14,6 +15,8 @@ class TfMain;
 class QActionGroup;
 class QComboBox;
 class QLineEdit;
+class QMenu;
+class QUndoStack;
 class TAggregate;
 class TAggregateEditor;
 struct TConfigState;
@@ -21,6 +24,8 @@ class TDesignSession;
 class TLccEnergyTabs;
 class TDrawingTab;
 class TPrintPage;
+class TResultsPanel;
+class TUnitState;
 class TSizeChart;
 class TTechDataPage;
 class TVariantsTab;
@@ -51,6 +56,13 @@ public:
   void SetNeedsRecalc(bool value);
   bool CalcHasBeenDone() const { return bCalcHasBeenDone; }
   TSizeChart *SizeChart() const { return FSizeChart; }
+  TResultsPanel *ResultsPanel() const { return FResults; }
+  QUndoStack *UndoStack() const { return FUndo; }
+  // How many live calculations ran to their end since the window opened.
+  int LiveRuns() const { return FLiveRuns; }
+  // Runs a pending live calculation at once (tests, benchmarks): no waiting for the pause.
+  void FlushLiveCalculation();
+  bool LiveCalculationPending() const { return FLiveTimer.isActive(); }
 
   // Calculates the aggregate and checks it against Ecodesign; false (with the error shown)
   // when it failed.
@@ -92,14 +104,34 @@ private:
   void AfterChange();
   // Runs one user change through the editor; an error is shown and the controls show the
   // aggregate as it is.
-  template <typename F> bool Guarded(F &&change);
+  template <typename F> bool Guarded(F &&change, const QString &name = QString());
   void FlowFieldLeft(TAirStream stream);
   void PressureFieldLeft(TAirStream stream);
   bool CanLeaveConfiguration();
   void PageChanged(int index);
   void SizeClicked(const QString &name);
   void ComboActivated(QComboBox *combo);
+  QString ComboChangeName(QComboBox *combo) const;
+  QString TabChangeName(QWidget *page) const;
   void DamperClicked();
+
+  // Live results: every accepted change starts the pause; when it ends without further input
+  // the unit is calculated quietly and the panel shows the figures.
+  void ScheduleLiveCalculation();
+  void RunLiveCalculation();
+  void ApplyTypedValue();
+  void ShowSummary();
+
+  // Undo and redo: every change the session accepted becomes one command holding the unit's
+  // state before and after it. Changes not yet recorded (a tab's fields handed over) are
+  // recorded under `name` when the unit differs from the last recorded state.
+  void BuildEditMenu();
+  void RetranslateEditMenu();
+  bool RecordChange(const QString &name);
+  void HandOverCurrentTab();
+  void ResetUndo();
+  friend class TUnitCommand;
+  void RestoreState(const std::shared_ptr<const TUnitState> &state);
 
   // The technical-data tab: frames bound to the sections' lists, built on entering the tab.
   void BuildTechData();
@@ -143,4 +175,13 @@ private:
   bool FCloseCancelled = false;
   bool FTechDataBuilt = false;
   std::unique_ptr<TLccEnergyTabs> FLccEnergy; // the LCC and energy tabs
+  TResultsPanel *FResults = nullptr;
+  QTimer FLiveTimer;
+  int FLiveRuns = 0;
+  QUndoStack *FUndo = nullptr;
+  QMenu *FEditMenu = nullptr;
+  QAction *FUndoAction = nullptr, *FRedoAction = nullptr;
+  std::shared_ptr<const TUnitState> FUndoBase; // the state the last command ended in
+  QString FUndoBaseContent;                     // and its content stamp
+  bool FRestoring = false;
 };

@@ -50,7 +50,10 @@ TfmSplash::TfmSplash()
   grid->setContentsMargins(0, 0, 0, 0);
   const QSize inner(SplashWidth - 2 * Border, SplashHeight - 2 * Border);
   const qreal ratio = devicePixelRatioF();
-  QPixmap picture = SvgPicture(Paths::ResourcesFolder() + "/Icons/splash.svg", inner * ratio);
+  // Rendered at build time for the usual screen; the SVG for any other pixel ratio.
+  QPixmap picture(Paths::ResourcesFolder() + "/Icons/splash.bmp");
+  if (picture.size() != inner * ratio)
+    picture = SvgPicture(Paths::ResourcesFolder() + "/Icons/splash.svg", inner * ratio);
   picture.setDevicePixelRatio(ratio);
   FPicture->setObjectName("imgSplash");
   FPicture->setPixmap(picture);

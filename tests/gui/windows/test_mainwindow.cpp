@@ -8,6 +8,7 @@
 #include "editor/aggregateeditor.h"
 #include "editor/sizelist.h"
 #include "gui/mainwindow/aggregatewindow.h"
+#include "gui/mainwindow/resultspanel.h"
 #include "gui/mainwindow/sizechart.h"
 #include "gui/startup/formtranslator.h"
 #include "sys/language.h"
@@ -38,6 +39,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -180,7 +182,7 @@ TEST_F(MainWindow, OpensWithTheTabsAndMenusInOrder) {
   QStringList menus;
   for (QAction *a : w->menuBar()->actions())
     if (a->isVisible()) menus << a->text();
-  EXPECT_EQ(menus, (QStringList{"&Arkiv", "&Inställningar", "&Hjälp"})); // no tool is on
+  EXPECT_EQ(menus, (QStringList{"&Arkiv", "Redi&gera", "&Inställningar", "&Hjälp"})); // no tool is on
   EXPECT_NE(Child<QPushButton>(w.get(), "btnCalc"), nullptr);
   // A new compact unit: its type is fixed, the filter lists follow the series.
   EXPECT_FALSE(Child<QComboBox>(w.get(), "cbValueAGG_TYPE")->isEnabled());
@@ -444,6 +446,19 @@ TEST_F(MainWindow, ScreenshotsOfEachTab) {
                                  .arg(size.height())
                                  .arg(scale);
         EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        if (tabs->widget(i)->objectName() != "tsConfig") continue;
+        // Beside the results panel nothing is cut: every tab, caption, figure and list entry fits.
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_LE(tabs->tabBar()->tabRect(tabs->count() - 1).right(), tabs->tabBar()->width());
+        QList<QWidget *> parts = tabs->widget(i)->findChildren<QWidget *>();
+        parts += w->ResultsPanel()->findChildren<QWidget *>();
+        for (QWidget *part : parts) {
+          if (!part->isVisible()) continue;
+          auto *label = qobject_cast<QLabel *>(part);
+          auto *combo = qobject_cast<QComboBox *>(part);
+          if ((label && !label->wordWrap()) || combo)
+            EXPECT_GE(part->width(), part->sizeHint().width()) << part->objectName().toStdString();
+        }
       }
       tabs->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
     }
@@ -702,6 +717,170 @@ TEST_F(MainWindow, TheWindowAndSolvoCliStoreTheSameUnit) {
     EXPECT_EQ(byWindow.filter(QRegularExpression("^AGG: .*AGG_CALC_DIGEST=[0-9a-f]{64}")).size(), 1);
     EXPECT_EQ(byWindow.join('\n').toStdString(), byTool.join('\n').toStdString());
   }
+}
+
+// --- live design ----------------------------------------------------------------------------
+
+// The panel's value label of a figure: its text and what a screen reader says.
+QLabel *PanelValue(TfMain *w, const QString &key) {
+  return w->findChild<QLabel *>("lblResult_" + key);
+}
+
+// Waits for the live calculation the last change started (the pause, then the run).
+void WaitForLiveResults(TfMain *w) {
+  EXPECT_TRUE(QTest::qWaitFor([w] { return !w->LiveCalculationPending(); }, 20000));
+}
+
+// Typed flows, pressures and heater choices are calculated while the person works, and the
+// panel shows the figures solvo-cli calculates for the same unit; while a run is pending the
+// figures are greyed under "Beräknas…", and a value that cannot be taken is named as the reason.
+TEST_F(MainWindow, ThePanelShowsTheFiguresSolvoCliCalculates) {
+  struct TCase {
+    const char *Name;
+    QStringList Changes;
+  } cases[] = {
+      {"electric 550", {"flow_sa=0.55", "flow_ea=0.5", "press_sa=180", "press_ea=160", "heater=3"}},
+      {"water, unbalanced", {"flow_sa=0.9", "flow_ea=0.7", "press_sa=250", "press_ea=200", "heater=2"}},
+      {"no heater", {"flow_sa=0.4", "flow_ea=0.4", "press_sa=120", "press_ea=120", "heater=1"}},
+  };
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString unit = QString("LV %1").arg(++n);
+    auto w = Open(Projects::NewAggregate(unit), 2, unit);
+    TResultsPanel *panel = w->ResultsPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    for (const QString &change : c.Changes) {
+      ChangeInWindow(w.get(), change.section('=', 0, 0), change.section('=', 1));
+      // Nothing ran yet: what the panel shows is not current.
+      ASSERT_TRUE(w->LiveCalculationPending());
+      EXPECT_EQ(panel->StateText(), "Beräknas…");
+      EXPECT_FALSE(PanelValue(w.get(), "sfpv")->isEnabled());
+    }
+    WaitForLiveResults(w.get());
+    EXPECT_TRUE(panel->StateText().isEmpty()) << panel->StateText().toStdString();
+    EXPECT_FALSE(w->NeedsRecalc());
+    QStringList shown;
+    for (const TSummaryFigure &f : panel->Shown().Figures) {
+      QLabel *value = PanelValue(w.get(), f.Key);
+      ASSERT_NE(value, nullptr) << f.Key.toStdString();
+      EXPECT_TRUE(value->isEnabled());
+      EXPECT_EQ(value->accessibleName(), f.AccessibleText());
+      shown << f.Key + "=" + value->text();
+    }
+    EXPECT_TRUE(PanelValue(w.get(), "sfpv")->accessibleName().startsWith("SFPv "));
+    // A live run saves nothing; saving keeps its results as current.
+    w->findChild<QAction *>("actSave")->trigger();
+    EXPECT_TRUE(w->close());
+    w.reset();
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+    env.insert("LANGUAGE", "sv");
+    cli.setProcessEnvironment(env);
+    cli.start(SOLVO_CLI, {"--home", Paths::HomeFolder(), "agg", "calc", "Hus", unit, "--json"});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const nlohmann::json all = nlohmann::json::parse(cli.readAllStandardOutput().toStdString());
+    EXPECT_EQ(all["summary"]["state"], "current");
+    QStringList printed;
+    for (const auto &f : all["summary"]["figures"]) {
+      const QString value = QString::fromStdString(f["value"].get<std::string>());
+      const QString unitText = QString::fromStdString(f["unit"].get<std::string>());
+      printed << QString::fromStdString(f["key"].get<std::string>()) + "=" +
+                     (value.isEmpty() ? "–" : value + (unitText.isEmpty() ? QString() : " " + unitText));
+    }
+    EXPECT_EQ(shown.join('\n').toStdString(), printed.join('\n').toStdString());
+  }
+  // A value the unit cannot take is the reason no figure is shown.
+  auto w = Open(Projects::NewAggregate("LV 9"), 2, "LV 9");
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.5));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  WaitForLiveResults(w.get());
+  QLineEdit *flow = Child<QLineEdit>(w.get(), "edValueFLOW_SA");
+  flow->setFocus();
+  flow->selectAll();
+  QTest::keyClicks(flow, FormatFlow(3.0));
+  w->FlushLiveCalculation();
+  EXPECT_EQ(w->ResultsPanel()->StateText(),
+            "Inte beräknat: " + Format(Tr("Högsta tillåtna flöde för ett aggregat är %s"), {FormatFlow(2.3)}) + " " +
+                Tr("m³/s"));
+  EXPECT_EQ(PanelValue(w.get(), "sfpv")->text(), "–");
+  {
+    TDialogAnswers answers;
+    answers.Press(Tr("OK"));
+    QTest::keyClick(flow, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
+  }
+  TDialogAnswers answers;
+  answers.Press(Tr("Spara inte"));
+  w->close();
+}
+
+// Ten mixed changes of flows, pressures, lists, the inspection side and a technical-data field,
+// each one command named after what it changed, undone: the saved unit is the stored one, row
+// for row; redone: the unit of the changes again.
+TEST_F(MainWindow, UndoOfTenMixedChangesRestoresTheStoredRows) {
+  const int id = Projects::NewAggregate("LU 01");
+  {
+    auto w = Open(id, 2, "LU 01");
+    for (const QString &change : {"flow_sa=0.5", "flow_ea=0.5", "press_sa=150", "press_ea=150", "heater=2"})
+      ChangeInWindow(w.get(), change.section('=', 0, 0), change.section('=', 1));
+    WaitForLiveResults(w.get());
+    w->findChild<QAction *>("actSave")->trigger();
+    EXPECT_TRUE(w->close());
+  }
+  const QString file = Paths::HomeFolder() + "/Data/User/Hus.fdb";
+  const QStringList stored = StoredUnit(file, "LU 01");
+  auto w = Open(id, 2, "LU 01");
+  QUndoStack *stack = w->UndoStack();
+  QAction *undo = w->findChild<QAction *>("actUndo");
+  QAction *redo = w->findChild<QAction *>("actRedo");
+  ASSERT_TRUE(undo && redo);
+  EXPECT_EQ(stack->count(), 0);
+  EXPECT_FALSE(undo->isEnabled());
+  const QStringList changes = {"flow_sa=0.7",   "press_ea=210", "heater=3",       "flow_ea=0.6",     "insp_side=left",
+                               "press_sa=190",  "vvx=5",        "heater.TGU=19",  "delivery=7",      "flow_sa=0.8"};
+  for (const QString &change : changes) ChangeInWindow(w.get(), change.section('=', 0, 0), change.section('=', 1));
+  // The technical-data field is handed over when the tab is left.
+  Child<QTabWidget>(w.get(), "pgcMain")->setCurrentWidget(Child<QWidget>(w.get(), "tsConfig"));
+  EXPECT_EQ(stack->count(), 10);
+  EXPECT_EQ(undo->text(), "&Ångra ändra tilluftsflöde");
+  EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+  QStringList names;
+  for (int i = 0; i < stack->count(); ++i) names << stack->text(i);
+  EXPECT_EQ(names.filter("ändra värmare").size(), 1) << names.join(", ").toStdString();
+  EXPECT_EQ(names.filter("ändra tekniska data").size(), 1) << names.join(", ").toStdString();
+  WaitForLiveResults(w.get());
+  TAggregate *a = w->Aggregate();
+  const QString changed = w->findChild<QLineEdit *>("edValueFLOW_SA")->text();
+  const int heater = a->HeaterType();
+  for (int i = 0; i < 10; ++i) undo->trigger();
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>(w.get(), "edValueFLOW_SA")->text(), FormatFlow(0.5));
+  EXPECT_EQ(ChosenId(w.get(), "cbValueHEATER_TYPE_ID"), 2);
+  WaitForLiveResults(w.get());
+  w->findChild<QAction *>("actSave")->trigger();
+  // The inputs, row for row; the results are calculated again (a result field the libraries
+  // leave out is stored empty by the first calculation and 0 by any later one).
+  // The unit's row keeps the digest of the inputs its results belong to: equal inputs, equal digest.
+  const auto inputs = [](const QStringList &rows) {
+    return rows.filter(QRegularExpression("^(?!CALC_|ECODESIGN_DATA)")).join('\n').toStdString();
+  };
+  EXPECT_EQ(inputs(StoredUnit(file, "LU 01")), inputs(stored));
+  // Redo takes the changes again, with the lists and fields showing them.
+  for (int i = 0; i < 10; ++i) redo->trigger();
+  EXPECT_EQ(Child<QLineEdit>(w.get(), "edValueFLOW_SA")->text(), changed);
+  EXPECT_EQ(w->Aggregate()->HeaterType(), heater);
+  EXPECT_EQ(ChosenId(w.get(), "cbValueHEATER_TYPE_ID"), heater);
+  // Closing without saving forgets the history.
+  TDialogAnswers answers;
+  answers.Press(Tr("Spara inte"));
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(stack->count(), 0);
 }
 
 } // namespace
