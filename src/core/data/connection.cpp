@@ -266,6 +266,8 @@ void TConnection::Rollback() {
   FInTransaction = false;
   QSqlQuery q(Database());
   q.exec("ROLLBACK"); // fails only when SQLite already ended the transaction itself
+  // Tables made or dropped inside it are undone: the columns read since no longer hold.
+  if (FSchemaLoaded && SchemaChanged()) ForgetSchema();
 }
 
 const QList<TColumnInfo> &TConnection::Columns(const QString &table) {
