@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-charts-dev qt6-svg-dev qt6-pdf-dev libgl-dev libegl-dev libopengl-dev
-  libboost-locale-dev nlohmann-json3-dev libzip-dev libexpat1-dev libdouble-conversion-dev libqpdf-dev
+  libboost-locale-dev nlohmann-json3-dev libzip-dev libexpat1-dev libdouble-conversion-dev
   gettext sqlite3 libsqlite3-dev
   # the user guide: Markdown to HTML
   cmark-gfm

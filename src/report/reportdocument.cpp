@@ -114,9 +114,11 @@ public:
   QString Table(const json &band) {
     const QString table = Str(band, "table");
     static const QRegularExpression plain("^[A-Za-z_][A-Za-z0-9_]*$");
-    if (table.isEmpty() || !plain.match(table).hasMatch() || !FTemp.TableExists(table))
+    if (table.isEmpty() || !plain.match(table).hasMatch())
       throw EError(Format(Tr("Rapporten %s använder tabellen %s som inte finns."), {FName, table}));
-    FTemp.ForgetSchema();
+    FTemp.ForgetSchema(table); // made by this run's preparation: its columns as they are now
+    if (!FTemp.TableExists(table))
+      throw EError(Format(Tr("Rapporten %s använder tabellen %s som inte finns."), {FName, table}));
     return table;
   }
 

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -19,13 +20,10 @@
 #include <QSvgRenderer>
 #include <QTemporaryFile>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "sys/sysfunc.h"
 
@@ -61,6 +59,9 @@ public:
     f.setItalic(italic);
     // No ligatures: "fl" stays two letters for search and copy.
     f.setStyleStrategy(QFont::PreferNoShaping);
+    // The page is a PDF or a printer: outlines scaled, not fitted to a screen's pixels, and
+    // the font's instructions never run.
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
   }
 
@@ -121,11 +122,20 @@ public:
     return natural;
   }
 
-  // Each SVG file parsed once a document: a logo on every page, a chart asked for its size.
+  // Each SVG file parsed once while its unit is painted: a logo on every page, a chart asked
+  // for its size. The pictures of a long document's earlier units are let go.
   const TSvgPicture &Svg(const QString &file) const {
     auto it = FSvgs.find(file);
-    if (it == FSvgs.end()) it = FSvgs.insert(file, std::make_shared<TSvgPicture>(file));
+    if (it == FSvgs.end()) {
+      if (FSvgs.size() >= MaxCached) Forget(FSvgs);
+      it = FSvgs.insert(file, std::make_shared<TSvgPicture>(file));
+    }
     return **it;
+  }
+
+  // Empties a cache but for the header's logo, which is on every page.
+  template <class T> void Forget(QHash<QString, T> &cache) const {
+    for (auto it = cache.begin(); it != cache.end();) it = it.key() == FLogo ? std::next(it) : cache.erase(it);
   }
 
   QSizeF PictureSize(const TDocItem &item, double maxHeight) const {
@@ -167,9 +177,13 @@ public:
     return item.Kind == TDocItem::Heading1 || item.Kind == TDocItem::Heading2;
   }
 
+  // An item's height, measured once a layout: keeping headings with what follows asks again.
   double Height(const TDocReport &r, size_t i) const {
+    if (i < FHeights.size() && FHeights[i] >= 0) return FHeights[i];
     double w = 0;
-    return ItemHeight(r, r.Items[i], w);
+    const double h = ItemHeight(r, r.Items[i], w);
+    if (i < FHeights.size()) FHeights[i] = h;
+    return h;
   }
 
   // The items from a heading up to the next heading.
@@ -209,6 +223,7 @@ public:
       y = Body.top();
       tableOnPage = -1;
     };
+    FHeights.assign(r.Items.size(), -1);
     // Upper bound on pages: a runaway layout stops instead of filling the disk.
     const size_t maxPages = 2000 + r.Items.size();
     for (size_t i = 0; i < r.Items.size(); ++i) {
@@ -288,7 +303,10 @@ public:
     } else {
       // One image object per file: the PDF then holds a logo on every page once.
       auto it = FImages.find(file);
-      if (it == FImages.end()) it = FImages.insert(file, QImage(file));
+      if (it == FImages.end()) {
+        if (FImages.size() >= MaxCachedImages) Forget(FImages);
+        it = FImages.insert(file, QImage(file));
+      }
       P.drawImage(target, *it);
     }
   }
@@ -298,6 +316,7 @@ public:
   }
 
   void DrawFrame(const TDocReport &r, int page, int pages) {
+    FLogo = r.HeaderLogo;
     const QRectF head(Body.left(), Body.top() - Mm(HeaderMm), Body.width(), Mm(HeaderMm - 3));
     P.setPen(Qt::black);
     // The company's logo at the left, its name and address beside it.
@@ -402,16 +421,20 @@ public:
   QPainter &P;
   QPagedPaintDevice &Device;
   QRectF Body;
+  mutable std::vector<double> FHeights; // of the report being laid out, -1 not yet measured
   mutable QHash<QString, QSizeF> FNaturalSizes;
   mutable QHash<QString, std::shared_ptr<TSvgPicture>> FSvgs;
   QHash<QString, QImage> FImages;
+  QString FLogo;
+  // A unit's pictures and a few more; a 3D picture in memory is megabytes.
+  static constexpr qsizetype MaxCached = 16, MaxCachedImages = 3;
 };
 
 // The contents of a dossier: every report after the cover and the contents, under its unit's
 // name when the dossier holds several units; `starts` are the reports' first pages (empty:
 // place holders of the same width, for the first layout).
-TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &starts) {
-  const TDocReport &cover = doc.Reports.front();
+TDocReport ContentsReport(const TDocReport &cover, const std::vector<TPaintedReport> &reports,
+                          const std::vector<int> &starts) {
   TDocReport c;
   c.Name = "contents";
   c.Title = Tr("Innehåll");
@@ -428,16 +451,15 @@ TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &st
   title.Kind = TDocItem::Heading1;
   title.Text = c.Title;
   c.Items.push_back(title);
-  QStringList units;
-  for (size_t i = 2; i < doc.Reports.size(); ++i)
-    if (!units.contains(doc.Reports[i].Unit)) units << doc.Reports[i].Unit;
+  QSet<QString> units;
+  for (const TPaintedReport &r : reports) units.insert(r.Unit);
   const bool grouped = units.size() > 1;
   const auto page = [&](size_t i) { return starts.empty() ? QString("9999") : QString::number(starts[i]); };
-  for (size_t i = 2; i < doc.Reports.size(); ++i) {
-    const TDocReport &r = doc.Reports[i];
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const TPaintedReport &r = reports[i];
     // A unit's name heads its reports (it starts where the first of them does) and keeps
     // them on one page of the contents.
-    if (grouped && (i == 2 || doc.Reports[i - 1].Unit != r.Unit)) {
+    if (grouped && (i == 0 || reports[i - 1].Unit != r.Unit)) {
       TDocItem unit;
       unit.Kind = TDocItem::Heading2;
       unit.Text = r.Unit;
@@ -453,62 +475,90 @@ TDocReport ContentsReport(const TReportDocument &doc, const std::vector<int> &st
 
 } // namespace
 
-std::vector<int> PaintReportDocument(const TReportDocument &all, QPagedPaintDevice &device,
+std::vector<int> PaintReportDocument(const TReportDocument &doc, QPagedPaintDevice &device,
                                      std::vector<TPaintedReport> *painted, const IFeedback *feedback) {
-  TReportDocument doc = ForFormat(all, dfPaged);
-  const bool contents = doc.Dossier && doc.Reports.size() > 1;
-  if (contents) doc.Reports.insert(doc.Reports.begin() + 1, ContentsReport(doc, {}));
+  return PaintReportDocument(TDocumentSource(doc), device, painted, feedback);
+}
+
+std::vector<int> PaintReportDocument(const IReportSource &source, QPagedPaintDevice &device,
+                                     std::vector<TPaintedReport> *painted, const IFeedback *feedback) {
+  const size_t n = source.Count();
+  const bool contents = source.Dossier() && n > 1;
+  const auto paged = [&](size_t i) {
+    TDocReport r = source.Report(i);
+    std::erase_if(r.Items, [](const TDocItem &item) { return !(item.Formats & dfPaged); });
+    return r;
+  };
   QPainter painter;
   TPagePainter pages(painter, device);
+  // First every report laid out for its page count (the contents and "Sida n av m" need
+  // them all), then painted. A document in memory keeps its layouts; a spooled one lays each
+  // report out again, so that no more than one report is held at a time.
+  const bool keep = source.InMemory();
   std::vector<TLaidOut> laid;
-  for (const TDocReport &r : doc.Reports) laid.push_back(pages.Lay(r));
-  std::vector<int> counts, starts;
+  std::vector<TPaintedReport> listed; // every report but the cover, for the contents
+  std::vector<int> counts;            // in the order painted, with the contents
+  TDocReport cover;
+  for (size_t i = 0; i < n; ++i) {
+    if (feedback) ThrowIfCanceled(*feedback);
+    const TDocReport r = paged(i);
+    TLaidOut l = pages.Lay(r);
+    counts.push_back(int(l.Pages.size()));
+    if (i == 0 && contents) {
+      cover = r;
+      counts.push_back(0); // the contents, laid out below
+    } else if (i > 0) {
+      listed.push_back({r.Title, r.Unit, 0, counts.back()});
+    }
+    if (keep) laid.push_back(std::move(l));
+  }
+  std::vector<int> starts;
+  int total = 0;
   const auto count = [&] {
-    counts.clear();
     starts.clear();
     int next = 1;
-    for (const TLaidOut &l : laid) {
+    for (int c : counts) {
       starts.push_back(next);
-      counts.push_back(int(l.Pages.size()));
-      next += counts.back();
+      next += c;
     }
-    return next - 1;
+    total = next - 1;
   };
-  int total = count();
+  TDocReport contentsReport;
+  TLaidOut contentsLaid;
   if (contents) {
     // The numbers replace place holders as wide, so the contents keep their pages.
-    doc.Reports[1] = ContentsReport(doc, starts);
-    laid[1] = pages.Lay(doc.Reports[1]);
-    total = count();
+    contentsReport = ContentsReport(cover, listed, {});
+    counts[1] = int(pages.Lay(contentsReport).Pages.size());
+    count();
+    contentsReport = ContentsReport(cover, listed, std::vector<int>(starts.begin() + 2, starts.end()));
+    contentsLaid = pages.Lay(contentsReport);
+    counts[1] = int(contentsLaid.Pages.size());
   }
-  for (size_t i = 0; i < doc.Reports.size(); ++i) {
-    if (feedback) ThrowIfCanceled(*feedback);
-    const TDocReport &r = doc.Reports[i];
-    if (doc.Dossier)
-      pages.Paint(r, laid[i], i == 0, starts[i], total);
+  count();
+  // Painted in document order: the cover, the contents, then the reports.
+  size_t at = 0; // index in `counts`
+  const auto paint = [&](const TDocReport &r, const TLaidOut &l) {
+    if (source.Dossier())
+      pages.Paint(r, l, at == 0, starts[at], total);
     else
-      pages.Paint(r, laid[i], i == 0, 1, counts[i]);
-    if (painted) painted->push_back({r.Title, r.Unit, starts[i], counts[i]});
+      pages.Paint(r, l, at == 0, 1, counts[at]);
+    if (painted) painted->push_back({r.Title, r.Unit, starts[at], counts[at]});
+    ++at;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (feedback) ThrowIfCanceled(*feedback);
+    const TDocReport r = paged(i);
+    if (keep)
+      paint(r, laid[i]);
+    else
+      paint(r, pages.Lay(r));
+    if (i == 0 && contents) paint(contentsReport, contentsLaid);
   }
   if (painter.isActive()) painter.end();
   return counts;
 }
 
 namespace {
-
-// Writes what qpdf makes to the output file.
-class TDevicePipeline : public Pipeline {
-public:
-  explicit TDevicePipeline(QIODevice &device) : Pipeline("output file", nullptr), FDevice(device) {}
-  void write(unsigned char const *data, size_t length) override {
-    if (FDevice.write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
-      throw std::runtime_error(FDevice.errorString().toStdString());
-  }
-  void finish() override {}
-
-private:
-  QIODevice &FDevice;
-};
 
 struct TOutlineItem {
   QString Title;
@@ -537,54 +587,180 @@ std::vector<TOutlineItem> Outline(const std::vector<TPaintedReport> &painted) {
   return top;
 }
 
-// Links the items under `parent` and returns how many there are.
-int AddOutlineItems(QPDF &pdf, QPDFObjectHandle parent, const std::vector<TOutlineItem> &items,
-                    const std::vector<QPDFPageObjectHelper> &pages) {
-  QPDFObjectHandle previous;
-  for (const TOutlineItem &item : items) {
-    QPDFObjectHandle o = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    o.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.Title.toStdString()));
-    o.replaceKey("/Parent", parent);
-    const size_t page = size_t(std::clamp(item.Page, 1, int(pages.size())) - 1);
-    o.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                              pages[page].getObjectHandle(), QPDFObjectHandle::newName("/Fit")}));
-    if (previous.isInitialized()) {
-      previous.replaceKey("/Next", o);
-      o.replaceKey("/Prev", previous);
-    } else {
-      parent.replaceKey("/First", o);
+// The bookmark objects as PDF text, numbered from `next` on (advanced past them); `pages` are
+// the page objects' references ("12 0 R").
+class TOutlineWriter {
+public:
+  TOutlineWriter(int next, const std::vector<std::string> &pages) : FNext(next), FPages(pages) {}
+
+  // The items under the object `parent`; returns how many there are. Their objects go to
+  // `objects` by number.
+  int Add(int parent, const std::vector<TOutlineItem> &items, std::map<int, std::string> &objects) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < items.size(); ++i) ids.push_back(FNext++);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const TOutlineItem &item = items[i];
+      const size_t page = size_t(std::clamp(item.Page, 1, int(FPages.size())) - 1);
+      std::string o = "<< /Title " + PdfText(item.Title) +
+                      " /Parent " + Ref(parent) + " /Dest [" + FPages[page] + " /Fit]";
+      if (i > 0) o += " /Prev " + Ref(ids[i - 1]);
+      if (i + 1 < items.size()) o += " /Next " + Ref(ids[i + 1]);
+      if (!item.Children.empty()) {
+        // A unit's reports folded: a hundred units stay a list of a hundred names.
+        const int first = FNext;
+        const int n = Add(ids[i], item.Children, objects);
+        o += " /First " + Ref(first) + " /Last " + Ref(first + n - 1) + " /Count " + std::to_string(-n);
+      }
+      objects[ids[i]] = o + " >>";
     }
-    parent.replaceKey("/Last", o);
-    if (!item.Children.empty()) {
-      // A unit's reports folded: a hundred units stay a list of a hundred names.
-      const int n = AddOutlineItems(pdf, o, item.Children, pages);
-      o.replaceKey("/Count", QPDFObjectHandle::newInteger(-n));
-    }
-    previous = o;
+    return int(items.size());
   }
-  return int(items.size());
+
+  int Next() const { return FNext; }
+  // A text string in UTF-16 with its byte order mark, as hex: any title, no escaping.
+  static std::string PdfText(const QString &text) {
+    QByteArray bytes("\xfe\xff");
+    for (const QChar c : text) bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    return '<' + bytes.toHex().toUpper().toStdString() + '>';
+  }
+  static std::string Ref(int id) { return std::to_string(id) + " 0 R"; }
+
+private:
+  int FNext;
+  const std::vector<std::string> &FPages;
+};
+
+// What the update needs of the painted file, read straight from it: Qt's PDF writer makes one
+// cross-reference table, a short trailer and one flat page tree. (A PDF library would read
+// every object's entry, megabytes for a thousand units.)
+struct TPdfHead {
+  qint64 XRef = 0;       // the table's offset
+  int Size = 0;          // the trailer's /Size: the next free object number
+  int RootId = 0, RootGen = 0;
+  std::string Trailer;   // the trailer's other entries
+  std::string Catalog;   // the catalog's entries
+  std::vector<std::string> Pages; // "12 0 R" in page order
+};
+
+// The text of an object's dictionary without its brackets.
+QByteArray ReadDictionary(QFile &file, qint64 offset) {
+  if (!file.seek(offset)) throw std::runtime_error("bad object offset");
+  QByteArray text;
+  while (!text.contains("endobj") && !file.atEnd() && text.size() < (64 << 20)) text += file.read(1 << 16);
+  const qsizetype open = text.indexOf("<<"), end = text.indexOf("endobj"), close = text.lastIndexOf(">>", end);
+  if (open < 0 || end < 0 || close < open) throw std::runtime_error("unexpected object");
+  return text.mid(open + 2, close - open - 2);
 }
 
-// Copies the PDF `from` to `to` with the bookmarks added. Raises EError.
+TPdfHead ReadPdfHead(QFile &file) {
+  TPdfHead head;
+  const qint64 size = file.size();
+  file.seek(std::max<qint64>(0, size - 1024));
+  const QByteArray tail = file.read(1024);
+  const qsizetype at = tail.lastIndexOf("startxref"), trailer = tail.lastIndexOf("trailer");
+  bool ok = false;
+  if (at >= 0) head.XRef = tail.mid(at + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+  if (!ok || trailer < 0 || trailer > at) throw std::runtime_error("no cross-reference table");
+  QString dict = QString::fromLatin1(tail.mid(trailer + 7, at - trailer - 7)).trimmed();
+  static const QRegularExpression sizeKey("/Size\\s+(\\d+)"), rootKey("/Root\\s+(\\d+)\\s+(\\d+)\\s+R");
+  const QRegularExpressionMatch sizeMatch = sizeKey.match(dict), rootMatch = rootKey.match(dict);
+  if (!dict.startsWith("<<") || !dict.endsWith(">>") || !sizeMatch.hasMatch() || !rootMatch.hasMatch() ||
+      dict.contains("/Prev") || dict.contains("/XRefStm"))
+    throw std::runtime_error("unexpected trailer");
+  head.Size = sizeMatch.captured(1).toInt();
+  head.RootId = rootMatch.captured(1).toInt();
+  head.RootGen = rootMatch.captured(2).toInt();
+  head.Trailer = dict.mid(2, dict.size() - 4).remove(sizeKey).simplified().toStdString();
+
+  // One subsection from object 0, entries of 20 bytes.
+  file.seek(head.XRef);
+  const QByteArray xref = file.read(64);
+  static const QRegularExpression subsection("^xref\\s*\\n0 (\\d+)\\s*\\n");
+  const QRegularExpressionMatch table = subsection.match(QString::fromLatin1(xref));
+  if (!table.hasMatch() || table.captured(1).toInt() != head.Size) throw std::runtime_error("unexpected table");
+  const qint64 entries = head.XRef + table.capturedLength(0);
+  const auto offset = [&](int id) {
+    file.seek(entries + 20 * qint64(id));
+    bool good = false;
+    const qint64 o = file.read(10).toLongLong(&good);
+    if (!good) throw std::runtime_error("bad table entry");
+    return o;
+  };
+  const QByteArray catalog = ReadDictionary(file, offset(head.RootId));
+  static const QRegularExpression pagesKey("/Pages\\s+(\\d+)\\s+\\d+\\s+R");
+  const QRegularExpressionMatch pages = pagesKey.match(QString::fromLatin1(catalog));
+  if (!pages.hasMatch() || catalog.contains("/Outlines")) throw std::runtime_error("unexpected catalog");
+  head.Catalog = QString::fromLatin1(catalog).simplified().toStdString();
+  const QString tree = QString::fromLatin1(ReadDictionary(file, offset(pages.captured(1).toInt())));
+  const qsizetype kids = tree.indexOf("/Kids"), open = tree.indexOf('[', kids), close = tree.indexOf(']', open);
+  static const QRegularExpression countKey("/Count\\s+(\\d+)"), reference("(\\d+)\\s+(\\d+)\\s+R");
+  if (kids < 0 || open < 0 || close < 0) throw std::runtime_error("unexpected page tree");
+  for (const QRegularExpressionMatch &m : reference.globalMatch(tree.mid(open, close - open)))
+    head.Pages.push_back(QString("%1 %2 R").arg(m.captured(1), m.captured(2)).toStdString());
+  // A flat tree: as many kids as pages.
+  if (head.Pages.empty() || countKey.match(tree).captured(1).toInt() != int(head.Pages.size()))
+    throw std::runtime_error("unexpected page tree");
+  return head;
+}
+
+// Copies the PDF `from` to `to` and adds the bookmarks as an update appended to it (new
+// objects, the catalog naming them, a cross-reference section leading back to the first):
+// the pages are copied byte for byte and never held in memory. Raises EError.
 void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOutlineItem> &outline,
                       const QString &path) {
   try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(QFile::encodeName(from).constData());
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pages.empty()) throw std::runtime_error("no pages");
-    QPDFObjectHandle root = pdf.getRoot();
-    QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-    const int n = AddOutlineItems(pdf, outlines, outline, pages);
-    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(n));
-    root.replaceKey("/Outlines", outlines);
-    root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-    TDevicePipeline pipe(to);
-    QPDFWriter writer(pdf);
-    writer.setOutputPipeline(&pipe);
-    writer.write();
+    QFile raw(from);
+    if (!raw.open(QIODevice::ReadOnly)) throw std::runtime_error(raw.errorString().toStdString());
+    const qint64 size = raw.size();
+    const TPdfHead head = ReadPdfHead(raw);
+
+    std::map<int, std::string> objects;
+    const int outlines = head.Size;
+    TOutlineWriter writer(outlines + 1, head.Pages);
+    const int first = writer.Next();
+    const int n = writer.Add(outlines, outline, objects);
+    objects[outlines] = "<< /Type /Outlines /First " + TOutlineWriter::Ref(first) + " /Last " +
+                        TOutlineWriter::Ref(first + n - 1) + " /Count " + std::to_string(n) + " >>";
+    // The catalog again under its own number, now naming the bookmarks and opening with them.
+    const std::string catalog =
+        "<< " + head.Catalog + " /Outlines " + TOutlineWriter::Ref(outlines) + " /PageMode /UseOutlines >>";
+
+    // The original file as it is.
+    raw.seek(0);
+    QByteArray last;
+    while (!raw.atEnd()) {
+      const QByteArray chunk = raw.read(1 << 20);
+      if (chunk.isEmpty()) throw std::runtime_error(raw.errorString().toStdString());
+      if (to.write(chunk) != chunk.size()) throw std::runtime_error(to.errorString().toStdString());
+      last = chunk.right(1);
+    }
+    std::string update = last == "\n" ? "" : "\n";
+    std::map<int, std::pair<qint64, int>> offsets; // number: offset, generation
+    const auto add = [&](int id, int gen, const std::string &body) {
+      offsets[id] = {size + qint64(update.size()), gen};
+      update += std::to_string(id) + ' ' + std::to_string(gen) + " obj\n" + body + "\nendobj\n";
+    };
+    add(head.RootId, head.RootGen, catalog);
+    for (const auto &[id, body] : objects) add(id, 0, body);
+    const qint64 xref = size + qint64(update.size());
+    update += "xref\n";
+    // One subsection per run of consecutive numbers.
+    for (auto it = offsets.begin(); it != offsets.end();) {
+      auto end = it;
+      int count = 0;
+      while (end != offsets.end() && end->first == it->first + count) ++end, ++count;
+      update += std::to_string(it->first) + ' ' + std::to_string(count) + '\n';
+      for (; it != end; ++it) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010lld %05d n \n", static_cast<long long>(it->second.first),
+                      it->second.second);
+        update += entry;
+      }
+    }
+    update += "trailer\n<< " + head.Trailer + " /Size " + std::to_string(writer.Next()) + " /Prev " +
+              std::to_string(head.XRef) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    if (to.write(update.data(), qint64(update.size())) != qint64(update.size()))
+      throw std::runtime_error(to.errorString().toStdString());
   } catch (const std::exception &e) {
     throw EError(CannotWriteFile(path, QString::fromUtf8(e.what())));
   }
@@ -594,20 +770,25 @@ void WriteWithOutline(const QString &from, QIODevice &to, const std::vector<TOut
 
 void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title,
                     const IFeedback *feedback) {
-  if (doc.Reports.empty()) throw EError(Tr("Ingen rapport vald."));
+  WriteReportPdf(TDocumentSource(doc), path, title, feedback);
+}
+
+void WriteReportPdf(const IReportSource &doc, const QString &path, const QString &title,
+                    const IFeedback *feedback) {
+  if (doc.Count() == 0) throw EError(Tr("Ingen rapport vald."));
   TOutputFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     throw EError(CannotWriteFile(path, file.errorString()));
   std::vector<TPaintedReport> painted;
-  if (doc.Reports.size() == 1) {
+  if (doc.Count() == 1) {
     QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setCreator("Solvo Designer");
     writer.setTitle(title);
     PaintReportDocument(doc, writer, nullptr, feedback);
   } else {
-    // Several reports get bookmarks, which Qt's PDF writer cannot make: qpdf copies its file
-    // with them added.
+    // Several reports get bookmarks, which Qt's PDF writer cannot make: they are appended to
+    // its file as an update.
     QTemporaryFile raw(GetTempFolder() + "SolvoReport_XXXXXX.pdf");
     if (!raw.open()) throw EError(CannotWriteFile(raw.fileName(), raw.errorString()));
     {

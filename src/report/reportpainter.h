@@ -6,6 +6,7 @@
 // the next page under their repeated header. A PDF of several reports has bookmarks. Checked with pdftotext, pdffonts,
 // pdfimages and pdftoppm (poppler).
 #include "reportdocument.h"
+#include "reportspool.h"
 
 #include "sys/feedback.h"
 
@@ -25,8 +26,14 @@ struct TPaintedReport {
 std::vector<int> PaintReportDocument(const TReportDocument &doc, QPagedPaintDevice &device,
                                      std::vector<TPaintedReport> *painted = nullptr,
                                      const IFeedback *feedback = nullptr);
+// The same for reports taken one at a time (a spooled project document).
+std::vector<int> PaintReportDocument(const IReportSource &source, QPagedPaintDevice &device,
+                                     std::vector<TPaintedReport> *painted = nullptr,
+                                     const IFeedback *feedback = nullptr);
 
 // Writes the document as a PDF: to a temporary file beside `path`, renamed when complete,
 // so a failed run never leaves a half-written file under the chosen name. Raises EError.
 void WriteReportPdf(const TReportDocument &doc, const QString &path, const QString &title = QString(),
+                    const IFeedback *feedback = nullptr);
+void WriteReportPdf(const IReportSource &source, const QString &path, const QString &title = QString(),
                     const IFeedback *feedback = nullptr);

@@ -168,6 +168,23 @@ TEST(Reports, TechnicalSheetAsPdfShowsTheUnitsValues) {
     EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))) << line.toStdString();
   const QStringList images = RunTool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString(); // the two header lines only
+  // The bookmarks are an update appended to the painted file: qpdf finds the file sound and
+  // one bookmark per report on its first page.
+  int code = -1;
+  RunTool("qpdf", {"--check", pdf}, &code);
+  EXPECT_EQ(code, 0);
+  const auto outline = nlohmann::json::parse(
+      RunTool("qpdf", {"--json", "--json-key=outlines", pdf}).toStdString())["outlines"];
+  ASSERT_EQ(outline.size(), doc.Reports.size());
+  EXPECT_EQ(outline[1]["title"].get<std::string>(), doc.Reports[1].Title.toStdString());
+  // The same reports spooled to a file and painted one at a time, as a project's are: the
+  // same pages.
+  TReportSpool spool;
+  spool.SetDossier(false);
+  for (const TDocReport &r : doc.Reports) spool.Append(r);
+  const QString spooled = dir.filePath("r1-spooled.pdf");
+  WriteReportPdf(spool, spooled);
+  EXPECT_EQ(PdfText(spooled), text);
 }
 
 // Stopping the preparation half-way leaves no picture behind; each step showed its report.

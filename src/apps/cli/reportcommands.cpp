@@ -210,9 +210,10 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
 
   TProjectRun notices(err);
   QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
-  TReportDocument doc;
-  doc.Dossier = true;
   try {
+  // Each unit's reports go to a temporary file as they are made: a long project's document
+  // is never held whole.
+  TReportSpool doc;
   std::vector<TCoverUnit> cover;
   TReportData first;
   for (qsizetype i = 0; i < units.size(); ++i) {
@@ -226,7 +227,7 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
       TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
       if (one.Reports.size() >= 2) one.Reports.insert(one.Reports.begin(), BuildSummary(session->Aggregate(), data));
       if (i == 0) first = data;
-      for (TDocReport &r : one.Reports) doc.Reports.push_back(std::move(r));
+      for (const TDocReport &r : one.Reports) doc.Append(r);
       cover.push_back(data.Cover);
     } catch (const ECanceled &) {
       throw;
@@ -234,7 +235,7 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
       throw EError(Format(Tr("Aggregatet %s: %s"), {units[i], e.Message()}));
     }
   }
-  doc.Reports.insert(doc.Reports.begin(), BuildCover(first, cover, true));
+  doc.SetCover(BuildCover(first, cover, true));
   notices.EndLine();
   WriteReportPdf(doc, path, project, &notices);
   } catch (const ECanceled &) {

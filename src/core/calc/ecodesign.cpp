@@ -129,7 +129,7 @@ void WriteInformationList(TAggregate &a) {
   if (handle->TableExists("ecodesign_info_data")) Exec(q, "drop table ecodesign_info_data");
   Exec(q, "create table ecodesign_info_data (RepId integer primary key autoincrement, ITEM varchar(5), "
           "TITLE varchar(200), VALUE varchar(80), UNIT varchar(20))");
-  handle->Connection().ForgetSchema();
+  handle->Connection().ForgetSchema("ecodesign_info_data");
   const QString missing = Tr("ej tillgängligt");
   char item = 'a';
   const auto add = [&](const QString &title, const QString &value, const QString &unit = QString()) {
@@ -194,7 +194,7 @@ void TEcodesignUtils::PrepareEcodesignReport() {
   QSqlQuery &q = handle->Query();
   if (handle->TableExists("ecodesign_rep_data")) Exec(q, "drop table ecodesign_rep_data");
   Exec(q, "create table ecodesign_rep_data (DataText varchar(120), RowStyle varchar(5))");
-  handle->Connection().ForgetSchema();
+  handle->Connection().ForgetSchema("ecodesign_rep_data");
   auto add = [&](const QString &text, const char *style) {
     Exec(q, "insert into ecodesign_rep_data (DataText, RowStyle) values (?, ?)", {text, QString(style)});
   };

@@ -134,6 +134,37 @@ void TConnection::ForgetSchema() {
   if (q.exec("pragma schema_version") && q.next()) FSchemaVersion = q.value(0).toInt();
 }
 
+void TConnection::ForgetSchema(const QString &table) {
+  if (!FSchemaLoaded) return ForgetSchema();
+  QSqlQuery q(Database());
+  q.setForwardOnly(true);
+  q.prepare("select m.sql, p.name, p.type, p.pk from sqlite_master m join pragma_table_info(m.name) p "
+            "where m.type = 'table' and m.name = ? collate nocase order by p.cid");
+  q.addBindValue(table);
+  if (!q.exec()) return ForgetSchema();
+  QList<TColumnInfo> columns;
+  while (q.next()) {
+    TColumnInfo c;
+    c.Name = q.value(1).toString();
+    c.DeclaredType = q.value(2).toString();
+    c.Type = FieldTypeFromDeclaration(c.DeclaredType);
+    c.AutoIncrement = q.value(0).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive) &&
+                      q.value(3).toInt() == 1 && c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
+    columns << c;
+  }
+  q = QSqlQuery();
+  if (columns.isEmpty())
+    FColumns.remove(table.toLower());
+  else
+    FColumns[table.toLower()] = columns;
+  QSqlQuery version(Database());
+  const int now = version.exec("pragma schema_version") && version.next() ? version.value(0).toInt() : -1;
+  if (now >= 0 && now == FSchemaVersion) return; // only read again: nothing else to forget
+  ForgetStatements();
+  if (!FIdentity.isEmpty()) SchemaCaches().remove(FIdentity);
+  FSchemaVersion = now;
+}
+
 bool TConnection::SchemaChanged() {
   QSqlQuery q(Database());
   return !(q.exec("pragma schema_version") && q.next() && q.value(0).toInt() == FSchemaVersion);
@@ -235,6 +266,8 @@ void TConnection::Rollback() {
   FInTransaction = false;
   QSqlQuery q(Database());
   q.exec("ROLLBACK"); // fails only when SQLite already ended the transaction itself
+  // Tables made or dropped inside it are undone: the columns read since no longer hold.
+  if (FSchemaLoaded && SchemaChanged()) ForgetSchema();
 }
 
 const QList<TColumnInfo> &TConnection::Columns(const QString &table) {

@@ -90,6 +90,9 @@ public:
   const QList<TColumnInfo> &Columns(const QString &table);
   // To be called after a change of the schema on this connection.
   void ForgetSchema();
+  // After `table` alone was created, dropped or changed: its columns are read again, the
+  // other tables' stay.
+  void ForgetSchema(const QString &table);
   // Whether the file's schema version moved since it was read (another program changed it).
   bool SchemaChanged();
   // Names the schema read at opening: this file (not a later one of its name) at this schema

@@ -172,7 +172,7 @@ void WriteConnectionTable(const TAggregateDrawing &drawing) {
   if (temp->TableExists("drawing_conn")) Exec(q, "drop table drawing_conn");
   Exec(q, "create table drawing_conn (SORT INTEGER, NAME VARCHAR(40), SIZE VARCHAR(20), POS_X VARCHAR(10), "
           "POS_Y VARCHAR(10))");
-  temp->Connection().ForgetSchema();
+  temp->Connection().ForgetSchema("drawing_conn");
   int sort = 0;
   for (const TAggregateDrawing::TConnectionPlace &c : drawing.Connections()) {
     const QString size = c.Round ? "Ø" + FormatNumber(c.Width, 0)
@@ -336,7 +336,7 @@ void WriteCoverTable(const std::vector<TCoverUnit> &units) {
   Exec(q, "create table project_rep_data (RepId integer primary key autoincrement, AggName varchar(60), "
           "AggSize varchar(10), FlowSa varchar(20), FlowEa varchar(20), Sfpv varchar(20), Verdict varchar(60), "
           "NetPrice varchar(30))");
-  temp->Connection().ForgetSchema();
+  temp->Connection().ForgetSchema("project_rep_data");
   TTempTransaction transaction(temp->Connection());
   for (const TCoverUnit &u : units)
     Exec(temp->Query(),

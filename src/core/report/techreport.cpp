@@ -70,7 +70,7 @@ void TTechReport::CreateTechTable() {
   Exec(q, "create table tech_rep_data (MAIN_TITLE VARCHAR(50), SUB_TITLE VARCHAR(50), TECH_TITLE VARCHAR(50), "
           "VALUE1 VARCHAR(60), VALUE2 VARCHAR(50), VALUE3 VARCHAR(50), VALUE4 VARCHAR(50), UNIT VARCHAR(10), "
           "CTRLSTR VARCHAR(5))");
-  TempQuery->Connection().ForgetSchema();
+  TempQuery->Connection().ForgetSchema("tech_rep_data");
 }
 
 void TTechReport::InsertTechRow(const TechReportRec &rec) {
@@ -406,7 +406,7 @@ void TTechReport::CreateSoundTable(TAirStream stream) {
               " (Label1 VARCHAR(64), Label2 VARCHAR(10), Label3 VARCHAR(10), Label4 VARCHAR(10), Label5 VARCHAR(10), "
               "Label6 VARCHAR(10), Label7 VARCHAR(10), Label8 VARCHAR(10), Label9 VARCHAR(10), Label10 VARCHAR(10), "
               "Unit VARCHAR(16), LabelTot VARCHAR(16), UnitTot VARCHAR(16), CtrlStr VARCHAR(8))");
-  TempQuery->Connection().ForgetSchema();
+  TempQuery->Connection().ForgetSchema(name);
 }
 
 void TTechReport::AddSoundData(TAggregatePart &part) {
@@ -543,7 +543,7 @@ TAirStateData CreateAirStateData(TAggregate &aggregate, const QString &folder) {
   if (temp->TableExists("air_state_data")) Exec(q, "drop table air_state_data");
   Exec(q, "create table air_state_data (SEASON VARCHAR(30), POINT VARCHAR(60), T VARCHAR(10), RH VARCHAR(10), "
           "X VARCHAR(10), H VARCHAR(10))");
-  temp->Connection().ForgetSchema();
+  temp->Connection().ForgetSchema("air_state_data");
   // A row of the season's name alone is its heading in the layout; the points follow it.
   auto season = [&](const TSeasonStates &s, const QString &name) {
     Exec(q, "insert into air_state_data (SEASON) values (?)", {name});

@@ -30,7 +30,7 @@ void WriteUnitSummary(TAggregate &a, const TCoverUnit &cover) {
   if (temp->TableExists("summary_data")) Exec(q, "drop table summary_data");
   Exec(q, "create table summary_data (RepId integer primary key autoincrement, TITLE varchar(120), "
           "VALUE varchar(60), UNIT varchar(20), STYLE varchar(5))");
-  temp->Connection().ForgetSchema();
+  temp->Connection().ForgetSchema("summary_data");
   const auto row = [&](const QString &title, const QString &value, const QString &unit = QString()) {
     // A figure the results lack says so rather than leaving a gap.
     Exec(q, "insert into summary_data (TITLE, VALUE, UNIT, STYLE) values (?, ?, ?, 'R')",
