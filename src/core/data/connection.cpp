@@ -134,6 +134,20 @@ void TConnection::ForgetSchema() {
   if (q.exec("pragma schema_version") && q.next()) FSchemaVersion = q.value(0).toInt();
 }
 
+namespace {
+// One column as SQLite's schema describes it: the table's CREATE text, the column's name,
+// declared type and place in the primary key.
+TColumnInfo ColumnInfo(const QString &createSql, const QString &name, const QString &declaredType, int pk) {
+  TColumnInfo c;
+  c.Name = name;
+  c.DeclaredType = declaredType;
+  c.Type = FieldTypeFromDeclaration(declaredType);
+  c.AutoIncrement = createSql.contains("AUTOINCREMENT", Qt::CaseInsensitive) && pk == 1 &&
+                    declaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
+  return c;
+}
+} // namespace
+
 void TConnection::ForgetSchema(const QString &table) {
   if (!FSchemaLoaded) return ForgetSchema();
   QSqlQuery q(Database());
@@ -143,15 +157,7 @@ void TConnection::ForgetSchema(const QString &table) {
   q.addBindValue(table);
   if (!q.exec()) return ForgetSchema();
   QList<TColumnInfo> columns;
-  while (q.next()) {
-    TColumnInfo c;
-    c.Name = q.value(1).toString();
-    c.DeclaredType = q.value(2).toString();
-    c.Type = FieldTypeFromDeclaration(c.DeclaredType);
-    c.AutoIncrement = q.value(0).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive) &&
-                      q.value(3).toInt() == 1 && c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
-    columns << c;
-  }
+  while (q.next()) columns << ColumnInfo(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt());
   q = QSqlQuery();
   if (columns.isEmpty())
     FColumns.remove(table.toLower());
@@ -285,15 +291,9 @@ void TConnection::LoadSchema() {
   if (!q.exec("select m.name, m.sql, p.name, p.type, p.pk from sqlite_master m join pragma_table_info(m.name) p "
               "where m.type = 'table' order by m.name, p.cid"))
     return; // not cached: asked again next time
-  while (q.next()) {
-    TColumnInfo c;
-    c.Name = q.value(2).toString();
-    c.DeclaredType = q.value(3).toString();
-    c.Type = FieldTypeFromDeclaration(c.DeclaredType);
-    c.AutoIncrement = q.value(1).toString().contains("AUTOINCREMENT", Qt::CaseInsensitive) &&
-                      q.value(4).toInt() == 1 && c.DeclaredType.compare("INTEGER", Qt::CaseInsensitive) == 0;
-    FColumns[q.value(0).toString().toLower()] << c;
-  }
+  while (q.next())
+    FColumns[q.value(0).toString().toLower()]
+        << ColumnInfo(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toInt());
   FSchemaLoaded = true;
 }
 
