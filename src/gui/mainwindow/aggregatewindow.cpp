@@ -439,9 +439,7 @@ void TfMain::FlowFieldLeft(TAirStream stream) {
         a.SetFlowEa(0);
       check = FEditor->SelectSizeForFlows();
     } else {
-      const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
-      const double shown = ParseNumberInput(label, text, {0, FlowToDisplay(InputRanges::Flow.Max)});
-      check = FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
+      check = TakeFlowText(stream, text);
     }
   }, stream == AsIn ? Tr("ändra tilluftsflöde") : Tr("ändra frånluftsflöde"));
   if (!ok) {
@@ -469,15 +467,27 @@ void TfMain::PressureFieldLeft(TAirStream stream) {
   QLineEdit *field = stream == AsIn ? ui->edValueEXT_PRESS_SA : ui->edValueEXT_PRESS_EA;
   if (!field->isEnabled() || field->text().trimmed().isEmpty()) return;
   TAggregate &a = FEditor->Aggregate();
-  const QString label = stream == AsIn ? Tr("Externt tryck tilluft") : Tr("Externt tryck frånluft");
-  const bool ok = Guarded([&] {
-    const int pressure = int(ParseNumberInput(label, field->text(), InputRanges::ExternalPressure));
-    if (pressure != (stream == AsIn ? a.ExPressSa() : a.ExPressEa())) FEditor->SetExternalPressure(stream, pressure, label);
-  }, stream == AsIn ? Tr("ändra externt tryck tilluft") : Tr("ändra externt tryck frånluft"));
+  const bool ok = Guarded([&] { TakePressureText(stream, field->text()); },
+                          stream == AsIn ? Tr("ändra externt tryck tilluft") : Tr("ändra externt tryck frånluft"));
   if (!ok) {
     const QSignalBlocker block(field);
     field->setText(QString::number(stream == AsIn ? a.ExPressSa() : a.ExPressEa()));
   }
+}
+
+// A flow as typed, read by the language's number rule and checked against the flow range.
+TFlowCheck TfMain::TakeFlowText(TAirStream stream, const QString &text) {
+  const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
+  const double shown = ParseNumberInput(label, text, {0, FlowToDisplay(InputRanges::Flow.Max)});
+  return FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
+}
+
+// An external pressure as typed; the same value again is no change.
+void TfMain::TakePressureText(TAirStream stream, const QString &text) {
+  const QString label = stream == AsIn ? Tr("Externt tryck tilluft") : Tr("Externt tryck frånluft");
+  const int pressure = int(ParseNumberInput(label, text, InputRanges::ExternalPressure));
+  const TAggregate &a = FEditor->Aggregate();
+  if (pressure != (stream == AsIn ? a.ExPressSa() : a.ExPressEa())) FEditor->SetExternalPressure(stream, pressure, label);
 }
 
 void TfMain::SizeClicked(const QString &name) {
@@ -877,17 +887,12 @@ void TfMain::ApplyTypedValue() {
         const double shown = ParseNumberInput(label, flow->text(), {0, FlowToDisplay(InputRanges::Flow.Max)});
         const double now = stream == AsIn ? a.FlowSa() : a.FlowEa();
         if (FormatFlow(FlowFromDisplay(shown)) != FormatFlow(now)) {
-          const TFlowCheck check = FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
+          const TFlowCheck check = TakeFlowText(stream, flow->text());
           if (check.Result != TFlowCheck::Ok) problem = check.Message;
           AfterChange();
         }
       }
-      if (pressure->isEnabled() && !pressure->text().trimmed().isEmpty()) {
-        const QString label = stream == AsIn ? Tr("Externt tryck tilluft") : Tr("Externt tryck frånluft");
-        const int value = int(ParseNumberInput(label, pressure->text(), InputRanges::ExternalPressure));
-        if (value != (stream == AsIn ? a.ExPressSa() : a.ExPressEa()))
-          FEditor->SetExternalPressure(stream, value, label);
-      }
+      if (pressure->isEnabled() && !pressure->text().trimmed().isEmpty()) TakePressureText(stream, pressure->text());
     }
   } catch (const EError &e) {
     problem = e.Message();

@@ -20,6 +20,7 @@ class QUndoStack;
 class TAggregate;
 class TAggregateEditor;
 struct TConfigState;
+struct TFlowCheck;
 class TDesignSession;
 class TLccEnergyTabs;
 class TDrawingTab;
@@ -107,6 +108,8 @@ private:
   template <typename F> bool Guarded(F &&change, const QString &name = QString());
   void FlowFieldLeft(TAirStream stream);
   void PressureFieldLeft(TAirStream stream);
+  TFlowCheck TakeFlowText(TAirStream stream, const QString &text);
+  void TakePressureText(TAirStream stream, const QString &text);
   bool CanLeaveConfiguration();
   void PageChanged(int index);
   void SizeClicked(const QString &name);
