@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -97,6 +98,11 @@ int main(int argc, char **argv) {
     bytes = QFileInfo(out.filePath("one.pdf")).size();
   }
   const double reports = timer.nsecsElapsed() / 1e6 / rounds;
+  // BENCH_REPORTS_KEEP=FILE keeps the unit's PDF, to look at it before and after a change.
+  if (const QString keep = qEnvironmentVariable("BENCH_REPORTS_KEEP"); !keep.isEmpty()) {
+    QFile::remove(keep);
+    QFile::copy(out.filePath("one.pdf"), keep);
+  }
 
   std::printf("one calculation:                         %.1f ms\n", calc);
   std::printf("technical, fan curves, drawing, Ecodesign as PDF: %.1f ms (%lld bytes)\n", reports, bytes);
