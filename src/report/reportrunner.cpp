@@ -6,6 +6,9 @@
 #include "report/reportprep.h"
 #include "reportpainter.h"
 #include "reportrtfwriter.h"
+#include "reportspool.h"
+#include "session/designsession.h"
+#include "session/projectsession.h"
 #include "reporttextwriter.h"
 #include "sys/config.h"
 #include "sys/errors.h"
@@ -17,7 +20,9 @@
 #include "offscreengl.h"
 #include "sys/debuglog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QTemporaryFile>
 
@@ -112,4 +117,39 @@ QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront 
     return path;
   }
   }
+}
+
+int WriteProjectDossier(const QString &project, const TReportTypes &types, const QString &path, IFeedback &feedback,
+                        const std::function<void(int, int, const QString &)> &onUnit) {
+  const QStringList units = ProjectUnitNames(project);
+  // A picture folder of its own per unit, so parallel runs never share files.
+  QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
+  if (!pictures.isValid()) throw EError(CannotWriteFile(pictures.path(), pictures.errorString()));
+  TReportSpool doc;
+  std::vector<TCoverUnit> cover;
+  TReportData first;
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    ThrowIfCanceled(feedback);
+    if (onUnit) onUnit(int(i) + 1, int(units.size()), units[i]);
+    try {
+      const QString folder = pictures.path() + "/" + QString::number(i + 1) + "/";
+      QDir().mkpath(folder);
+      const auto session = TDesignSession::Open(project, units[i]);
+      const TReportData data = session->PrepareReports(types, omPdf, folder, feedback);
+      if (data.PriceListExpired && i == 0) feedback.Information(PriceListValidityText(data));
+      TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
+      if (one.Reports.size() >= 2) one.Reports.insert(one.Reports.begin(), BuildSummary(session->Aggregate(), data));
+      if (i == 0) first = data;
+      for (const TDocReport &r : one.Reports) doc.Append(r);
+      cover.push_back(data.Cover);
+    } catch (const ECanceled &) {
+      throw;
+    } catch (const EError &e) {
+      throw EError(Format(Tr("Aggregatet %s: %s"), {units[i], e.Message()}));
+    }
+  }
+  doc.SetCover(BuildCover(first, cover, true));
+  feedback.SetStatus(Tr("Skriver dokumentet..."));
+  WriteReportPdf(doc, path, project, &feedback);
+  return int(units.size());
 }

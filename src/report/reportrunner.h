@@ -3,6 +3,9 @@
 // the destination: PDF, RTF or text file, mail (a PDF in the temporary folder), preview or
 // printer. The front end answers the questions (which file, show the preview, print).
 #include "reportdocument.h"
+#include "sys/feedback.h"
+
+#include <functional>
 
 class TAggregate;
 
@@ -47,3 +50,12 @@ QString RunReports(TAggregate &aggregate, const TReportData &data, IReportFront 
 
 // Writes a document to a file in the format its extension names (pdf, rtf, txt).
 void WriteReportFile(const TReportDocument &doc, const QString &path, TOutputMethod method);
+
+// Every unit's documents of a project as one PDF dossier at `path`: each unit prepared and its
+// reports spooled in turn (never the whole document in memory), a cover listing all units,
+// pages numbered through. `onUnit` hears of each unit before its turn (from 1, of all). A stop
+// asked for through `feedback` ends the run with ECanceled between units or reports, and no
+// file appears at `path`. Returns the number of units. Raises EError naming the unit whose
+// documents could not be made.
+int WriteProjectDossier(const QString &project, const TReportTypes &types, const QString &path, IFeedback &feedback,
+                        const std::function<void(int, int, const QString &)> &onUnit = {});

@@ -206,44 +206,17 @@ int ProjectReport(const QString &project, const TCommandArgs &args, QTextStream 
   const TReportTypes types = ChooseReports(list, &leftOut);
   CheckOutputFolder(path);
   if (!leftOut.isEmpty()) err << leftOut << Qt::endl;
-  const QStringList units = ProjectUnitNames(project);
-
   TProjectRun notices(err);
-  QTemporaryDir pictures(GetTempFolder() + "SolvoReport_XXXXXX");
+  int count = 0;
   try {
-  // Each unit's reports go to a temporary file as they are made: a long project's document
-  // is never held whole.
-  TReportSpool doc;
-  std::vector<TCoverUnit> cover;
-  TReportData first;
-  for (qsizetype i = 0; i < units.size(); ++i) {
-    ThrowIfCanceled(notices);
-    notices.Unit(int(i) + 1, int(units.size()), units[i]);
-    try {
-      const auto session = TDesignSession::Open(project, units[i]);
-      const TReportData data =
-          session->PrepareReports(types, omPdf, PictureFolder(pictures, QString::number(i + 1)), notices);
-      if (data.PriceListExpired && i == 0) err << PriceListValidityText(data) << Qt::endl;
-      TReportDocument one = BuildReportDocument(data, session->Aggregate().PriceDiscountPercent());
-      if (one.Reports.size() >= 2) one.Reports.insert(one.Reports.begin(), BuildSummary(session->Aggregate(), data));
-      if (i == 0) first = data;
-      for (const TDocReport &r : one.Reports) doc.Append(r);
-      cover.push_back(data.Cover);
-    } catch (const ECanceled &) {
-      throw;
-    } catch (const EError &e) {
-      throw EError(Format(Tr("Aggregatet %s: %s"), {units[i], e.Message()}));
-    }
-  }
-  doc.SetCover(BuildCover(first, cover, true));
-  notices.EndLine();
-  WriteReportPdf(doc, path, project, &notices);
+    count = WriteProjectDossier(project, types, path, notices,
+                        [&](int i, int n, const QString &name) { notices.Unit(i, n, name); });
   } catch (const ECanceled &) {
     notices.EndLine();
     err << Tr("Avbrutet; ingen fil skrevs.") << Qt::endl;
     return ecInterrupted;
   }
-  out << path << '\t' << units.size() << Qt::endl;
+  out << path << '\t' << count << Qt::endl;
   return ecOk;
 }
 

@@ -236,7 +236,9 @@ void TConnection::Close() {
   ForgetStatements();
   StoreSchemaCache();
   db.close();
+  // Closed twice, the second closing must not keep an empty table list as this file's.
   FColumns.clear();
+  FSchemaLoaded = false;
   if (wasOpen && AfterDisconnect) AfterDisconnect();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/browser/newaggregatedialog.h"
 #include "gui/browser/newprojectdialog.h"
 #include "gui/browser/projectinfodialog.h"
+#include "gui/browser/projectwork.h"
 #include "gui/browser/projectrenamedialog.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/userguide.h"
@@ -108,6 +109,15 @@ void TfmProject::FormCreate() {
   FLanguageGroup->setExclusive(true);
   BuildLanguageMenu();
   ui->btnLanguage->setMenu(pmLanguage);
+  pmWholeProject = new QMenu(this);
+  pmWholeProject->setObjectName("pmWholeProject");
+  QAction *documents = pmWholeProject->addAction(QString());
+  documents->setObjectName("actProjectDocuments");
+  connect(documents, &QAction::triggered, this, [this] { RunProjectDocuments(this, SelectedProjectName()); });
+  QAction *calculate = pmWholeProject->addAction(QString());
+  calculate->setObjectName("actProjectCalc");
+  connect(calculate, &QAction::triggered, this, [this] { RunProjectCalculation(this, SelectedProjectName()); });
+  ui->btnWholeProject->setMenu(pmWholeProject);
   RetranslateGenerated();
 
   connect(ui->eFilter, &QLineEdit::textChanged, this, [this](const QString &text) { ListProjects(text); });
@@ -165,6 +175,8 @@ void TfmProject::RetranslateGenerated() {
     a->setText(Tr("Töm söktext"));
     a->setToolTip(Tr("Töm söktext"));
   }
+  pmWholeProject->actions().at(0)->setText(Tr("&Dokument för projektet..."));
+  pmWholeProject->actions().at(1)->setText(Tr("&Beräkna alla aggregat"));
   const QString current = Translation::CurrentLanguage();
   for (QAction *a : FLanguageGroup->actions()) {
     const int i = a->data().toInt();
@@ -317,6 +329,7 @@ void TfmProject::UpdateButtons() {
   ui->btnDeleteProject->setEnabled(SelectedProject() != nullptr);
   ui->btnRenameProject->setEnabled(SelectedProject() != nullptr);
   ui->btnProjectInfo->setEnabled(SelectedProject() != nullptr);
+  ui->btnWholeProject->setEnabled(SelectedProject() != nullptr);
   ui->btnNewAggregate->setEnabled(project);
   for (QPushButton *b : {ui->btnOpen, ui->btnDeleteAggregate, ui->btnRenameAggregate, ui->btnCopyAggregate})
     b->setEnabled(aggregate);

@@ -79,6 +79,7 @@ private:
 
   std::unique_ptr<Ui::TfmProject> ui;
   QMenu *pmLanguage = nullptr;
+  QMenu *pmWholeProject = nullptr; // the project's documents, the calculation of all units
   QActionGroup *FLanguageGroup = nullptr;
   // The records behind the list items, by the index each item carries.
   std::vector<TProjectRec> FProjects;

@@ -6,6 +6,8 @@
 #include "windowcheck.h"
 
 #include "data/datamodule.h"
+#include "editor/aggregateeditor.h"
+#include "gui/dialogs/messagedialog.h"
 #include "gui/browser/naggregatedialog.h"
 #include "gui/browser/newaggregatedialog.h"
 #include "gui/browser/newprojectdialog.h"
@@ -20,10 +22,14 @@
 #include "sys/config.h"
 #include "sys/language.h"
 #include "sys/paths.h"
+#include "sys/sysfunc.h"
 #include "sys/translate.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -37,6 +43,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -723,6 +730,142 @@ TEST_F(Browser, NoMnemonicTwiceInAnyLanguage) {
     }
     browser.reset();
     SetLanguage(IndexOfLanguage("sv"));
+  }
+}
+
+// A project of units with their flows set, saved and never calculated.
+void MakeUnits(const QString &project, const QStringList &units) {
+  TestEnv::NewProject(project);
+  Projects::SelectProjectForWriting(project); // patched as the program opens it
+  for (const QString &name : units) {
+    TAggregateEditor editor(Projects::NewAggregate(name), 2, project, name);
+    editor.LeaveFlowField(AsIn, 0.5);
+    editor.LeaveFlowField(AsOut, 0.5);
+    editor.Save();
+  }
+  dmData().CloseProjectConnection();
+}
+
+// The progress form of project-wide work while it is open: its texts, and "Avbryt" pressed
+// once its text starts with `cancelAt` (never when empty).
+struct TProgressWatch {
+  QStringList Texts;
+  bool Modal = false;
+  QTimer Timer;
+  explicit TProgressWatch(const QString &cancelAt = QString()) {
+    Timer.setInterval(2);
+    QObject::connect(&Timer, &QTimer::timeout, [this, cancelAt] {
+      for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *d = qobject_cast<QProgressDialog *>(w);
+        if (!d || d->objectName() != "ProjectProgress" || !d->isVisible()) continue;
+        Modal = Modal || d->isModal();
+        const QString text = d->labelText().section('\n', 0, 0);
+        if (Texts.isEmpty() || Texts.back() != text) {
+          Texts << text;
+          // The form as a person sees it at the second unit, among the test's screenshots.
+          if (text.startsWith("Aggregat 2 av")) {
+            const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+            QDir().mkpath(folder);
+            d->grab().save(folder + "/browser_project_progress_sv.png");
+          }
+        }
+        if (!cancelAt.isEmpty() && text.startsWith(cancelAt) && !d->wasCanceled())
+          ClickButton(d, "Avbryt");
+      }
+    });
+    Timer.start();
+  }
+};
+
+// "Alla aggregat" calculates every unit and writes the project's documents under a progress
+// form "Aggregat 2 av 3" with "Avbryt": cancelled after the first unit no file appears (nor a
+// temporary one beside it); run to the end the file holds every unit.
+TEST_F(Browser, WholeProjectRunsUnderAProgressFormThatCancelsCleanly) {
+  MakeUnits("Helhet", {"LB 01", "LB 02", "LB 03"});
+  Open();
+  ClickItem(Projects(), "Helhet");
+  ASSERT_TRUE(Button("btnWholeProject")->isEnabled());
+  QStringList messages;
+  SetMessageDialogHook([&](const QString &title, const QString &text, const QStringList &) {
+    messages << title + text;
+    return 0;
+  });
+  QStringList shown;
+  SetShowInFileManager([&](const QString &path) {
+    shown << path;
+    return true;
+  });
+  QAction *calc = browser->findChild<QAction *>("actProjectCalc");
+  QAction *documents = browser->findChild<QAction *>("actProjectDocuments");
+  ASSERT_NE(calc, nullptr);
+  ASSERT_NE(documents, nullptr);
+  {
+    TProgressWatch watch;
+    calc->trigger();
+    EXPECT_TRUE(watch.Modal);
+    EXPECT_EQ(watch.Texts, QStringList({"Aggregat 1 av 3: LB 01", "Aggregat 2 av 3: LB 02", "Aggregat 3 av 3: LB 03"}));
+  }
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "3 aggregat beräknade, 0 med fel.") << messages.join("|").toStdString();
+
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("Helhet.pdf");
+  const auto chooseFile = [&] {
+    return std::make_unique<TDialogAnswer>([&](QWidget *d) {
+      auto *files = qobject_cast<QFileDialog *>(d);
+      ASSERT_NE(files, nullptr);
+      files->selectFile(pdf);
+      static_cast<QDialog *>(files)->accept();
+    });
+  };
+  {
+    const auto answer = chooseFile();
+    TProgressWatch watch("Aggregat 2 av 3");
+    documents->trigger();
+    EXPECT_TRUE(answer->Answered());
+    EXPECT_EQ(watch.Texts.value(0), "Aggregat 1 av 3: LB 01");
+    EXPECT_FALSE(watch.Texts.contains("Aggregat 3 av 3: LB 03"));
+  }
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  EXPECT_EQ(messages.value(1), "Avbrutet; ingen fil skrevs.");
+  EXPECT_TRUE(shown.isEmpty());
+
+  {
+    const auto answer = chooseFile();
+    TProgressWatch watch;
+    documents->trigger();
+    EXPECT_TRUE(answer->Answered());
+    EXPECT_TRUE(watch.Texts.contains("Aggregat 3 av 3: LB 03"));
+  }
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  EXPECT_EQ(shown, QStringList{QFileInfo(pdf).absoluteFilePath()});
+  EXPECT_EQ(messages.size(), 2);
+  QProcess text;
+  text.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QString all = QString::fromUtf8(text.readAllStandardOutput());
+  for (const QString unit : {"LB 01", "LB 02", "LB 03"})
+    EXPECT_GE(all.count(unit), 2) << unit.toStdString(); // on the cover and on the unit's pages
+  SetMessageDialogHook(nullptr);
+  SetShowInFileManager(nullptr);
+}
+
+// The entries of "Alla aggregat" each have a letter of their own in every language.
+TEST_F(Browser, WholeProjectMenuMnemonicsDifferInEveryLanguage) {
+  MakeProject("Meny", {"AHU 1"});
+  Open();
+  auto *menu = browser->findChild<QMenu *>("pmWholeProject");
+  ASSERT_NE(menu, nullptr);
+  for (const QString language : {"sv", "en", "da"}) {
+    browser->ChangeLanguage(IndexOfLanguage(language));
+    QStringList keys;
+    for (QAction *a : menu->actions()) {
+      const QKeySequence key = QKeySequence::mnemonic(a->text());
+      EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+      EXPECT_FALSE(keys.contains(key.toString())) << language.toStdString() << " " << a->text().toStdString();
+      keys << key.toString();
+    }
   }
 }
 
