@@ -59,57 +59,6 @@ void ApplyAttributes(TStyle &s, const QXmlStreamAttributes &attributes) {
   }
 }
 
-// The points of a polyline without those that lie within `tolerance` of the line through
-// their neighbours kept (Douglas-Peucker): a fan curve sampled every few pixels keeps its
-// look at a fraction of the points, and the PDF's page content shrinks with it.
-QString SimplifiedPoints(QStringView text, double tolerance) {
-  static const QRegularExpression separators("[\\s,]+");
-  std::vector<QPointF> p;
-  const auto numbers = text.split(separators, Qt::SkipEmptyParts);
-  if (numbers.size() < 6 || numbers.size() % 2) return text.toString();
-  p.reserve(numbers.size() / 2);
-  for (qsizetype i = 0; i + 1 < numbers.size(); i += 2) {
-    bool okX = false, okY = false;
-    const double x = numbers[i].toDouble(&okX), y = numbers[i + 1].toDouble(&okY);
-    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y)) return text.toString(); // left as written
-    p.emplace_back(x, y);
-  }
-  std::vector<bool> keep(p.size(), false);
-  keep.front() = keep.back() = true;
-  std::vector<std::pair<size_t, size_t>> spans{{0, p.size() - 1}};
-  while (!spans.empty()) {
-    const auto [a, b] = spans.back();
-    spans.pop_back();
-    const QPointF d = p[b] - p[a];
-    const double length = std::hypot(d.x(), d.y());
-    double worst = -1;
-    size_t at = a;
-    for (size_t i = a + 1; i < b; ++i) {
-      const QPointF v = p[i] - p[a];
-      const double off = length > 0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / length : std::hypot(v.x(), v.y());
-      if (off > worst) worst = off, at = i;
-    }
-    if (worst > tolerance) {
-      keep[at] = true;
-      spans.push_back({a, at});
-      spans.push_back({at, b});
-    }
-  }
-  QString out;
-  for (size_t i = 0; i < p.size(); ++i)
-    if (keep[i]) out += QString::number(p[i].x(), 'g', 8) + ',' + QString::number(p[i].y(), 'g', 8) + ' ';
-  out.chop(1);
-  return out;
-}
-
-// The picture's size in its own units, from the root's view box or its width and height.
-double PictureExtent(const QXmlStreamAttributes &root) {
-  static const QRegularExpression separators("[\\s,]+");
-  const auto box = root.value("viewBox").toString().split(separators, Qt::SkipEmptyParts);
-  if (box.size() == 4) return std::max(Length(box[2], 0), Length(box[3], 0));
-  return std::max(Length(root.value("width").toString(), 0), Length(root.value("height").toString(), 0));
-}
-
 } // namespace
 
 QTransform ParseSvgTransform(const QString &text) {
@@ -154,35 +103,15 @@ TSvgPicture::TSvgPicture(const QString &fileName) {
   QString shapes;
   qsizetype copied = 0;
   std::vector<TStyle> styles{TStyle()};
-  // Points closer than this to the line kept stay out: a ten-thousandth of the picture, far
-  // below what a printer or a zoomed reader shows.
-  double tolerance = 0;
   QXmlStreamReader r(source);
   while (!r.atEnd()) {
     const qsizetype before = r.characterOffset();
     r.readNext();
     if (r.isStartElement()) {
-      if (styles.size() == 1 && tolerance == 0) tolerance = PictureExtent(r.attributes()) / 10000;
       TStyle s = styles.back();
       ApplyAttributes(s, r.attributes());
       if (r.name() != QLatin1String("text")) {
         styles.push_back(s);
-        if (tolerance > 0 && (r.name() == QLatin1String("polyline") || r.name() == QLatin1String("polygon"))) {
-          // The element's own text in the source: its points attribute rewritten.
-          const qsizetype start = source.indexOf('<', std::max<qsizetype>(copied, before - 1));
-          const QStringView element = QStringView(source).mid(start, r.characterOffset() - start);
-          static const QRegularExpression points("\\spoints\\s*=\\s*([\"'])");
-          const auto m = points.match(element.toString());
-          if (m.hasMatch()) {
-            const qsizetype from = start + m.capturedEnd(0);
-            const qsizetype to = source.indexOf(m.capturedView(1), from);
-            if (to > from && to < r.characterOffset()) {
-              shapes += QStringView(source).mid(copied, from - copied);
-              shapes += SimplifiedPoints(QStringView(source).mid(from, to - from), tolerance);
-              copied = to;
-            }
-          }
-        }
         continue;
       }
       TSvgLabel label;
