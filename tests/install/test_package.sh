@@ -34,9 +34,9 @@ dpkg-deb -x "$deb" "$out/root"
 [[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-designer" --help)" == *"--home DIR"* ]]
 # solvo-cli's commands that paint find their module where the package put it.
 home="$out/home"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-cli" --home "$home" project sample > /dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-cli" --home "$home" project sample Prov > /dev/null
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-cli" --home "$home" \
-  agg drawing Exempelprojekt "LA 01" --out "$out/drawing.svg" > /dev/null
+  agg drawing Prov "LA 01" --out "$out/drawing.svg" > /dev/null
 grep -q "<svg" "$out/drawing.svg"
 for page in solvo-cli solvo-designer; do
   text="$(MANWIDTH=100 man -l "$out/root/usr/share/man/man1/$page.1.gz" 2> "$out/man.err")"
