@@ -4,6 +4,7 @@
 #include "cliargs.h"
 #include "aggcommands.h"
 #include "cataloguecommands.h"
+#include "comparecommands.h"
 #include "drawcommands.h"
 #include "energycommands.h"
 #include "pricecommands.h"
@@ -280,6 +281,8 @@ int TCli::Agg(const QString &verb, const TCommandArgs &args) {
   } else if (verb == "states" || verb == "hx") {
     const auto session = TDesignSession::Open(project, name);
     return verb == "states" ? StateCommands::States(*session, args, FOut) : StateCommands::HxChart(*session, args, FOut);
+  } else if (verb == "compare") {
+    return CompareCommands::Compare(*TDesignSession::Open(project, name), args, FOut);
   } else if (verb == "show") {
     AggCommands::Show(*TDesignSession::Open(project, name), args.IsSet("--json"), FOut);
   }

@@ -207,6 +207,8 @@ std::vector<TComparisonRow> TVariantComparison::Rows() const {
       const TSummaryFigure *f = FVariants[i].Summary.Find(first.Key);
       cells.push_back(f);
       row.Texts.push_back(f ? f->Value : QString());
+      // A figure the first variant lacks (no heater) still tells its direction in another.
+      if (f && f->Better != 0) row.Better = f->Better;
     }
     row.Best.assign(n, false);
     // The best as shown: values that read the same are equally good; a row where every
