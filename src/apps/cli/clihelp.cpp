@@ -172,7 +172,8 @@ const std::vector<TCommandHelp> &CommandTable() {
        {{"--vary KEY=VALUE,VALUE...",
          "a choice to vary, given once per key: size (a size code that fits the flows), wheel (the heat "
          "exchanger's id, as agg set's vvx), heater, fklass_sa, fklass_ea (ids)"},
-        {"--json", "as JSON"}}},
+        {"--json", "as JSON"},
+        {"--out FILE.pdf", "also write the comparison as the printed page"}}},
       {"agg",
        "drawing",
        "PROJECT NAME",

@@ -1,6 +1,8 @@
 #include "comparecommands.h"
 #include "cli.h"
 #include "cliargs.h"
+#include "comparisonreport.h"
+#include "reportpainter.h"
 #include "session/variantcomparison.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
@@ -128,6 +130,12 @@ int Compare(TDesignSession &session, const TCommandArgs &args, QTextStream &out)
     throw EError(Format(Tr("Högst %s varianter kan jämföras."), {QString::number(TVariantComparison::MaxVariants)}));
   TVariantComparison comparison(session);
   for (const TVariantChoices &choices : variants) comparison.Add(choices);
+  if (args.IsSet("--out")) {
+    // The page the window's "Skriv ut" prints.
+    const QString path = args.Value("--out");
+    CheckOutputExtension(path, omPdf);
+    WriteReportPdf(BuildComparisonDocument(comparison, session.ProjectName(), session.UnitName()), path);
+  }
   if (args.IsSet("--json"))
     out << QString::fromStdString(ToJson(comparison, session).dump(2)) << '\n';
   else

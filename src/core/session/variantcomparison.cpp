@@ -1,12 +1,15 @@
 #include "session/variantcomparison.h"
 #include "calc/energy.h"
+#include "data/datamodule.h"
 #include "report/reportprep.h"
+#include "report/techreport.h"
 #include "sys/config.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
 #include "sys/sysfunc.h"
 #include "sys/translate.h"
 
+#include <QSqlQuery>
 #include <cmath>
 
 namespace {
@@ -133,6 +136,10 @@ void TVariantComparison::Calculate(TVariant &variant) {
   if (Config().EnergyEnabled()) AddEnergyCost(s.Aggregate(), variant.Summary);
 }
 
+void TVariantComparison::Refresh() {
+  for (TVariant &v : FVariants) Calculate(v);
+}
+
 QString TVariantComparison::Title(int index) const { return Format(Tr("Variant %s"), {QString::number(index + 1)}); }
 
 QString TVariantComparison::Value(int index, const QString &rawKey) const {
@@ -245,3 +252,29 @@ QString TVariantComparison::Legend() const {
 }
 
 TUnitStatePtr TVariantComparison::State(int index) { return FVariants.at(index).Session->Snapshot(); }
+
+void WriteComparisonTable(const TVariantComparison &c) {
+  IDBQuery temp = dmData().GetTempQuery();
+  TTempTransaction transaction(temp->Connection());
+  QSqlQuery &q = temp->Query();
+  if (temp->TableExists("compare_data")) Exec(q, "drop table compare_data");
+  Exec(q, "create table compare_data (RepId integer primary key autoincrement, TITLE varchar(120), V1 varchar(60), "
+          "V2 varchar(60), V3 varchar(60), V4 varchar(60), UNIT varchar(20), STYLE varchar(5))");
+  temp->Connection().ForgetSchema("compare_data");
+  const auto row = [&](const QString &title, const QStringList &cells, const QString &unit, const char *style) {
+    QVariantList values{title};
+    for (int i = 0; i < TVariantComparison::MaxVariants; ++i) values << cells.value(i);
+    values << unit << style;
+    Exec(q, "insert into compare_data (TITLE, V1, V2, V3, V4, UNIT, STYLE) values (?, ?, ?, ?, ?, ?, ?)", values);
+  };
+  QStringList titles;
+  for (int i = 0; i < c.Count(); ++i) titles << c.Title(i);
+  row(QString(), titles, QString(), "T");
+  for (const TComparisonRow &r : c.Rows()) {
+    QStringList cells;
+    for (int i = 0; i < c.Count(); ++i)
+      cells << (r.Texts[i].isEmpty() ? QStringLiteral("–") : r.Texts[i]) + (r.Best[i] ? " " + BestMark : QString());
+    row(r.Label, cells, r.Unit, r.IsChoice ? "C" : "R");
+  }
+  transaction.Commit();
+}

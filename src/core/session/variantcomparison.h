@@ -48,6 +48,9 @@ public:
   // it was) when the value is refused.
   void Change(int index, const QString &key, const QString &value);
 
+  // The figures again in the interface language now (nothing is calculated anew).
+  void Refresh();
+
   // "Variant 1" ...
   QString Title(int index) const;
   // A choice of a variant as solvo-cli writes it ("550", "5") and as the person reads it.
@@ -79,6 +82,11 @@ private:
   TDesignSession &FUnit;
   std::vector<TVariant> FVariants;
 };
+
+// The comparison as its printed page reads it: the temporary table compare_data (TITLE, V1 to
+// V4, UNIT, STYLE): the variants' titles first ("T"), the choices ("C"), then the figures ("R"),
+// each best value followed by the mark.
+void WriteComparisonTable(const TVariantComparison &comparison);
 
 // The mark of a best value in every output.
 inline const QString BestMark = QStringLiteral("★");
