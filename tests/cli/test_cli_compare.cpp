@@ -2,6 +2,7 @@
 // figures those agg calc gives a unit set to the same choices, nothing saved, and the refusals.
 #include "clirun.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +75,22 @@ TEST_F(CliCompare, EveryCombinationAsTextAndJsonWithTheFiguresOfAggCalc) {
     }
     EXPECT_GE(compared, 20);
   }
+  // The printed page: one page, the variants' columns and the starred best values.
+  const QString pdf = Home.filePath("compare.pdf");
+  ASSERT_EQ(Run(QStringList{"agg", "compare", "P", "A", "--out", pdf} + vary).Code, 0);
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages: +1\n")));
+  QProcess page;
+  page.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(page.waitForFinished(30000));
+  const QString printed = QString::fromUtf8(page.readAllStandardOutput());
+  EXPECT_TRUE(printed.contains(QRegularExpression("Variant 1 +Variant 2 +Variant 3 +Variant 4"))) << printed.toStdString();
+  EXPECT_TRUE(printed.contains(QRegularExpression("Storlek +550 +550 +700 +700")));
+  EXPECT_TRUE(printed.contains("★ bäst i raden"));
+  EXPECT_EQ(Run(QStringList{"agg", "compare", "P", "A", "--out", Home.filePath("compare.rtf")} + vary).Code, 1)
+      << "a PDF is never named otherwise";
   // Nothing of the unit was saved.
   EXPECT_EQ(Run({"agg", "show", "P", "A", "--json"}).Out, shown.Out);
 
