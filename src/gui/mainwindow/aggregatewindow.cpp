@@ -947,6 +947,8 @@ void TfMain::BuildEditMenu() {
   results->setChecked(true);
   QAction *compare = FEditMenu->addAction(QString());
   compare->setObjectName("actCompareVariants");
+  // A unit that cannot be changed has no variants to take.
+  compare->setEnabled(FSession && FSession->ReadOnlyReason().isEmpty());
   connect(compare, &QAction::triggered, this, &TfMain::CompareVariants);
   connect(results, &QAction::toggled, FResults, &QWidget::setVisible);
   connect(FResults, &QDockWidget::visibilityChanged, results, [this, results] {
