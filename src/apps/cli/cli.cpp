@@ -294,6 +294,8 @@ int TCli::Agg(const QString &verb, const TCommandArgs &args) {
   } else if (verb == "states" || verb == "hx") {
     const auto session = TDesignSession::Open(project, name);
     return verb == "states" ? StateCommands::States(*session, args, FOut) : StateCommands::HxChart(*session, args, FOut);
+  } else if (verb == "compare") {
+    return PaintingCommands().Compare(*TDesignSession::Open(project, name), args, FOut);
   } else if (verb == "show") {
     AggCommands::Show(*TDesignSession::Open(project, name), args.IsSet("--json"), FOut);
   }

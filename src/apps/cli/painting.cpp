@@ -1,4 +1,5 @@
 #include "painting.h"
+#include "comparecommands.h"
 #include "drawcommands.h"
 #include "reportcommands.h"
 #ifdef SOLVO_WITH_CHARTS
@@ -20,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int SolvoPaintingMain(int &arg
   commands.AggReport = ReportCommands::AggReport;
   commands.ProjectCalc = ReportCommands::ProjectCalc;
   commands.ProjectReport = ReportCommands::ProjectReport;
+  commands.Compare = CompareCommands::Compare;
   // The drawing is painted with QtGui and the charts with Qt Charts (graphics view, hence a
   // QApplication).
 #ifdef SOLVO_WITH_CHARTS

@@ -19,6 +19,7 @@ struct TPaintingCommands {
   int (*AggReport)(TDesignSession &, const TCommandArgs &, QTextStream &out, QTextStream &err) = nullptr;
   int (*ProjectCalc)(const QString &project, const TCommandArgs &, QTextStream &out, QTextStream &err) = nullptr;
   int (*ProjectReport)(const QString &project, const TCommandArgs &, QTextStream &out, QTextStream &err) = nullptr;
+  int (*Compare)(TDesignSession &, const TCommandArgs &, QTextStream &out) = nullptr;
 };
 
 // The module's commands, once it filled them in; raises std::logic_error before.

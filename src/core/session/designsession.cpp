@@ -210,6 +210,28 @@ void TDesignSession::Restore(const TUnitState &state) {
   FFailedInputs = state.FailedInputs;
 }
 
+std::unique_ptr<TDesignSession> TDesignSession::Copy() {
+  RequireWritable();
+  RequireNoTransaction();
+  std::unique_ptr<TDesignSession> copy;
+  {
+    TProjectTransaction scratch; // never committed: the copy is read from rows nobody else sees
+    Aggregate().SaveAll();
+    // Saving counted a change the rollback takes back: the copy knows the file's count.
+    TConnection &con = dmData().ProjConnection();
+    if (con.ColumnExists("AGG", "AGG_CHANGE"))
+      TStatement(con, "update AGG set AGG_CHANGE = AGG_CHANGE - 1 where AGG_ID=?").Exec({Aggregate().UsrAggId()});
+    copy.reset(new TDesignSession(FProject, FName, Aggregate().UsrAggId(), Aggregate().SeriesId()));
+  }
+  copy->FIsCopy = true;
+  copy->FResultsDigest = FResultsDigest;
+  copy->FResultsDate = FResultsDate;
+  copy->FSavedContent = FSavedContent;
+  copy->FCalcFailure = FCalcFailure;
+  copy->FFailedInputs = FFailedInputs;
+  return copy;
+}
+
 bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
   if (ResultsCurrent()) return false;
   feedback.Information(Format(Tr("Resultaten för aggregatet %s är inte aktuella och beräknas om."), {FName}));
@@ -238,6 +260,7 @@ bool TDesignSession::Modified() { return ContentDigest(Aggregate()) != FSavedCon
 
 void TDesignSession::Save() {
   RequireWritable();
+  if (FIsCopy) throw EError("A variant of a unit is never saved.");
   const bool current = ResultsCurrent();
   FEditor->Save(current ? FResultsDigest : QString(), current ? FResultsDate : QDateTime());
   FSavedContent = ContentDigest(Aggregate());

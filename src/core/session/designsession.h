@@ -35,6 +35,11 @@ public:
                      const QString &description = QString());
   ~TDesignSession();
 
+  // A second session on a copy of the unit as it is now (inputs and results, read from its rows
+  // inside a rolled-back transaction): changed and calculated as any, never saved. A variant
+  // the person may compare and take back with Restore(copy.Snapshot()).
+  std::unique_ptr<TDesignSession> Copy();
+
   TAggregateEditor &Editor() { return *FEditor; }
   TAggregate &Aggregate() { return FEditor->Aggregate(); }
   const QString &ProjectName() const { return FProject; }
@@ -103,6 +108,7 @@ private:
   QString FSavedContent;  // ContentDigest when opened or last saved
   QString FCalcFailure;   // why the last calculation failed
   QString FFailedInputs;  // the inputs it failed for
+  bool FIsCopy = false;   // a variant: never saved
 };
 
 // Whether this program designs units of the series (generates their sections).

@@ -14,6 +14,7 @@
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
+#include "gui/mainwindow/comparedialog.h"
 #include "gui/mainwindow/drawingtab.h"
 #include "gui/mainwindow/resultspanel.h"
 #include "gui/print/printpage.h"
@@ -944,6 +945,11 @@ void TfMain::BuildEditMenu() {
   results->setObjectName("actShowResults");
   results->setCheckable(true);
   results->setChecked(true);
+  QAction *compare = FEditMenu->addAction(QString());
+  compare->setObjectName("actCompareVariants");
+  // A unit that cannot be changed has no variants to take.
+  compare->setEnabled(FSession && FSession->ReadOnlyReason().isEmpty());
+  connect(compare, &QAction::triggered, this, &TfMain::CompareVariants);
   connect(results, &QAction::toggled, FResults, &QWidget::setVisible);
   connect(FResults, &QDockWidget::visibilityChanged, results, [this, results] {
     // Hidden behind another dock is still shown; closed is not.
@@ -971,7 +977,10 @@ void TfMain::RetranslateEditMenu() {
   FUndoAction->setEnabled(FUndo->canUndo());
   FRedoAction->setEnabled(FUndo->canRedo());
   for (QAction *a : FEditMenu->actions())
-    if (a->objectName() == "actShowResults") a->setText(Tr("Visa &resultat"));
+    if (a->objectName() == "actShowResults")
+      a->setText(Tr("Visa &resultat"));
+    else if (a->objectName() == "actCompareVariants")
+      a->setText(Tr("&Jämför varianter…"));
 }
 
 // The state the window opened or last recorded: the start of the undo history.
@@ -1057,4 +1066,24 @@ void TfMain::RestoreState(const std::shared_ptr<const TUnitState> &state) {
   FRestoring = false;
   ShowSummary();
   if (!FSession->ResultsCurrent()) ScheduleLiveCalculation();
+}
+
+// --- variants -----------------------------------------------------------------------------------
+
+void TfMain::CompareVariants() {
+  if (!FSession || !FSession->ReadOnlyReason().isEmpty()) return;
+  HandOverCurrentTab();
+  try {
+    TfmCompare dialog(*FSession, [this](const TUnitStatePtr &state) { TakeVariant(state); }, this);
+    dialog.exec();
+  } catch (const EError &e) {
+    ShowError(e.Message());
+  }
+}
+
+void TfMain::TakeVariant(const std::shared_ptr<const TUnitState> &state) {
+  if (!FSession || !FUndoBase) return;
+  const std::shared_ptr<const TUnitState> before = FUndoBase;
+  RestoreState(state);
+  FUndo->push(new TUnitCommand(this, Tr("välja variant"), before, state));
 }

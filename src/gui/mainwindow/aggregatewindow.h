@@ -135,6 +135,9 @@ private:
   void ResetUndo();
   friend class TUnitCommand;
   void RestoreState(const std::shared_ptr<const TUnitState> &state);
+  // "Jämför varianter"; a variant chosen there becomes the unit as one command.
+  void CompareVariants();
+  void TakeVariant(const std::shared_ptr<const TUnitState> &state);
 
   // The technical-data tab: frames bound to the sections' lists, built on entering the tab.
   void BuildTechData();

@@ -320,6 +320,7 @@ TEST_F(MainWindow, AUnitOfASeriesWithoutDesignOpensReadOnly) {
   EXPECT_FALSE(Child<QWidget>(w.get(), "tsConfig")->isEnabled());
   EXPECT_FALSE(Child<QWidget>(w.get(), "tsTechData")->isEnabled());
   EXPECT_FALSE(w->findChild<QAction *>("actSave")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction *>("actCompareVariants")->isEnabled()) << "no variant to take";
   ASSERT_EQ(w->Aggregate()->AggType(), 1);
   for (const char *name : {"edValueFLOW_EA", "edValueEXT_PRESS_EA"})
     EXPECT_TRUE(Child<QLineEdit>(w.get(), name)->text().isEmpty()) << name;
