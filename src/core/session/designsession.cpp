@@ -97,6 +97,7 @@ bool TDesignSession::ResultsCurrent() {
 
 void TDesignSession::Calculate(IFeedback &feedback) {
   RequireWritable();
+  if (FLive) FLive->Drop(); // a live run of the inputs before a fan choice must not come back
   FResultsDigest.clear();
   try {
     CalculateForReports(Aggregate(), feedback);
@@ -119,6 +120,32 @@ bool TDesignSession::CalculateLive() {
     return false;
   }
   return true;
+}
+
+void TDesignSession::StartLiveCalculation(std::function<void()> done) {
+  if (!FReadOnlyReason.isEmpty()) return;
+  if (!FLive) FLive = std::make_unique<TLiveCalculator>([this](TLiveResult &result) {
+    TakeLiveResult(result);
+    if (FLiveDone) FLiveDone();
+  });
+  FLiveDone = std::move(done);
+  FLive->Start(Aggregate().Copy(), CalcInputDigest(Aggregate()));
+}
+
+bool TDesignSession::LiveCalculationRunning() const { return FLive && FLive->Running(); }
+
+void TDesignSession::TakeLiveResult(TLiveResult &result) {
+  if (result.Inputs != CalcInputDigest(Aggregate())) return; // changed meanwhile
+  if (!result.Unit) {
+    FResultsDigest.clear();
+    FCalcFailure = result.Failure;
+    FFailedInputs = result.Inputs;
+    return;
+  }
+  Aggregate().TakeResults(*result.Unit);
+  FCalcFailure.clear();
+  FResultsDigest = CalcInputDigest(Aggregate());
+  FResultsDate = QDateTime::currentDateTimeUtc();
 }
 
 TResultsSummary TDesignSession::Summary() {

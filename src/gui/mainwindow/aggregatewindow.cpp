@@ -866,10 +866,16 @@ void TfMain::ScheduleLiveCalculation() {
   FResults->ShowCalculating();
 }
 
+bool TfMain::LiveCalculationPending() const {
+  return FLiveTimer.isActive() || (FSession && FSession->LiveCalculationRunning());
+}
+
 void TfMain::FlushLiveCalculation() {
-  if (!FLiveTimer.isActive()) return;
-  FLiveTimer.stop();
-  RunLiveCalculation();
+  if (FLiveTimer.isActive()) {
+    FLiveTimer.stop();
+    RunLiveCalculation();
+  }
+  while (LiveCalculationPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // The values being typed into the flow and pressure fields (those that differ from the unit),
@@ -915,16 +921,18 @@ void TfMain::RunLiveCalculation() {
     FResults->Show(summary);
     return;
   }
-  FSession->CalculateLive();
-  ++FLiveRuns;
+  FSession->StartLiveCalculation([this] {
+    ++FLiveRuns;
+    ShowSummary();
+    if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
+  });
   ShowSummary();
-  if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
 }
 
 void TfMain::ShowSummary() {
   if (!FSession || !FResults) return;
   FResults->Show(FSession->Summary());
-  if (FLiveTimer.isActive()) FResults->ShowCalculating();
+  if (LiveCalculationPending()) FResults->ShowCalculating();
 }
 
 // --- undo and redo ------------------------------------------------------------------------------
