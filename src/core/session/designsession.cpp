@@ -148,7 +148,8 @@ void TDesignSession::TakeLiveResult(TLiveResult &result) {
   FResultsDate = QDateTime::currentDateTimeUtc();
 }
 
-TResultsSummary TDesignSession::Summary() {
+TResultsSummary TDesignSession::Summary(const QString &refusal) {
+  if (!refusal.isEmpty()) return SummarizeResults(Aggregate(), false, refusal);
   const bool current = ResultsCurrent();
   QString reason = FReadOnlyReason;
   if (reason.isEmpty() && !FCalcFailure.isEmpty() && FFailedInputs == CalcInputDigest(Aggregate())) reason = FCalcFailure;

@@ -47,8 +47,9 @@ public:
   // True when the unit has results and they were calculated from its inputs as they are now.
   bool ResultsCurrent();
   // The figures of the results panel; results only when current, else why not (the last
-  // calculation's refusal, when one failed for these inputs).
-  TResultsSummary Summary();
+  // calculation's refusal, when one failed for these inputs). With `refusal`, the reason a
+  // value being typed was not taken: the figures would not be those of what the person sees.
+  TResultsSummary Summary(const QString &refusal = QString());
   // A calculation while the person types: no question asked (the fans chosen before, or the
   // first candidate), nothing saved. False, with the reason kept for Summary, when it cannot run.
   bool CalculateLive();

@@ -8,6 +8,7 @@
 #include "session/designsession.h"
 #include "gui/accessories/freerows.h"
 #include "gui/accessories/variantstab.h"
+#include "gui/binder/databinder.h"
 #include "gui/binder/techdatapage.h"
 #include "gui/dialogs/about.h"
 #include "gui/dialogs/exportstrings.h"
@@ -260,7 +261,10 @@ void TfMain::ConnectControls() {
   connect(ui->actExportStrings, &QAction::triggered, this, [this] { ExportNativeStringsWithDialog(this); });
   connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
   connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
-  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
+  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] {
+    SetNeedsRecalc(true);
+    ScheduleLiveCalculation();
+  });
   connect(ui->btnDamper, &QPushButton::clicked, this, &TfMain::DamperClicked);
   connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
   for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
@@ -914,11 +918,15 @@ void TfMain::RunLiveCalculation() {
     return;
   }
   try {
-    if (ui->pgcMain->currentWidget() == ui->tsConfig) ApplyTypedValue();
+    QWidget *page = ui->pgcMain->currentWidget();
+    if (page == ui->tsConfig) ApplyTypedValue();
+    if (page == ui->tsTechData && FTechDataBuilt) {
+      // What is being typed there is taken as leaving its field would take it, without a message.
+      TDataBinder::CheckTypedNumbers(FTechDataPage);
+      TechDataToAggregate();
+    }
   } catch (const EError &e) {
-    TResultsSummary summary = FSession->Summary();
-    summary.Reason = e.Message();
-    FResults->Show(summary);
+    FResults->Show(FSession->Summary(e.Message()));
     return;
   }
   FSession->StartLiveCalculation([this] {
