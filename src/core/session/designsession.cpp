@@ -97,6 +97,7 @@ bool TDesignSession::ResultsCurrent() {
 
 void TDesignSession::Calculate(IFeedback &feedback) {
   RequireWritable();
+  if (FLive) FLive->Drop(); // a live run of the inputs before a fan choice must not come back
   FResultsDigest.clear();
   try {
     CalculateForReports(Aggregate(), feedback);
@@ -121,7 +122,34 @@ bool TDesignSession::CalculateLive() {
   return true;
 }
 
-TResultsSummary TDesignSession::Summary() {
+void TDesignSession::StartLiveCalculation(std::function<void()> done) {
+  if (!FReadOnlyReason.isEmpty()) return;
+  if (!FLive) FLive = std::make_unique<TLiveCalculator>([this](TLiveResult &result) {
+    TakeLiveResult(result);
+    if (FLiveDone) FLiveDone();
+  });
+  FLiveDone = std::move(done);
+  FLive->Start(Aggregate().Copy(), CalcInputDigest(Aggregate()));
+}
+
+bool TDesignSession::LiveCalculationRunning() const { return FLive && FLive->Running(); }
+
+void TDesignSession::TakeLiveResult(TLiveResult &result) {
+  if (result.Inputs != CalcInputDigest(Aggregate())) return; // changed meanwhile
+  if (!result.Unit) {
+    FResultsDigest.clear();
+    FCalcFailure = result.Failure;
+    FFailedInputs = result.Inputs;
+    return;
+  }
+  Aggregate().TakeResults(*result.Unit);
+  FCalcFailure.clear();
+  FResultsDigest = CalcInputDigest(Aggregate());
+  FResultsDate = QDateTime::currentDateTimeUtc();
+}
+
+TResultsSummary TDesignSession::Summary(const QString &refusal) {
+  if (!refusal.isEmpty()) return SummarizeResults(Aggregate(), false, refusal);
   const bool current = ResultsCurrent();
   QString reason = FReadOnlyReason;
   if (reason.isEmpty() && !FCalcFailure.isEmpty() && FFailedInputs == CalcInputDigest(Aggregate())) reason = FCalcFailure;

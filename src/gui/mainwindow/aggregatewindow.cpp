@@ -8,6 +8,7 @@
 #include "session/designsession.h"
 #include "gui/accessories/freerows.h"
 #include "gui/accessories/variantstab.h"
+#include "gui/binder/databinder.h"
 #include "gui/binder/techdatapage.h"
 #include "gui/dialogs/about.h"
 #include "gui/dialogs/exportstrings.h"
@@ -261,7 +262,10 @@ void TfMain::ConnectControls() {
   connect(ui->actExportStrings, &QAction::triggered, this, [this] { ExportNativeStringsWithDialog(this); });
   connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
   connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
-  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
+  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] {
+    SetNeedsRecalc(true);
+    ScheduleLiveCalculation();
+  });
   connect(ui->btnDamper, &QPushButton::clicked, this, &TfMain::DamperClicked);
   connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
   for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
@@ -867,10 +871,16 @@ void TfMain::ScheduleLiveCalculation() {
   FResults->ShowCalculating();
 }
 
+bool TfMain::LiveCalculationPending() const {
+  return FLiveTimer.isActive() || (FSession && FSession->LiveCalculationRunning());
+}
+
 void TfMain::FlushLiveCalculation() {
-  if (!FLiveTimer.isActive()) return;
-  FLiveTimer.stop();
-  RunLiveCalculation();
+  if (FLiveTimer.isActive()) {
+    FLiveTimer.stop();
+    RunLiveCalculation();
+  }
+  while (LiveCalculationPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // The values being typed into the flow and pressure fields (those that differ from the unit),
@@ -909,23 +919,29 @@ void TfMain::RunLiveCalculation() {
     return;
   }
   try {
-    if (ui->pgcMain->currentWidget() == ui->tsConfig) ApplyTypedValue();
+    QWidget *page = ui->pgcMain->currentWidget();
+    if (page == ui->tsConfig) ApplyTypedValue();
+    if (page == ui->tsTechData && FTechDataBuilt) {
+      // What is being typed there is taken as leaving its field would take it, without a message.
+      TDataBinder::CheckTypedNumbers(FTechDataPage);
+      TechDataToAggregate();
+    }
   } catch (const EError &e) {
-    TResultsSummary summary = FSession->Summary();
-    summary.Reason = e.Message();
-    FResults->Show(summary);
+    FResults->Show(FSession->Summary(e.Message()));
     return;
   }
-  FSession->CalculateLive();
-  ++FLiveRuns;
+  FSession->StartLiveCalculation([this] {
+    ++FLiveRuns;
+    ShowSummary();
+    if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
+  });
   ShowSummary();
-  if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
 }
 
 void TfMain::ShowSummary() {
   if (!FSession || !FResults) return;
   FResults->Show(FSession->Summary());
-  if (FLiveTimer.isActive()) FResults->ShowCalculating();
+  if (LiveCalculationPending()) FResults->ShowCalculating();
 }
 
 // --- undo and redo ------------------------------------------------------------------------------

@@ -61,9 +61,10 @@ public:
   QUndoStack *UndoStack() const { return FUndo; }
   // How many live calculations ran to their end since the window opened.
   int LiveRuns() const { return FLiveRuns; }
-  // Runs a pending live calculation at once (tests, benchmarks): no waiting for the pause.
+  // Runs a pending live calculation at once and waits for its figures (tests, benchmarks).
   void FlushLiveCalculation();
-  bool LiveCalculationPending() const { return FLiveTimer.isActive(); }
+  // A live run is waiting for the pause to end or running on its thread.
+  bool LiveCalculationPending() const;
 
   // Calculates the aggregate and checks it against Ecodesign; false (with the error shown)
   // when it failed.
