@@ -1,10 +1,12 @@
-// Creating (new + init + generate + save) and loading (load + generate) an aggregate through
-// the model, against a bare SQLite transaction that writes the same number of rows.
+// Creating an aggregate as the window and solvo-cli do it (the row and its defaults in one
+// transaction), the older two-commit way (new, then init + generate + save), and loading
+// (load + generate), against a bare SQLite transaction that writes the same number of rows.
 // Prints each and the ratios.
 #include "data/aggregaterows.h"
 #include "data/datamodule.h"
 #include "editor/aggregateeditor.h"
 #include "project/projects.h"
+#include "session/designsession.h"
 #include "sys/paths.h"
 #include "app/startup.h"
 #include "sys/sysfunc.h"
@@ -57,7 +59,13 @@ int main(int argc, char **argv) {
   const int rounds = argc > 1 ? atoi(argv[1]) : 100;
 
   QElapsedTimer timer, part;
+  // As the "Nytt aggregat" dialog and solvo-cli's agg new make a unit.
   timer.start();
+  for (int i = 0; i < rounds; ++i) TDesignSession::Create("Bench", QString("LB new %1").arg(i));
+  const double create = timer.nsecsElapsed() / 1e6 / rounds;
+
+  // The row committed first, then the unit edited and saved in a second commit.
+  timer.restart();
   int lastId = 0;
   double tNew = 0, tOpen = 0, tEdit = 0, tSave = 0;
   for (int i = 0; i < rounds; ++i) {
@@ -76,9 +84,9 @@ int main(int argc, char **argv) {
     editor.Save();
     tSave += part.nsecsElapsed() / 1e6;
   }
-  const double create = timer.nsecsElapsed() / 1e6 / rounds;
+  const double twoCommits = timer.nsecsElapsed() / 1e6 / rounds;
 
-  // As solvo-cli's agg new does it: everything in one transaction, one commit.
+  // The same edits with everything in one transaction, one commit.
   timer.restart();
   for (int i = 0; i < rounds; ++i) {
     TProjectTransaction transaction;
@@ -107,13 +115,15 @@ int main(int argc, char **argv) {
   const double bare = timer.nsecsElapsed() / 1e6 / rounds;
 
   std::printf("aggregate with 11 sections, %d rows\n", rows);
-  std::printf("new + init + generate + save: %.2f ms\n", create);
+  std::printf("create (one transaction):     %.2f ms\n", create);
+  std::printf("new, then edit + save:        %.2f ms\n", twoCommits);
   std::printf("  of which new %.2f, open %.2f, flows and dampers %.2f, save %.2f ms\n", tNew / rounds, tOpen / rounds,
               tEdit / rounds, tSave / rounds);
   std::printf("the same in one commit:       %.2f ms\n", createOne);
   std::printf("load + generate:              %.2f ms\n", load);
   std::printf("bare transaction, %d rows:    %.2f ms\n", rows, bare);
-  std::printf("ratios to the bare transaction: create %.1f (one commit %.1f), load %.1f (rounds %d)\n", create / bare,
-              createOne / bare, load / bare, rounds);
+  std::printf("ratios to the bare transaction: create %.1f (edited: two commits %.1f, one commit %.1f), load %.1f "
+              "(rounds %d)\n",
+              create / bare, twoCommits / bare, createOne / bare, load / bare, rounds);
   return 0;
 }

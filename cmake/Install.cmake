@@ -7,6 +7,9 @@ set(SOLVO_DOC ${CMAKE_INSTALL_DATADIR}/doc/solvo-designer)
 set(SOLVO_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS solvo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# solvo-cli's commands that paint, loaded with dlopen from Modules/ beside Calc/.
+install(TARGETS solvo_cli_painting LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/solvo-designer/Modules
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(TARGET solvo-designer)
   install(TARGETS solvo-designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -41,7 +41,7 @@ inline QString CopyProgramFolder(const QString &to) {
     if (!QFile::copy(bin.filePath("Data/" + f), to + "/Data/" + f)) return QString();
     QFile::setPermissions(to + "/Data/" + f, QFile::ReadOwner | QFile::WriteOwner);
   }
-  for (const char *folder : {"Calc", "locale", "Resources"})
+  for (const char *folder : {"Calc", "Modules", "locale", "Resources"})
     if (!QFile::link(bin.filePath(folder), to + "/" + folder)) return QString();
   return cli;
 }

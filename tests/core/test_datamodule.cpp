@@ -219,8 +219,9 @@ TEST(DataModule, MissingOrBrokenSystemDatabaseNamesTheFile) {
   QTemporaryDir program;
   QDir().mkpath(program.path() + "/Data");
   Paths::SetProgramFolder(program.path());
+  // A module of its own connections: the process's stay as they are.
   try {
-    TdmData data;
+    TdmData data(QString("@broken"));
     FAIL() << "no error";
   } catch (const EError &e) {
     EXPECT_TRUE(e.Message().contains(program.path() + "/Data/SysData.fdb"));
@@ -229,7 +230,7 @@ TEST(DataModule, MissingOrBrokenSystemDatabaseNamesTheFile) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
-  EXPECT_THROW(TdmData data, EError);
+  EXPECT_THROW(TdmData data(QString("@broken")), EError);
   Paths::SetProgramFolder(TestEnv::ProgramFolder());
 }
 
@@ -284,5 +285,16 @@ TEST(DataModule, ColumnsReadAtAnEarlierOpeningFollowAChangedSchema) {
   QFile::remove(file);
   TestEnv::NewProject("schema1");
   EXPECT_FALSE(con.ColumnExists("CALC_FAN", "EXTRA"));
+  EXPECT_TRUE(con.ColumnExists("CALC_FAN", "PTOT"));
+
+  // A connection closed twice (closed, then gone) leaves the next one the file's columns.
+  {
+    TConnection once("closed twice", true);
+    once.Open(file);
+    EXPECT_TRUE(once.ColumnExists("CALC_FAN", "PTOT"));
+    once.Close();
+  }
+  dmData().CloseProjectConnection();
+  Projects::SelectProject("schema1");
   EXPECT_TRUE(con.ColumnExists("CALC_FAN", "PTOT"));
 }

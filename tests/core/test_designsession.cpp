@@ -8,6 +8,8 @@
 #include "session/designsession.h"
 #include "sys/errors.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,4 +140,69 @@ TEST(DesignSession, ASeriesWithoutGeneratedSectionsCannotBeDesigned) {
   }
   EXPECT_TRUE(Projects::ListAggregates().empty()) << "nothing half-made is left";
 
+}
+
+namespace {
+
+// Every result of the unit, one "list.field=value" per line.
+QString AllResults(TAggregate &a) {
+  QStringList lines;
+  const auto add = [&lines](const QString &name, const TDataList *list) {
+    if (!list) return;
+    for (int i = 0; i < list->Count(); ++i) lines << name + "." + list->Items(i).Name() + "=" + list->Items(i).AsString();
+  };
+  add("calc", &a.CalcData());
+  add("ecodesign", &a.EcodesignData());
+  add("tech", &a.TechData());
+  for (const auto &p : a.Parts()) {
+    add(QString("part%1.calc").arg(p->Internal_Id), p->CalcData());
+    add(QString("part%1.tech").arg(p->Internal_Id), p->TechData());
+  }
+  return lines.join('\n');
+}
+
+bool WaitForLiveRun(TDesignSession &s) {
+  QElapsedTimer t;
+  t.start();
+  while (s.LiveCalculationRunning() && t.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return !s.LiveCalculationRunning();
+}
+
+} // namespace
+
+// The live run calculates a copy of the unit on a thread of its own: the copy is the unit, its
+// results are those a calculation of the unit itself gives, a newer start overtakes an older
+// one, and a unit changed while its copy was being calculated does not take the copy's figures.
+TEST(DesignSession, LiveRunsOnACopyGiveTheFiguresOfTheUnitItself) {
+  auto live = NewUnit("session7");
+  const auto copy = live->Aggregate().Copy();
+  EXPECT_EQ(CalcInputDigest(*copy), CalcInputDigest(live->Aggregate()));
+  EXPECT_EQ(AllResults(*copy), AllResults(live->Aggregate()));
+
+  int done = 0;
+  live->Editor().SetFlow(AsIn, 0.45, "flow_sa");
+  live->StartLiveCalculation([&done] { ++done; });
+  live->Editor().SetFlow(AsIn, 0.6, "flow_sa");
+  live->StartLiveCalculation([&done] { ++done; });
+  EXPECT_TRUE(live->LiveCalculationRunning());
+  EXPECT_FALSE(live->ResultsCurrent()) << "nothing is current before the run reports";
+  ASSERT_TRUE(WaitForLiveRun(*live));
+  EXPECT_EQ(done, 1) << "the first run was overtaken";
+  EXPECT_TRUE(live->ResultsCurrent());
+
+  auto direct = TDesignSession::Open("session7", "LB 01");
+  direct->Editor().SetFlow(AsIn, 0.6, "flow_sa");
+  ASSERT_TRUE(direct->CalculateLive());
+  EXPECT_EQ(AllResults(live->Aggregate()).toStdString(), AllResults(direct->Aggregate()).toStdString());
+  const TResultsSummary a = live->Summary(), b = direct->Summary();
+  ASSERT_EQ(a.Figures.size(), b.Figures.size());
+  for (size_t i = 0; i < a.Figures.size(); ++i) EXPECT_EQ(a.Figures[i].Value, b.Figures[i].Value) << a.Figures[i].Key.toStdString();
+
+  // Changed while the copy was calculated: the figures stay not current.
+  live->StartLiveCalculation([&done] { ++done; });
+  live->Editor().SetExternalPressure(AsIn, 300, "press_sa");
+  ASSERT_TRUE(WaitForLiveRun(*live));
+  EXPECT_FALSE(live->ResultsCurrent());
+  EXPECT_EQ(live->Summary().State, TResultsSummary::NotCalculated);
 }

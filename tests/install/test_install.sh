@@ -12,6 +12,7 @@ prefix="$stage/usr"
 shared="$prefix/share/solvo-designer"
 test -f "$shared/Data/SysData.fdb"
 test -f "$prefix/lib/solvo-designer/Calc/Hoval/libCASER.so"
+test -f "$prefix/lib/solvo-designer/Modules/solvo-cli-painting.so" # solvo-cli's commands that paint
 test ! -e "$shared/Data/User"
 test ! -e "$prefix/bin/Data"
 chmod -R a-w "$shared" # as a package installs it: nobody writes there

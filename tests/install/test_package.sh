@@ -14,7 +14,8 @@ dpkg-deb -f "$deb" Recommends | grep -q "qt6-translations-l10n"
 [ "$(dpkg-deb -f "$deb" Homepage)" = "https://solvo.example/" ]
 files="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for f in ./usr/bin/solvo-cli ./usr/share/solvo-designer/Data/SysData.fdb \
-         ./usr/lib/solvo-designer/Calc/Hoval/libCASER.so ./usr/share/applications/se.solvo.designer.desktop \
+         ./usr/lib/solvo-designer/Calc/Hoval/libCASER.so ./usr/lib/solvo-designer/Modules/solvo-cli-painting.so \
+         ./usr/share/applications/se.solvo.designer.desktop \
          ./usr/share/metainfo/se.solvo.designer.metainfo.xml ./usr/share/mime/packages/solvo-designer.xml \
          ./usr/share/icons/hicolor/scalable/apps/solvo-designer.svg ./usr/share/man/man1/solvo-cli.1.gz \
          ./usr/share/bash-completion/completions/solvo-cli ./usr/share/doc/solvo-designer/copyright; do
@@ -31,6 +32,12 @@ fi
 dpkg-deb -x "$deb" "$out/root"
 [[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-designer" --version)" == *"Solvo Designer"* ]]
 [[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-designer" --help)" == *"--home DIR"* ]]
+# solvo-cli's commands that paint find their module where the package put it.
+home="$out/home"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-cli" --home "$home" project sample Prov > /dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$out/root/usr/bin/solvo-cli" --home "$home" \
+  agg drawing Prov "LA 01" --out "$out/drawing.svg" > /dev/null
+grep -q "<svg" "$out/drawing.svg"
 for page in solvo-cli solvo-designer; do
   text="$(MANWIDTH=100 man -l "$out/root/usr/share/man/man1/$page.1.gz" 2> "$out/man.err")"
   [ ! -s "$out/man.err" ] || { cat "$out/man.err"; exit 1; }

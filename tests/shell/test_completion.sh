@@ -100,6 +100,10 @@ complete_words agg energy '"Kv. Eken"' 'LB 01' --c
 [[ ${COMPREPLY[*]} == --chart ]] || fail "agg energy --c offers ${COMPREPLY[*]}"
 complete_words agg set '"Kv. Eken"' 'LB 01' hea
 printf '%s\n' "${COMPREPLY[@]}" | grep -qx 'heater=' || fail "agg set hea offers ${COMPREPLY[*]}"
+complete_words agg compare '"Kv. Eken"' 'LB 01' --v
+[[ ${COMPREPLY[*]} == --vary ]] || fail "agg compare --v offers ${COMPREPLY[*]}"
+complete_words agg compare '"Kv. Eken"' 'LB 01' --vary w
+[[ ${COMPREPLY[*]} == wheel= ]] || fail "agg compare --vary w offers ${COMPREPLY[*]}"
 
 after=$(stat -c %s "$log")
 [[ $before == "$after" ]] || fail "completion wrote to the log: $(tail -n 3 "$log")"

@@ -4,10 +4,9 @@
 #include "cliargs.h"
 #include "aggcommands.h"
 #include "cataloguecommands.h"
-#include "drawcommands.h"
 #include "energycommands.h"
+#include "painting.h"
 #include "pricecommands.h"
-#include "reportcommands.h"
 #include "statecommands.h"
 #include "sys/config.h"
 #include "project/projects.h"
@@ -26,6 +25,7 @@
 #include <QFileInfo>
 #include <QVariant>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +54,19 @@ void RequireProject(const QString &name) {
 }
 
 } // namespace
+
+TPaintingCommands &PaintingCommandsToFill() {
+  static TPaintingCommands commands;
+  return commands;
+}
+
+const TPaintingCommands &PaintingCommands() {
+  const TPaintingCommands &commands = PaintingCommandsToFill();
+  if (!commands.Drawing) throw std::logic_error("solvo-cli: the painting module is not loaded");
+  return commands;
+}
+
+QString PaintingModuleFile() { return Paths::LibraryFolder() + "/Modules/solvo-cli-painting.so"; }
 
 void RequireCurrentResults(TDesignSession &session) {
   QTextStream err(stderr);
@@ -211,13 +224,13 @@ int TCli::Project(const QString &verb, const TCommandArgs &args) {
     Projects::DeleteProject(name);
   } else if (verb == "ifc") {
     RequireProject(name);
-    return DrawCommands::ProjectIfc(name, args, FOut, FErr);
+    return PaintingCommands().ProjectIfc(name, args, FOut, FErr);
   } else if (verb == "calc") {
     RequireProject(name);
-    return ReportCommands::ProjectCalc(name, args, FOut, FErr);
+    return PaintingCommands().ProjectCalc(name, args, FOut, FErr);
   } else if (verb == "report") {
     RequireProject(name);
-    return ReportCommands::ProjectReport(name, args, FOut, FErr);
+    return PaintingCommands().ProjectReport(name, args, FOut, FErr);
   }
   return ecOk;
 }
@@ -266,9 +279,10 @@ int TCli::Agg(const QString &verb, const TCommandArgs &args) {
                       FOut, FErr);
   } else if (verb == "drawing" || verb == "dxf" || verb == "view" || verb == "ifc") {
     const auto session = TDesignSession::Open(project, name);
-    if (verb == "view") return DrawCommands::View(*session, args, FOut);
-    if (verb == "ifc") return DrawCommands::Ifc(*session, args, FOut);
-    return verb == "drawing" ? DrawCommands::Drawing(*session, args, FOut) : DrawCommands::Dxf(*session, args, FOut);
+    const TPaintingCommands &painting = PaintingCommands();
+    if (verb == "view") return painting.View(*session, args, FOut);
+    if (verb == "ifc") return painting.Ifc(*session, args, FOut);
+    return verb == "drawing" ? painting.Drawing(*session, args, FOut) : painting.Dxf(*session, args, FOut);
   } else if (verb == "matspec" || verb == "energy" || verb == "lcc") {
     const auto session = TDesignSession::Open(project, name);
     const bool asJson = args.IsSet("--json");
@@ -276,10 +290,12 @@ int TCli::Agg(const QString &verb, const TCommandArgs &args) {
     if (verb == "energy") return EnergyCommands::Energy(*session, asJson, args.Value("--chart"), FOut);
     return EnergyCommands::Lcc(*session, asJson, args.Value("--chart"), FOut);
   } else if (verb == "report") {
-    return ReportCommands::AggReport(*TDesignSession::Open(project, name), args, FOut, FErr);
+    return PaintingCommands().AggReport(*TDesignSession::Open(project, name), args, FOut, FErr);
   } else if (verb == "states" || verb == "hx") {
     const auto session = TDesignSession::Open(project, name);
     return verb == "states" ? StateCommands::States(*session, args, FOut) : StateCommands::HxChart(*session, args, FOut);
+  } else if (verb == "compare") {
+    return PaintingCommands().Compare(*TDesignSession::Open(project, name), args, FOut);
   } else if (verb == "show") {
     AggCommands::Show(*TDesignSession::Open(project, name), args.IsSet("--json"), FOut);
   }

@@ -47,7 +47,10 @@ TCommandArgs::TCommandArgs(const TCommandHelp &command, const QStringList &words
   for (const QString &name : flagOptions)
     if (parser.isSet(name)) FValues["--" + name] = QString();
   for (const QString &name : valueOptions)
-    if (parser.isSet(name)) FValues["--" + name] = parser.value(name);
+    if (parser.isSet(name)) {
+      FValues["--" + name] = parser.value(name);
+      FAllValues["--" + name] = parser.values(name);
+    }
   FPositional = parser.positionalArguments();
 
   // The positional arguments as the synopsis counts them.
@@ -62,6 +65,11 @@ TCommandArgs::TCommandArgs(const TCommandHelp &command, const QStringList &words
   if (FPositional.size() < required) throw EUsage{"missing " + expected.at(FPositional.size())};
   if (!open && FPositional.size() > expected.size())
     throw EUsage{QString("unexpected argument: %1").arg(FPositional.at(expected.size()))};
+}
+
+QStringList TCommandArgs::Values(const QString &option) const {
+  const auto it = FAllValues.find(option);
+  return it == FAllValues.end() ? QStringList() : it->second;
 }
 
 QString TCommandArgs::Value(const QString &option) const {

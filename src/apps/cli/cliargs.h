@@ -17,6 +17,8 @@ public:
   bool IsSet(const QString &option) const { return FValues.count(option) > 0; }
   // The option's value ("--out" → "x.pdf"); empty when it was not given.
   QString Value(const QString &option) const;
+  // Every value of an option given more than once ("--vary"), in the order given.
+  QStringList Values(const QString &option) const;
   // The value, or EUsage "missing --out FILE" (the option as the table writes it).
   QString Required(const QString &option) const;
   const QStringList &Positional() const { return FPositional; }
@@ -25,6 +27,7 @@ public:
 private:
   const TCommandHelp &FCommand;
   std::map<QString, QString> FValues; // "--json" → "", "--out" → "x.pdf"
+  std::map<QString, QStringList> FAllValues;
   QStringList FPositional;
 };
 

@@ -163,6 +163,18 @@ const std::vector<TCommandHelp> &CommandTable() {
         {"--fan-sa N", "the supply fan's row of the fan choice (from 1); the pre-selected one otherwise"},
         {"--fan-ea N", "the extract fan's row of the fan choice"}}},
       {"agg",
+       "compare",
+       "PROJECT NAME",
+       "variants of the unit side by side, as the \"Jämför varianter\" window shows them: every combination of "
+       "the --vary values (at most four), each a copy calculated with the pre-selected fans and never saved; the "
+       "results panel's figures, the annual energy cost (with the energy feature), the best value of each row "
+       "marked with a star",
+       {{"--vary KEY=VALUE,VALUE...",
+         "a choice to vary, given once per key: size (a size code that fits the flows), wheel (the heat "
+         "exchanger's id, as agg set's vvx), heater, fklass_sa, fklass_ea (ids)"},
+        {"--json", "as JSON"},
+        {"--out FILE.pdf", "also write the comparison as the printed page"}}},
+      {"agg",
        "drawing",
        "PROJECT NAME",
        "the dimension drawing",

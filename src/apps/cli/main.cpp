@@ -1,16 +1,13 @@
 #include "cli.h"
 #include "cliargs.h"
+#include "painting.h"
 #include "sys/sysfunc.h"
-#ifdef SOLVO_WITH_CHARTS
-#include "chartwriter.h"
-#include <QApplication>
-#else
-#include <QGuiApplication>
-#endif
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -52,8 +49,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     return Run(app);
   }
-  // The drawing is painted with QtGui and the charts with Qt Charts (graphics view, hence a
-  // QApplication); solvo-cli never opens a window and needs no display.
+  // solvo-cli never opens a window and needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // The platform plugin wants a runtime folder; without a session, one of our own, quietly.
   // A fixed name in the shared temporary folder could be made first by another user, so it is
@@ -64,11 +60,13 @@ int main(int argc, char *argv[]) {
     runtime = std::make_unique<QTemporaryDir>(LeftoverTemplate(QDir::tempPath() + "/" + RuntimeFolderPrefix));
     if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
   }
-#ifdef SOLVO_WITH_CHARTS
-  QApplication app(argc, argv);
-  RegisterChartWriter();
-#else
-  QGuiApplication app(argc, argv);
-#endif
-  return Run(app);
+  // Loaded for good: its code runs until the program ends.
+  const QString module = PaintingModuleFile();
+  void *handle = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+  const auto paintingMain = handle ? reinterpret_cast<TPaintingMain>(dlsym(handle, PaintingMainName)) : nullptr;
+  if (!paintingMain) {
+    std::fprintf(stderr, "solvo-cli: could not load %s: %s\n", QFile::encodeName(module).constData(), dlerror());
+    return ecUserError;
+  }
+  return paintingMain(argc, argv, PaintingCommandsToFill(), Run);
 }

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <dlfcn.h>
 
+std::recursive_mutex &CalcLibraryMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 TCalcLibrary::~TCalcLibrary() {
   if (FHandle) dlclose(FHandle);
 }

@@ -3,6 +3,7 @@
 // A library or entry that cannot be bound raises EDelayedError, so that a missing library
 // fails only the calculation that needs it.
 #include <QString>
+#include <mutex>
 
 class TCalcLibrary {
 public:
@@ -28,3 +29,9 @@ private:
   void *FHandle = nullptr;
   QString FLoadedFile;
 };
+
+// The makers' libraries are loaded once per process and keep state between calls (paths set,
+// data read, the wheel library's session): every call into one, from whichever thread, holds
+// this lock for the whole exchange.
+std::recursive_mutex &CalcLibraryMutex();
+using TCalcLibraryLock = std::lock_guard<std::recursive_mutex>;

@@ -419,6 +419,7 @@ double CoilExcess(double outletTemperature, double wantedTemperature, double cap
 bool IsOversized(double excess) { return excess > OversizeLimit; }
 
 void CalculateCoil(const TCoilInput &input, TCoilOutput &output, IFeedback &feedback) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   output = TCoilOutput();
   if (input.CoilType == ctHeatWater)
     CalcHeatingCoil(input, output, feedback);

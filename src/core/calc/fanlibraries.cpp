@@ -157,6 +157,7 @@ int ParseReply(const QString &reply, TEBMPapstOutput &out, const TReplyCheck *ch
 }
 
 void CalculateEBMpapstFan(const TEBMPapstInput &in, TEBMPapstOutput &out) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   out = TEBMPapstOutput();
   SetEbmDataPath();
   const QString request = in.FanReference + ";" + in.PressureType + ";" + in.InstallationType + ";" +
@@ -194,6 +195,7 @@ void CalculateEBMpapstFan(const TEBMPapstInput &in, TEBMPapstOutput &out) {
 }
 
 bool GetFanCurve(const QString &fanReference, const QString &chartFile, int pressure, double flow) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   const QString folder = QFileInfo(chartFile).absolutePath();
   QFile::remove(folder + "/Chart_ebmpapstFan.svg");
   QFile::remove(chartFile);
@@ -236,6 +238,7 @@ QString ZiehlSelectRequest(const TZAInput &in) {
 }
 
 void ZiehlSelectFan(const TZAInput &in, TZAResult &result) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   result = TZAResult();
   const QString text = ZiehlCall(json::parse(ZiehlSelectRequest(in).toStdString()));
   const json reply = ZiehlReply(text, "ARTICLE_NO", false);
@@ -261,6 +264,7 @@ void ZiehlSelectFan(const TZAInput &in, TZAResult &result) {
 }
 
 bool ZiehlGetFanChart(const TZAInput &in) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   json request;
   request["cmd"] = "get_chart";
   request["cmd_param"] = "air_performance";

@@ -178,6 +178,7 @@ TRotorWrapper &StartedWrapper() {
 QString RotorRequestText(const TRotorExchangerInput &input) { return QString::fromStdString(Request(input).dump()); }
 
 void CalculateRotorExchanger(const TRotorExchangerInput &input, TRotorExchangerResult &result) {
+  const TCalcLibraryLock lock(CalcLibraryMutex());
   TRotorWrapper &wrapper = StartedWrapper();
   json startup;
   startup["CMD"] = "STARTUP";

@@ -1,4 +1,6 @@
 #include "data/connection.h"
+
+#include <mutex>
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "sys/translate.h"
@@ -8,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <mutex>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,10 +107,13 @@ QHash<QString, TSchemaCache> &SchemaCaches() {
   static QHash<QString, TSchemaCache> caches; // by file identity
   return caches;
 }
+// Connections of several threads (a calculation's worker) share the cache.
+std::mutex SchemaCacheMutex;
 } // namespace
 
 void TConnection::LoadSchemaCache() {
   if (FIdentity.isEmpty()) return;
+  const std::lock_guard lock(SchemaCacheMutex);
   const auto it = SchemaCaches().constFind(FIdentity);
   if (it == SchemaCaches().constEnd() || it->Version != FSchemaVersion) return;
   FColumns = it->Columns;
@@ -116,6 +122,7 @@ void TConnection::LoadSchemaCache() {
 
 void TConnection::StoreSchemaCache() {
   if (FIdentity.isEmpty() || FSchemaVersion < 0 || !FSchemaLoaded) return;
+  const std::lock_guard lock(SchemaCacheMutex);
   SchemaCaches().insert(FIdentity, {FSchemaVersion, FColumns});
 }
 
@@ -128,7 +135,10 @@ void TConnection::ForgetSchema() {
   FColumns.clear();
   FSchemaLoaded = false;
   ForgetStatements();
-  if (!FIdentity.isEmpty()) SchemaCaches().remove(FIdentity);
+  if (!FIdentity.isEmpty()) {
+    const std::lock_guard lock(SchemaCacheMutex);
+    SchemaCaches().remove(FIdentity);
+  }
   FSchemaVersion = -1;
   QSqlQuery q(Database());
   if (q.exec("pragma schema_version") && q.next()) FSchemaVersion = q.value(0).toInt();
@@ -167,7 +177,10 @@ void TConnection::ForgetSchema(const QString &table) {
   const int now = version.exec("pragma schema_version") && version.next() ? version.value(0).toInt() : -1;
   if (now >= 0 && now == FSchemaVersion) return; // only read again: nothing else to forget
   ForgetStatements();
-  if (!FIdentity.isEmpty()) SchemaCaches().remove(FIdentity);
+  if (!FIdentity.isEmpty()) {
+    const std::lock_guard lock(SchemaCacheMutex);
+    SchemaCaches().remove(FIdentity);
+  }
   FSchemaVersion = now;
 }
 
@@ -234,9 +247,9 @@ void TConnection::Close() {
   const bool wasOpen = db.isOpen();
   if (FInTransaction) Rollback();
   ForgetStatements();
-  StoreSchemaCache();
+  if (wasOpen) StoreSchemaCache();
   db.close();
-  // Closed twice, the second closing must not keep an empty table list as this file's.
+  // A second Close (the destructor's) must not keep an empty schema for the file.
   FColumns.clear();
   FSchemaLoaded = false;
   if (wasOpen && AfterDisconnect) AfterDisconnect();

@@ -142,6 +142,32 @@ void TDataTable::Clear() {
   FDataFieldDefs.clear();
 }
 
+void TDataTable::CopyFrom(const TDataTable &source) {
+  Clear();
+  FSourceTable = source.FSourceTable;
+  for (const auto &from : source.FDataFieldDefs) {
+    auto def = std::make_unique<TDataFieldDef>(from->Name(), from->FieldType(), from->Writeable());
+    if (from->DataDef()) def->SetOwnedDataDef(std::make_unique<TDataDef>(*from->DataDef()));
+    FDataFieldDefs.push_back(std::move(def));
+  }
+  TDataRow *current = nullptr;
+  for (const auto &row : source.FDataRows) {
+    TDataRow &copy = AddRow();
+    for (int i = 0; i < row->DataFields().Count(); ++i)
+      copy.DataFields().GetItemByIndex(i).CopyValue(row->DataFields().GetItemByIndex(i));
+    if (row.get() == source.FCurrentDataRow) current = &copy;
+  }
+  FCurrentDataRow = current;
+}
+
+void TDataTable::CopyValuesFrom(const TDataTable &source) {
+  if (!FCurrentDataRow || !source.FCurrentDataRow) return;
+  TDataFieldList &to = FCurrentDataRow->DataFields();
+  const TDataFieldList &from = source.FCurrentDataRow->DataFields();
+  if (to.Count() != from.Count()) throw EError(QString("Data table %1 has other columns than its copy.").arg(FSourceTable));
+  for (int i = 0; i < to.Count(); ++i) to.GetItemByIndex(i).CopyValue(from.GetItemByIndex(i));
+}
+
 TDataFieldDef &TDataTable::AddField(const QString &name, TFieldType type, bool keyField) {
   FDataFieldDefs.push_back(std::make_unique<TDataFieldDef>(name, type, !keyField));
   TDataFieldDef &def = *FDataFieldDefs.back();

@@ -59,6 +59,8 @@ public:
   bool IsEmpty() const { return !FValue.isValid(); }
   // Makes the value unassigned, whatever the field type (a result cleared before a run).
   void Clear() { FValue = QVariant(); }
+  // The other field's value as it stands, unassigned included (no conversion).
+  void CopyValue(const TDataField &other) { FValue = other.FValue; }
 
   QString AsString() const;
   int AsInteger() const;
@@ -112,6 +114,11 @@ public:
   virtual ~TDataTable() = default;
 
   void Clear();
+  // Becomes a copy of `source`: its columns (definitions copied, not shared), rows and current
+  // row, independent of it afterwards.
+  void CopyFrom(const TDataTable &source);
+  // The current row's values from a table of the same columns, as they stand.
+  void CopyValuesFrom(const TDataTable &source);
   const QString &SourceTable() const { return FSourceTable; }
   void SetSourceTable(const QString &table) { FSourceTable = table; }
 

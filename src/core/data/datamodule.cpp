@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSet>
 #include <QTemporaryFile>
+#include <atomic>
 #include <functional>
 
 QSqlQuery &TDBQuery::QueryNewInstance() {
@@ -40,12 +41,31 @@ const TLookupItem *TLookupList::Find(int id) const {
   return nullptr;
 }
 
-TdmData::TdmData() {
+namespace {
+// Counts the changes of the process's product data that a thread's own module must follow.
+std::atomic<int> ProductDataGeneration{0};
+} // namespace
+
+TdmData::TdmData() : TdmData(QString(), true) { ++ProductDataGeneration; }
+
+void TdmData::CloseAdminSysConnection() {
+  FAdmSys.Close();
+  FRowsCache.clear();
+  ++ProductDataGeneration;
+}
+
+TdmData::TdmData(const QString &tag) : TdmData(tag, false) {}
+
+TdmData::TdmData(const QString &tag, bool processModule)
+    : FSys("SysData" + tag, true), FProj("ProjData" + tag, false), FTemp("TempData" + tag, false),
+      FAdmSys("AdmSysData" + tag, false) {
   const QString file = Paths::SysDataFile();
   try {
     FSys.Open(file);
-    MigrateOldUserCopy();
-    ReadUserPrices();
+    if (processModule) {
+      MigrateOldUserCopy();
+      ReadUserPrices();
+    }
     for (TLookupList *list :
          {&qFKlass, &qAGG_TYPE, &qDelivery, &qVVX_TYPE, &qHEATER_TYPE, &qCOOLER_TYPE, &qSpjallType, &qStyrType})
       list->Open(FSys);
@@ -510,9 +530,26 @@ std::unique_ptr<TdmData> &DataModuleInstance() {
   static std::unique_ptr<TdmData> instance;
   return instance;
 }
+
+thread_local TdmData *ThreadDataModule = nullptr;
 } // namespace
 
+TThreadDataModule::TThreadDataModule() {
+  static std::atomic<int> threads{0};
+  FGeneration = ProductDataGeneration;
+  FModule = std::make_unique<TdmData>(QString("@thread%1").arg(++threads));
+  ThreadDataModule = FModule.get();
+}
+
+bool TThreadDataModule::Current() const { return FGeneration == ProductDataGeneration; }
+
+TThreadDataModule::~TThreadDataModule() {
+  ThreadDataModule = nullptr;
+  FModule.reset();
+}
+
 TdmData &dmData() {
+  if (ThreadDataModule) return *ThreadDataModule;
   if (!DataModuleInstance()) throw EError("The data module has not been created.");
   return *DataModuleInstance();
 }

@@ -53,6 +53,9 @@ class TdmData {
 public:
   // Opens the system database; a missing or unreadable file raises EError naming it.
   TdmData();
+  // A module for a worker thread (TThreadDataModule): its connections named after `tag`, the
+  // system database read as delivered (no price list of the user's), no project.
+  explicit TdmData(const QString &tag);
   ~TdmData();
 
   IDBQuery GetSysQuery() { return std::make_shared<TDBQuery>(FSys); }
@@ -64,10 +67,7 @@ public:
   TConnection &ProjConnection() { return FProj; }
   TConnection &AdminSysConnection() { return FAdmSys; }
   // After maintenance the product data read so far may have changed.
-  void CloseAdminSysConnection() {
-    FAdmSys.Close();
-    FRowsCache.clear();
-  }
+  void CloseAdminSysConnection();
 
   QString GetSysDbPath() const;  // the delivered data folder with the templates; trailing slash
   QString GetProjDbPath() const; // trailing slash
@@ -104,6 +104,7 @@ public:
   TLookupList qStyrType{"select * from styr_type order by styr_type_order", "styr_type_id", "styr_type_name"};
 
 private:
+  TdmData(const QString &tag, bool processModule);
   void ConnectTemp();
   // Installed, the price list is the user's own database beside the product data: made from
   // the delivered list on the first change (with the codes of a newer product range added
@@ -114,10 +115,7 @@ private:
   // (product data of an older package) dropped.
   void MigrateOldUserCopy();
 
-  TConnection FSys{"SysData", true};
-  TConnection FProj{"ProjData", false};
-  TConnection FTemp{"TempData", false};
-  TConnection FAdmSys{"AdmSysData", false};
+  TConnection FSys, FProj, FTemp, FAdmSys;
   QHash<QString, QVariant> FLookupCache;
   QHash<QString, QList<QSqlRecord>> FRowsCache;
   int FLookupQueries = 0;
@@ -144,10 +142,29 @@ private:
   bool FDone = false;
 };
 
-// The process's data module; created by the front end at start-up.
+// The process's data module; created by the front end at start-up. On a thread that holds a
+// TThreadDataModule, that thread's own.
 TdmData &dmData();
 void CreateDataModule();
 void DestroyDataModule();
+
+// A data module of the calling thread's own for the lifetime of the object, so that work on
+// another thread (a calculation) never shares a connection or a cache with the interface.
+// Made and destroyed on the thread that uses it.
+class TThreadDataModule {
+public:
+  TThreadDataModule();
+  ~TThreadDataModule();
+  // False once the process's product data may have changed since it was made (another data
+  // module made, maintenance done): the thread makes a new one.
+  bool Current() const;
+  TThreadDataModule(const TThreadDataModule &) = delete;
+  TThreadDataModule &operator=(const TThreadDataModule &) = delete;
+
+private:
+  std::unique_ptr<TdmData> FModule;
+  int FGeneration;
+};
 bool DataModuleExists();
 
 // The indexes that every project file has (the template's, added to older files by the patch).

@@ -19,6 +19,64 @@ TAggregate::TAggregate(int usrAggId, int seriesId)
 
 TAggregate::~TAggregate() = default;
 
+std::unique_ptr<TAggregate> TAggregate::Copy() const {
+  auto c = std::make_unique<TAggregate>(FUsrAggId, FSeriesId);
+  c->ProjectName = ProjectName;
+  c->AggregateName = AggregateName;
+  c->FFKlassSa = FFKlassSa;
+  c->FFKlassEa = FFKlassEa;
+  c->FStyrType = FStyrType;
+  c->FSize = FSize;
+  c->FInspSide = FInspSide;
+  c->FDevId = FDevId;
+  c->FFlowSa = FFlowSa;
+  c->FExPressSa = FExPressSa;
+  c->FFlowEa = FFlowEa;
+  c->FExPressEa = FExPressEa;
+  c->FAggType = FAggType;
+  c->FSAPlacement = FSAPlacement;
+  c->FHeaterType = FHeaterType;
+  c->FCoolerType = FCoolerType;
+  c->FVVXType = FVVXType;
+  c->FPriceDiscountPercent = FPriceDiscountPercent;
+  c->FShippingCost = FShippingCost;
+  c->FCostPerLoadMeter = FCostPerLoadMeter;
+  c->FNeedsRecalc = FNeedsRecalc;
+  c->FChangeCount = FChangeCount;
+  c->FSavedChangeCount = FSavedChangeCount;
+  c->FFreeRows = FFreeRows;
+  c->FTechData->CopyFrom(*FTechData);
+  c->FCalcData->CopyFrom(*FCalcData);
+  c->FAccData->CopyFrom(*FAccData);
+  c->FLccData->CopyFrom(*FLccData);
+  c->FEnergyData->CopyFrom(*FEnergyData);
+  c->FEcodesignData->CopyFrom(*FEcodesignData);
+  c->FRefAccessories->CopyFrom(*FRefAccessories);
+  for (const auto &part : FAggregateParts) {
+    auto p = std::make_unique<TAggregatePart>(c.get());
+    part->AssignTo(*p);
+    part->CopyDataTo(*p);
+    c->FAggregateParts.push_back(std::move(p));
+  }
+  return c;
+}
+
+void TAggregate::TakeResults(const TAggregate &calculated) {
+  if (calculated.FAggregateParts.size() != FAggregateParts.size())
+    throw EError("The unit's sections changed while it was calculated.");
+  for (size_t i = 0; i < FAggregateParts.size(); ++i) {
+    TAggregatePart &mine = *FAggregateParts[i];
+    const TAggregatePart &theirs = *calculated.FAggregateParts[i];
+    if (mine.Internal_Id != theirs.Internal_Id || mine.Agg_Part_Id != theirs.Agg_Part_Id)
+      throw EError("The unit's sections changed while it was calculated.");
+    mine.TakeDataFrom(theirs);
+  }
+  FTechData->CopyValuesFrom(*calculated.FTechData);
+  FCalcData->CopyValuesFrom(*calculated.FCalcData);
+  FEcodesignData->CopyValuesFrom(*calculated.FEcodesignData);
+  FNeedsRecalc = calculated.FNeedsRecalc;
+}
+
 void TAggregate::SetDefaults() {
   FSAPlacement = sTop;
   FInspSide = sRight;

@@ -42,6 +42,14 @@ public:
   TAggregate(const TAggregate &) = delete;
   TAggregate &operator=(const TAggregate &) = delete;
 
+  // An independent copy of the unit as it stands, for work elsewhere (a calculation on another
+  // thread); nothing of it is ever saved.
+  std::unique_ptr<TAggregate> Copy() const;
+  // The results of `calculated`, a Copy of this unit calculated since: every section's lists
+  // and the unit's technical, result and Ecodesign lists as they stand. EError when the
+  // sections differ (the unit changed shape meanwhile).
+  void TakeResults(const TAggregate &calculated);
+
   // ---- record and persistence --------------------------------------------------------
   // True when the aggregate had a stored row; false when it is new and got the defaults.
   bool LoadAll();

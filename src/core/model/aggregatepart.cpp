@@ -1,6 +1,7 @@
 #include "model/aggregatepart.h"
 #include "model/domainfacts.h"
 #include "model/aggregate.h"
+#include "sys/errors.h"
 #include "sys/sysfunc.h"
 
 #include <algorithm>
@@ -91,6 +92,31 @@ void TAggregatePart::AssignDataTo(TAggregatePart &dest) const {
     if (!dest.FCalcData) dest.FCalcData = SameColumns(*FCalcData);
     if (FCalcData->CurrentRow() && dest.FCalcData->CurrentRow()) FCalcData->AssignValuesTo(*dest.FCalcData);
   }
+}
+
+namespace {
+std::unique_ptr<TDataList> CopyList(const std::unique_ptr<TDataList> &source) {
+  if (!source) return nullptr;
+  auto list = std::make_unique<TDataList>();
+  list->CopyFrom(*source);
+  return list;
+}
+void TakeValues(const std::unique_ptr<TDataList> &to, const std::unique_ptr<TDataList> &from) {
+  if (!to != !from) throw EError("A section's copy has other lists than the section.");
+  if (to) to->CopyValuesFrom(*from);
+}
+} // namespace
+
+void TAggregatePart::CopyDataTo(TAggregatePart &dest) const {
+  dest.FTechData = CopyList(FTechData);
+  dest.FCalcData = CopyList(FCalcData);
+  dest.FOldCalcData = CopyList(FOldCalcData);
+}
+
+void TAggregatePart::TakeDataFrom(const TAggregatePart &copy) {
+  TakeValues(FTechData, copy.FTechData);
+  TakeValues(FCalcData, copy.FCalcData);
+  FOldCalcData = CopyList(copy.FOldCalcData); // the previous run's figures, kept for comparison
 }
 
 QString TAggregatePart::TechTable() const {

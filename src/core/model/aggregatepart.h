@@ -47,6 +47,10 @@ public:
 
   // Copies every descriptive field (not the owner, not the data lists).
   void AssignTo(TAggregatePart &dest) const;
+  // Copies the data lists as they stand, columns and values, into a section that has none.
+  void CopyDataTo(TAggregatePart &dest) const;
+  // The data lists' values from a copy of this section (CopyDataTo), as they stand.
+  void TakeDataFrom(const TAggregatePart &copy);
   // Copies the data lists' values; the destination loads its lists first when it has none.
   void AssignDataTo(TAggregatePart &dest) const;
 

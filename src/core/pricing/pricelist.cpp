@@ -4,12 +4,15 @@
 #include "sys/debuglog.h"
 #include "sys/errors.h"
 #include "sys/formats.h"
+#include "sys/paths.h"
 #include "sys/translate.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -137,6 +140,59 @@ QString PriceProblem(const TSheetCell &cell, QVariant &price) {
   }
 }
 
+// The update of one price-list row, prepared once on the connection's own SQLite handle: a
+// sheet has up to a hundred thousand rows, and the texts are bound as they are, without a
+// QVariant each and the driver's work around it. Raises EDatabaseError when it cannot be made.
+class TPriceRowUpdate {
+public:
+  explicit TPriceRowUpdate(QSqlQuery &connectionQuery) {
+    const QVariant handle = connectionQuery.driver() ? connectionQuery.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) FDb = *static_cast<sqlite3 *const *>(handle.data());
+    static const char sql[] = "update price_list set prod_text=?, prod_pris=?, prod_notering=? where prod_kod=?";
+    if (!FDb) throw EDatabaseError(Format(Tr("Databasfel i filen %s: %s"), {Paths::SysDataFile(), "no SQLite handle"}));
+    if (sqlite3_prepare_v2(FDb, sql, -1, &FStatement, nullptr) != SQLITE_OK) {
+      const char *file = sqlite3_db_filename(FDb, "main");
+      throw EDatabaseError(Format(Tr("Databasfel i filen %s: %s"),
+                                  {file ? QString::fromUtf8(file) : QString(), QString::fromUtf8(sqlite3_errmsg(FDb))}));
+    }
+  }
+  ~TPriceRowUpdate() { sqlite3_finalize(FStatement); }
+  TPriceRowUpdate(const TPriceRowUpdate &) = delete;
+  TPriceRowUpdate &operator=(const TPriceRowUpdate &) = delete;
+
+  // Empty, or why the row was not updated.
+  QString Run(const QString &text, const QVariant &price, const QString &note, const QString &code) {
+    BindText(1, text);
+    if (price.isNull())
+      sqlite3_bind_null(FStatement, 2);
+    else
+      sqlite3_bind_int(FStatement, 2, price.toInt());
+    BindText(3, note);
+    BindText(4, code);
+    const int rc = sqlite3_step(FStatement);
+    QString problem;
+    if (rc != SQLITE_DONE)
+      problem = QString::fromUtf8(sqlite3_errmsg(FDb));
+    else if (sqlite3_changes(FDb) < 1)
+      problem = Tr("koden finns inte?");
+    sqlite3_reset(FStatement);
+    return problem;
+  }
+
+private:
+  // The text stays alive until the step: bound in place. A null string stays NULL, as the
+  // driver bound it.
+  void BindText(int index, const QString &text) {
+    if (text.isNull())
+      sqlite3_bind_null(FStatement, index);
+    else
+      sqlite3_bind_text16(FStatement, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+  }
+
+  sqlite3 *FDb = nullptr;
+  sqlite3_stmt *FStatement = nullptr;
+};
+
 } // namespace
 
 TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback) {
@@ -159,8 +215,7 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
   try {
     ClearPrices(*admin);
     TProgressScope progress(feedback, Tr("Läser in prisposter..."), std::max(0, sheet.RowCountHint() - 2));
-    QSqlQuery &q = admin->Query();
-    Prepare(q, "update price_list set prod_text=?, prod_pris=?, prod_notering=? where prod_kod=?");
+    TPriceRowUpdate update(admin->Query());
     while (sheet.Next()) {
       if (sheet.Row() < 3) continue; // the two heading rows
       const QString code = CellText(sheet.Cell(1)).trimmed();
@@ -172,16 +227,7 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
         text = ValidityDate(sheet.Cell(2));
         if (text.isEmpty()) problem = Format(Tr("giltighetsdatumet %s är inget datum"), {CellText(sheet.Cell(2))});
       }
-      if (problem.isEmpty()) {
-        q.bindValue(0, Cut(text));
-        q.bindValue(1, price);
-        q.bindValue(2, Cut(note));
-        q.bindValue(3, code);
-        if (!q.exec())
-          problem = q.lastError().text();
-        else if (q.numRowsAffected() < 1)
-          problem = Tr("koden finns inte?");
-      }
+      if (problem.isEmpty()) problem = update.Run(Cut(text), price, Cut(note), code);
       if (problem.isEmpty()) {
         ++result.Updated;
         if (!price.isNull()) ++priced;
@@ -195,7 +241,6 @@ TPriceImportResult ImportPriceList(const QString &fileName, IFeedback &feedback)
       }
       progress.Step();
     }
-    q.finish();
     // A sheet that gives no price, or whose rows mostly fail, is not this price list: the
     // list stays as it was.
     QString refusal;

@@ -97,6 +97,7 @@ bool TDesignSession::ResultsCurrent() {
 
 void TDesignSession::Calculate(IFeedback &feedback) {
   RequireWritable();
+  if (FLive) FLive->Drop(); // a live run of the inputs before a fan choice must not come back
   FResultsDigest.clear();
   try {
     CalculateForReports(Aggregate(), feedback);
@@ -121,7 +122,34 @@ bool TDesignSession::CalculateLive() {
   return true;
 }
 
-TResultsSummary TDesignSession::Summary() {
+void TDesignSession::StartLiveCalculation(std::function<void()> done) {
+  if (!FReadOnlyReason.isEmpty()) return;
+  if (!FLive) FLive = std::make_unique<TLiveCalculator>([this](TLiveResult &result) {
+    TakeLiveResult(result);
+    if (FLiveDone) FLiveDone();
+  });
+  FLiveDone = std::move(done);
+  FLive->Start(Aggregate().Copy(), CalcInputDigest(Aggregate()));
+}
+
+bool TDesignSession::LiveCalculationRunning() const { return FLive && FLive->Running(); }
+
+void TDesignSession::TakeLiveResult(TLiveResult &result) {
+  if (result.Inputs != CalcInputDigest(Aggregate())) return; // changed meanwhile
+  if (!result.Unit) {
+    FResultsDigest.clear();
+    FCalcFailure = result.Failure;
+    FFailedInputs = result.Inputs;
+    return;
+  }
+  Aggregate().TakeResults(*result.Unit);
+  FCalcFailure.clear();
+  FResultsDigest = CalcInputDigest(Aggregate());
+  FResultsDate = QDateTime::currentDateTimeUtc();
+}
+
+TResultsSummary TDesignSession::Summary(const QString &refusal) {
+  if (!refusal.isEmpty()) return SummarizeResults(Aggregate(), false, refusal);
   const bool current = ResultsCurrent();
   QString reason = FReadOnlyReason;
   if (reason.isEmpty() && !FCalcFailure.isEmpty() && FFailedInputs == CalcInputDigest(Aggregate())) reason = FCalcFailure;
@@ -210,6 +238,28 @@ void TDesignSession::Restore(const TUnitState &state) {
   FFailedInputs = state.FailedInputs;
 }
 
+std::unique_ptr<TDesignSession> TDesignSession::Copy() {
+  RequireWritable();
+  RequireNoTransaction();
+  std::unique_ptr<TDesignSession> copy;
+  {
+    TProjectTransaction scratch; // never committed: the copy is read from rows nobody else sees
+    Aggregate().SaveAll();
+    // Saving counted a change the rollback takes back: the copy knows the file's count.
+    TConnection &con = dmData().ProjConnection();
+    if (con.ColumnExists("AGG", "AGG_CHANGE"))
+      TStatement(con, "update AGG set AGG_CHANGE = AGG_CHANGE - 1 where AGG_ID=?").Exec({Aggregate().UsrAggId()});
+    copy.reset(new TDesignSession(FProject, FName, Aggregate().UsrAggId(), Aggregate().SeriesId()));
+  }
+  copy->FIsCopy = true;
+  copy->FResultsDigest = FResultsDigest;
+  copy->FResultsDate = FResultsDate;
+  copy->FSavedContent = FSavedContent;
+  copy->FCalcFailure = FCalcFailure;
+  copy->FFailedInputs = FFailedInputs;
+  return copy;
+}
+
 bool TDesignSession::MakeResultsCurrent(IFeedback &feedback) {
   if (ResultsCurrent()) return false;
   feedback.Information(Format(Tr("Resultaten för aggregatet %s är inte aktuella och beräknas om."), {FName}));
@@ -238,6 +288,7 @@ bool TDesignSession::Modified() { return ContentDigest(Aggregate()) != FSavedCon
 
 void TDesignSession::Save() {
   RequireWritable();
+  if (FIsCopy) throw EError("A variant of a unit is never saved.");
   const bool current = ResultsCurrent();
   FEditor->Save(current ? FResultsDigest : QString(), current ? FResultsDate : QDateTime());
   FSavedContent = ContentDigest(Aggregate());

@@ -6,8 +6,10 @@
 #include "editor/aggregateeditor.h"
 #include "report/reportdata.h"
 #include "report/resultssummary.h"
+#include "session/livecalculation.h"
 #include "sys/feedback.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,11 @@ public:
                      const QString &description = QString());
   ~TDesignSession();
 
+  // A second session on a copy of the unit as it is now (inputs and results, read from its rows
+  // inside a rolled-back transaction): changed and calculated as any, never saved. A variant
+  // the person may compare and take back with Restore(copy.Snapshot()).
+  std::unique_ptr<TDesignSession> Copy();
+
   TAggregateEditor &Editor() { return *FEditor; }
   TAggregate &Aggregate() { return FEditor->Aggregate(); }
   const QString &ProjectName() const { return FProject; }
@@ -45,11 +52,20 @@ public:
   // True when the unit has results and they were calculated from its inputs as they are now.
   bool ResultsCurrent();
   // The figures of the results panel; results only when current, else why not (the last
-  // calculation's refusal, when one failed for these inputs).
-  TResultsSummary Summary();
+  // calculation's refusal, when one failed for these inputs). With `refusal`, the reason a
+  // value being typed was not taken: the figures would not be those of what the person sees.
+  TResultsSummary Summary(const QString &refusal = QString());
   // A calculation while the person types: no question asked (the fans chosen before, or the
   // first candidate), nothing saved. False, with the reason kept for Summary, when it cannot run.
   bool CalculateLive();
+  // The same calculation on a worker thread (session/livecalculation.h), for a window that must
+  // not wait: a copy of the unit is calculated there; when the run ends, on this thread's event
+  // loop, its results become the unit's if its inputs are still those the copy had (else the
+  // newer run that such a change starts brings them), or the failure is kept for Summary; then
+  // `done` runs. A newer start overtakes an older run. Nothing is saved.
+  void StartLiveCalculation(std::function<void()> done);
+  // A live run was started and has not ended yet.
+  bool LiveCalculationRunning() const;
   // Calculates as the "Beräkna" button does, with the Ecodesign check; not saved yet.
   void Calculate(IFeedback &feedback);
   // Calculates when the results are not current, telling the feedback so; true when it did.
@@ -94,6 +110,7 @@ private:
   TDesignSession(const QString &project, const QString &name, int aggId, int seriesId);
   QString PrintChoicesKey() const;
   void RequireWritable() const;
+  void TakeLiveResult(TLiveResult &result);
 
   QString FProject, FName;
   std::unique_ptr<TAggregateEditor> FEditor;
@@ -103,6 +120,9 @@ private:
   QString FSavedContent;  // ContentDigest when opened or last saved
   QString FCalcFailure;   // why the last calculation failed
   QString FFailedInputs;  // the inputs it failed for
+  bool FIsCopy = false;   // a variant: never saved
+  std::unique_ptr<TLiveCalculator> FLive; // made on the first live run; destroyed before FEditor
+  std::function<void()> FLiveDone;
 };
 
 // Whether this program designs units of the series (generates their sections).

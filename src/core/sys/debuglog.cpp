@@ -2,7 +2,9 @@
 #include "sys/formats.h"
 #include "sys/paths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QFile>
 
 namespace {
@@ -33,6 +35,16 @@ void TDebug::ShowTraceWindow() {
 }
 
 void TDebug::Log(const QString &msg, TLogLevel level) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread()) {
+    // A worker's line: the trace window lives on the interface thread, the file is shared.
+    if (FTraceWindow) QMetaObject::invokeMethod(app, [this, msg] { Log(msg, llDebug); }, Qt::QueuedConnection);
+    if (level != llDebug && FLogToFile) {
+      const std::lock_guard lock(FFileMutex);
+      WriteLogLine(msg, level);
+    }
+    return;
+  }
   if (FTraceWindow) {
     FTraceWindow->AddLine(msg);
     const bool mainExists = FMainWindowExists && FMainWindowExists();
@@ -41,7 +53,10 @@ void TDebug::Log(const QString &msg, TLogLevel level) {
       FTraceWindow->Show();
     }
   }
-  if (level != llDebug && FLogToFile) WriteLogLine(msg, level);
+  if (level != llDebug && FLogToFile) {
+    const std::lock_guard lock(FFileMutex);
+    WriteLogLine(msg, level);
+  }
 }
 
 void TDebug::WriteLogLine(const QString &msg, TLogLevel level) {

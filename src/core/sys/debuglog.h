@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 enum TLogLevel { llDebug = 0, llNotice = 1, llError = 2 };
 
@@ -54,6 +55,7 @@ private:
   QString FLogFileName;
   bool FIsDebugMode = false;
   bool FLogToFile = false;
+  std::mutex FFileMutex; // the log file takes lines from worker threads too
   QElapsedTimer FLastTime;
   TTraceWindowFactory FFactory;
   TMainWindowExists FMainWindowExists;

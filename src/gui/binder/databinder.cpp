@@ -167,6 +167,14 @@ void TDataBinder::GuiToData(QWidget *root, TDataList &data) {
   });
 }
 
+void TDataBinder::CheckTypedNumbers(QWidget *root) {
+  ForEachBound(root, [](QWidget *w, TDataField &f) {
+    const auto *edit = qobject_cast<const QLineEdit *>(w);
+    const QString text = edit ? edit->text().trimmed() : QString();
+    if (!text.isEmpty()) ParseNumberInput(Tr(f.Text()), text, FieldRange(f));
+  });
+}
+
 TDataField *TDataBinder::BoundField(const QWidget *control) {
   const QString name = control ? control->property(FieldProperty).toString() : QString();
   TDataList *list = name.isEmpty() ? nullptr : ListOf(control);

@@ -26,6 +26,9 @@ public:
   // Every bound edit and combo box stores into its field: an edit its number (0 when the text
   // is not a number), a combo box its item index.
   static void GuiToData(QWidget *root, TDataList &data);
+  // Raises EError, as leaving the field would name it, for the first number field below `root`
+  // whose text its definition refuses: for taking what is being typed without leaving a field.
+  static void CheckTypedNumbers(QWidget *root);
   // Stores the control into its field, then returns the field's value (invalid when unbound).
   static QVariant GetValue(QWidget *control);
   // Stores the value into the control's field and shows it in the control.

@@ -1,13 +1,13 @@
 #include "gui/browser/naggregatedialog.h"
 #include "gui/browser/namedialogs.h"
 #include "gui/dialogs/messagedialog.h"
-#include "project/projects.h"
+#include "session/designsession.h"
 #include "sys/errors.h"
 #include "sys/translate.h"
 #include "ui_naggregatedialog.h"
 
-TfmNAggregate::TfmNAggregate(int projId, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfmNAggregate>()), FProjId(projId) {
+TfmNAggregate::TfmNAggregate(const QString &project, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmNAggregate>()), FProject(project) {
   ui->setupUi(this);
   setObjectName("fmNAggregate");
   TranslateButtonBox(ui->buttonBox);
@@ -26,17 +26,17 @@ void TfmNAggregate::accept() {
     ui->NameEdit->setFocus();
     return;
   }
-  // The name is checked and the aggregate inserted in one transaction, so that the name
-  // cannot be taken between the check and the insert; a refused name keeps the dialog open.
+  // The name is checked and the unit inserted with its defaults in one transaction, so that the
+  // name cannot be taken between the check and the insert; a refused name keeps the dialog open.
   try {
-    FNewAggId = Projects::NewAggregate(name, FProjId);
+    TDesignSession::Create(FProject, name, CompactSeries);
   } catch (const EError &e) {
     ShowInformation(e.Message());
     ui->NameEdit->setFocus();
     ui->NameEdit->selectAll();
     return;
   }
-  FNewSerieID = 2;
+  FNewSerieID = CompactSeries;
   QDialog::accept();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// "Nytt aggregat": the name of a new aggregate; OK creates it in the project (series 2).
+// "Nytt aggregat": the name of a new aggregate; OK creates it in the project (series 2) with its
+// defaults, the row and its data in one transaction as solvo-cli's agg new does.
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 namespace Ui {
@@ -10,10 +12,9 @@ class TfmNAggregate;
 class TfmNAggregate : public QDialog {
   Q_OBJECT
 public:
-  TfmNAggregate(int projId, QWidget *parent = nullptr);
+  TfmNAggregate(const QString &project, QWidget *parent = nullptr);
   ~TfmNAggregate() override;
   QString AggregateName() const;
-  int NewAggregateId() const { return FNewAggId; }
   int NewSerieId() const { return FNewSerieID; }
 
   void accept() override;
@@ -23,7 +24,6 @@ protected:
 
 private:
   std::unique_ptr<Ui::TfmNAggregate> ui;
-  int FProjId;
-  int FNewAggId = 0;
+  QString FProject;
   int FNewSerieID = 0;
 };

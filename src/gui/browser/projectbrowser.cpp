@@ -536,7 +536,7 @@ void TfmProject::btnProjectInfoClick() {
 void TfmProject::btnNewAggregateClick() {
   const TProjectRec *p = SelectedProject();
   if (!p || FSelectedProject.isEmpty()) return;
-  TfmNAggregate dialog(p->PROJ_ID, this);
+  TfmNAggregate dialog(FSelectedProject, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const QString name = dialog.AggregateName();
   ListAggregates();

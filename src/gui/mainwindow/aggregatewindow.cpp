@@ -8,12 +8,14 @@
 #include "session/designsession.h"
 #include "gui/accessories/freerows.h"
 #include "gui/accessories/variantstab.h"
+#include "gui/binder/databinder.h"
 #include "gui/binder/techdatapage.h"
 #include "gui/dialogs/about.h"
 #include "gui/dialogs/exportstrings.h"
 #include "gui/dialogs/guifeedback.h"
 #include "gui/dialogs/messagedialog.h"
 #include "gui/dialogs/progress.h"
+#include "gui/mainwindow/comparedialog.h"
 #include "gui/mainwindow/drawingtab.h"
 #include "gui/mainwindow/resultspanel.h"
 #include "gui/print/printpage.h"
@@ -260,7 +262,10 @@ void TfMain::ConnectControls() {
   connect(ui->actExportStrings, &QAction::triggered, this, [this] { ExportNativeStringsWithDialog(this); });
   connect(ui->pgcMain, &QTabWidget::currentChanged, this, &TfMain::PageChanged);
   connect(FTechDataPage, &TTechDataPage::CalculateRequested, this, [this] { RunCalculation(true); });
-  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] { SetNeedsRecalc(true); });
+  connect(FTechDataPage, &TTechDataPage::Changed, this, [this] {
+    SetNeedsRecalc(true);
+    ScheduleLiveCalculation();
+  });
   connect(ui->btnDamper, &QPushButton::clicked, this, &TfMain::DamperClicked);
   connect(FSizeChart, &TSizeChart::SizeClicked, this, &TfMain::SizeClicked);
   for (QComboBox *c : ui->tsConfig->findChildren<QComboBox *>())
@@ -866,10 +871,16 @@ void TfMain::ScheduleLiveCalculation() {
   FResults->ShowCalculating();
 }
 
+bool TfMain::LiveCalculationPending() const {
+  return FLiveTimer.isActive() || (FSession && FSession->LiveCalculationRunning());
+}
+
 void TfMain::FlushLiveCalculation() {
-  if (!FLiveTimer.isActive()) return;
-  FLiveTimer.stop();
-  RunLiveCalculation();
+  if (FLiveTimer.isActive()) {
+    FLiveTimer.stop();
+    RunLiveCalculation();
+  }
+  while (LiveCalculationPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
 // The values being typed into the flow and pressure fields (those that differ from the unit),
@@ -908,23 +919,29 @@ void TfMain::RunLiveCalculation() {
     return;
   }
   try {
-    if (ui->pgcMain->currentWidget() == ui->tsConfig) ApplyTypedValue();
+    QWidget *page = ui->pgcMain->currentWidget();
+    if (page == ui->tsConfig) ApplyTypedValue();
+    if (page == ui->tsTechData && FTechDataBuilt) {
+      // What is being typed there is taken as leaving its field would take it, without a message.
+      TDataBinder::CheckTypedNumbers(FTechDataPage);
+      TechDataToAggregate();
+    }
   } catch (const EError &e) {
-    TResultsSummary summary = FSession->Summary();
-    summary.Reason = e.Message();
-    FResults->Show(summary);
+    FResults->Show(FSession->Summary(e.Message()));
     return;
   }
-  FSession->CalculateLive();
-  ++FLiveRuns;
+  FSession->StartLiveCalculation([this] {
+    ++FLiveRuns;
+    ShowSummary();
+    if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
+  });
   ShowSummary();
-  if (ui->pgcMain->currentWidget() == ui->tsDrawing) RedrawDrawing();
 }
 
 void TfMain::ShowSummary() {
   if (!FSession || !FResults) return;
   FResults->Show(FSession->Summary());
-  if (FLiveTimer.isActive()) FResults->ShowCalculating();
+  if (LiveCalculationPending()) FResults->ShowCalculating();
 }
 
 // --- undo and redo ------------------------------------------------------------------------------
@@ -944,6 +961,11 @@ void TfMain::BuildEditMenu() {
   results->setObjectName("actShowResults");
   results->setCheckable(true);
   results->setChecked(true);
+  QAction *compare = FEditMenu->addAction(QString());
+  compare->setObjectName("actCompareVariants");
+  // A unit that cannot be changed has no variants to take.
+  compare->setEnabled(FSession && FSession->ReadOnlyReason().isEmpty());
+  connect(compare, &QAction::triggered, this, &TfMain::CompareVariants);
   connect(results, &QAction::toggled, FResults, &QWidget::setVisible);
   connect(FResults, &QDockWidget::visibilityChanged, results, [this, results] {
     // Hidden behind another dock is still shown; closed is not.
@@ -971,7 +993,10 @@ void TfMain::RetranslateEditMenu() {
   FUndoAction->setEnabled(FUndo->canUndo());
   FRedoAction->setEnabled(FUndo->canRedo());
   for (QAction *a : FEditMenu->actions())
-    if (a->objectName() == "actShowResults") a->setText(Tr("Visa &resultat"));
+    if (a->objectName() == "actShowResults")
+      a->setText(Tr("Visa &resultat"));
+    else if (a->objectName() == "actCompareVariants")
+      a->setText(Tr("&Jämför varianter…"));
 }
 
 // The state the window opened or last recorded: the start of the undo history.
@@ -1057,4 +1082,24 @@ void TfMain::RestoreState(const std::shared_ptr<const TUnitState> &state) {
   FRestoring = false;
   ShowSummary();
   if (!FSession->ResultsCurrent()) ScheduleLiveCalculation();
+}
+
+// --- variants -----------------------------------------------------------------------------------
+
+void TfMain::CompareVariants() {
+  if (!FSession || !FSession->ReadOnlyReason().isEmpty()) return;
+  HandOverCurrentTab();
+  try {
+    TfmCompare dialog(*FSession, [this](const TUnitStatePtr &state) { TakeVariant(state); }, this);
+    dialog.exec();
+  } catch (const EError &e) {
+    ShowError(e.Message());
+  }
+}
+
+void TfMain::TakeVariant(const std::shared_ptr<const TUnitState> &state) {
+  if (!FSession || !FUndoBase) return;
+  const std::shared_ptr<const TUnitState> before = FUndoBase;
+  RestoreState(state);
+  FUndo->push(new TUnitCommand(this, Tr("välja variant"), before, state));
 }

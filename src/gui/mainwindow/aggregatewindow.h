@@ -61,9 +61,10 @@ public:
   QUndoStack *UndoStack() const { return FUndo; }
   // How many live calculations ran to their end since the window opened.
   int LiveRuns() const { return FLiveRuns; }
-  // Runs a pending live calculation at once (tests, benchmarks): no waiting for the pause.
+  // Runs a pending live calculation at once and waits for its figures (tests, benchmarks).
   void FlushLiveCalculation();
-  bool LiveCalculationPending() const { return FLiveTimer.isActive(); }
+  // A live run is waiting for the pause to end or running on its thread.
+  bool LiveCalculationPending() const;
 
   // Calculates the aggregate and checks it against Ecodesign; false (with the error shown)
   // when it failed.
@@ -135,6 +136,9 @@ private:
   void ResetUndo();
   friend class TUnitCommand;
   void RestoreState(const std::shared_ptr<const TUnitState> &state);
+  // "Jämför varianter"; a variant chosen there becomes the unit as one command.
+  void CompareVariants();
+  void TakeVariant(const std::shared_ptr<const TUnitState> &state);
 
   // The technical-data tab: frames bound to the sections' lists, built on entering the tab.
   void BuildTechData();

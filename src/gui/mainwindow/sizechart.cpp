@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
+#include <QKeyEvent>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -29,6 +30,7 @@ TSizeChart::TSizeChart(QWidget *parent) : QChartView(parent) {
   setAccessibleName(Tr("Storleksval: flödesområdet för varje storlek"));
   setRenderHint(QPainter::Antialiasing, false);
   setMinimumSize(260, 200);
+  setFocusPolicy(Qt::StrongFocus);
   auto *chart = new QChart;
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
@@ -95,6 +97,41 @@ void TSizeChart::SetSizes(const std::vector<TSizeData> &sizes) {
     bar.Label->setBrush(bar.Mark == smFitting ? Qt::black : Qt::white);
   }
   Relayout();
+  DescribeChoice();
+}
+
+void TSizeChart::DescribeChoice() {
+  QString chosen;
+  for (const TBar &b : FBars)
+    if (b.Mark == smSelected) chosen = b.Name;
+  setAccessibleDescription((chosen.isEmpty() ? Tr("Ingen storlek vald.") : Format(Tr("Vald storlek: %s."), {chosen})) +
+                           " " + Tr("Piltangenterna väljer en annan storlek som passar."));
+}
+
+void TSizeChart::keyPressEvent(QKeyEvent *event) {
+  int step = 0;
+  switch (event->key()) {
+  case Qt::Key_Left:
+  case Qt::Key_Down: step = -1; break;
+  case Qt::Key_Right:
+  case Qt::Key_Up: step = +1; break;
+  case Qt::Key_Home: step = -int(FBars.size()); break;
+  case Qt::Key_End: step = int(FBars.size()); break;
+  default: QChartView::keyPressEvent(event); return;
+  }
+  event->accept();
+  int selected = -1;
+  std::vector<int> fitting;
+  for (int i = 0; i < int(FBars.size()); ++i) {
+    if (FBars[i].Mark == smNotFitting) continue;
+    if (FBars[i].Mark == smSelected) selected = int(fitting.size());
+    fitting.push_back(i);
+  }
+  if (fitting.empty()) return;
+  int next = selected < 0 ? (step > 0 ? 0 : int(fitting.size()) - 1) : selected + step;
+  next = std::clamp(next, 0, int(fitting.size()) - 1);
+  if (next == selected) return;
+  emit SizeClicked(FBars[fitting[next]].Name);
 }
 
 void TSizeChart::Rebuild(const std::vector<TSizeData> &sizes) {

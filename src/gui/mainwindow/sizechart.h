@@ -45,6 +45,9 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  // Left/Down the next smaller fitting size, Right/Up the next larger, Home/End the smallest and
+  // largest: asked for as a click on its bar is.
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   struct TBar {
@@ -63,6 +66,7 @@ private:
   };
 
   void Rebuild(const std::vector<TSizeData> &sizes);
+  void DescribeChoice();
   void Relayout();
   void LayoutMarker(TMarker &marker, const QString &prefix, int lineTop, int labelTop);
   double HalfBarHeight() const; // in axis units

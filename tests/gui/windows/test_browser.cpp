@@ -392,6 +392,14 @@ TEST_F(Browser, NewAggregateDialogRefusesEmptyAndTakenNames) {
   EXPECT_EQ(Names(Aggregates()), (QStringList{"AHU 1", "AHU 2"}));
   EXPECT_EQ(Selected(Aggregates()), "AHU 2");
   EXPECT_EQ(Aggregates()->topLevelItem(1)->text(2), "QVA"); // series 2
+  // Made with its sections in the same transaction as its row, as solvo-cli's agg new makes it.
+  Projects::SelectProject("Nya");
+  IDBQuery handle = dmData().GetProjQuery();
+  QSqlQuery &q = handle->Query();
+  Exec(q, "select count(*) from AGG_PART join AGG using (AGG_ID) where AGG_NAME = ?", {"AHU 2"});
+  ASSERT_TRUE(q.next());
+  EXPECT_GT(q.value(0).toInt(), 0);
+  EXPECT_FALSE(TDesignSession::Open("Nya", "AHU 2")->Modified());
 }
 
 TEST_F(Browser, RenameAggregateKeepsTheNoteWhenEmptyAndShowsTheSeries) {
@@ -580,7 +588,7 @@ TEST_F(Browser, WindowsAreAccessible) {
   EXPECT_EQ(WindowCheck::Problems(browser.get()), QStringList()); // with the clear button shown
 
   TfmNewProject newProject(browser.get());
-  TfmNAggregate newAggregate(1, browser.get());
+  TfmNAggregate newAggregate("Tillgänglig", browser.get());
   TfmNewAggregate rename(TAggregateRec{1, "AHU 1", "", "QVA", 1, 2}, browser.get());
   TfmRenameProject renameProject("Tillgänglig", browser.get());
   TfmProjectInfo projectInfo("Tillgänglig", {}, browser.get());

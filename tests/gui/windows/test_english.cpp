@@ -278,7 +278,7 @@ TEST_P(InterfaceLanguage, NoWindowOrTabShowsASwedishCaption) {
 
   {
     TfmNewProject newProject(browser.get());
-    TfmNAggregate newAggregate(1, browser.get());
+    TfmNAggregate newAggregate("Kv. Eken", browser.get());
     TfmNewAggregate rename(TAggregateRec{aggId, "LA 02 Kök", "Plan 3", "QVA", 1, 2}, browser.get());
     TfmRenameProject renameProject("Kv. Eken", browser.get());
     TfmAbout about(browser.get());

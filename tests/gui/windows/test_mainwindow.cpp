@@ -320,6 +320,7 @@ TEST_F(MainWindow, AUnitOfASeriesWithoutDesignOpensReadOnly) {
   EXPECT_FALSE(Child<QWidget>(w.get(), "tsConfig")->isEnabled());
   EXPECT_FALSE(Child<QWidget>(w.get(), "tsTechData")->isEnabled());
   EXPECT_FALSE(w->findChild<QAction *>("actSave")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction *>("actCompareVariants")->isEnabled()) << "no variant to take";
   ASSERT_EQ(w->Aggregate()->AggType(), 1);
   for (const char *name : {"edValueFLOW_EA", "edValueEXT_PRESS_EA"})
     EXPECT_TRUE(Child<QLineEdit>(w.get(), name)->text().isEmpty()) << name;
@@ -813,6 +814,45 @@ TEST_F(MainWindow, ThePanelShowsTheFiguresSolvoCliCalculates) {
     QTest::keyClick(flow, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Pending() == 0; }, 5000));
   }
+  TDialogAnswers answers;
+  answers.Press(Tr("Spara inte"));
+  w->close();
+}
+
+// Typing on the technical-data tab is calculated as typing on the configuration tab is: the
+// panel follows the typed design temperature without leaving the field, and a value the field's
+// definition refuses is the panel's reason, not a figure.
+TEST_F(MainWindow, TypedTechnicalDataIsCalculatedLive) {
+  auto w = Open(Projects::NewAggregate("LT 1"), 2, "LT 1");
+  Enter(w.get(), "edValueFLOW_SA", FormatFlow(0.5));
+  Enter(w.get(), "edValueFLOW_EA", FormatFlow(0.5));
+  Choose(w.get(), "cbValueHEATER_TYPE_ID", 3);
+  WaitForLiveResults(w.get());
+  Child<QTabWidget>(w.get(), "pgcMain")->setCurrentWidget(Child<QWidget>(w.get(), "tsTechData"));
+  WaitForLiveResults(w.get());
+  TResultsPanel *panel = w->ResultsPanel();
+  ASSERT_TRUE(panel->StateText().isEmpty()) << panel->StateText().toStdString();
+  const QString before = panel->ValueText("heater_power");
+
+  QLineEdit *winter = Child<QLineEdit>(w.get(), "edValueVTGDIM");
+  winter->setFocus();
+  winter->selectAll();
+  QTest::keyClicks(winter, "-35");
+  EXPECT_TRUE(w->LiveCalculationPending());
+  WaitForLiveResults(w.get());
+  EXPECT_TRUE(winter->hasFocus()) << "the field was not left";
+  EXPECT_TRUE(panel->StateText().isEmpty()) << panel->StateText().toStdString();
+  EXPECT_DOUBLE_EQ(w->Aggregate()->TechData().AsFloatDef("VTGDIM", 0), -35);
+  EXPECT_NE(panel->ValueText("heater_power"), before) << "a colder winter needs more heat";
+
+  winter->selectAll();
+  QTest::keyClicks(winter, "-99999");
+  WaitForLiveResults(w.get());
+  EXPECT_TRUE(panel->StateText().startsWith("Inte beräknat: ")) << panel->StateText().toStdString();
+  EXPECT_EQ(PanelValue(w.get(), "heater_power")->text(), "–") << "no figure of another temperature";
+  EXPECT_DOUBLE_EQ(w->Aggregate()->TechData().AsFloatDef("VTGDIM", 0), -35) << "the refused text is not taken";
+  winter->selectAll();
+  QTest::keyClicks(winter, "-35");
   TDialogAnswers answers;
   answers.Press(Tr("Spara inte"));
   w->close();
