@@ -59,6 +59,14 @@ TAggregateEditor::TAggregateEditor(int aggId, int seriesId, const QString &proje
 
 TAggregateEditor::~TAggregateEditor() = default;
 
+std::unique_ptr<TAggregateEditor> TAggregateEditor::Copy() const {
+  std::unique_ptr<TAggregateEditor> copy(new TAggregateEditor());
+  copy->FAggregate = FAggregate->Copy();
+  copy->FSizes = FSizes;
+  copy->FHadStoredRow = FHadStoredRow;
+  return copy;
+}
+
 void TAggregateEditor::ReloadSizes() {
   // The marks stay as they were: only the unit of the ranges changes.
   std::vector<TSizeMark> marks;

@@ -42,6 +42,9 @@ class TAggregateEditor {
 public:
   TAggregateEditor(int aggId, int seriesId, const QString &projectName, const QString &aggregateName);
   ~TAggregateEditor();
+  // An editor of an in-memory copy of this one's unit (TAggregate::Copy) with the same size
+  // list: its changes leave this unit alone.
+  std::unique_ptr<TAggregateEditor> Copy() const;
 
   TAggregate &Aggregate() { return *FAggregate; }
   TSizeList &Sizes() { return FSizes; }
@@ -122,6 +125,7 @@ private:
   void UpdateHeaterChoices();
   void MarkSizes();
 
+  TAggregateEditor() = default;
   std::unique_ptr<TAggregate> FAggregate;
   TSizeList FSizes;
   bool FHadStoredRow = false;

@@ -64,6 +64,9 @@ TDesignSession::TDesignSession(const QString &project, const QString &name, int 
 
 TDesignSession::~TDesignSession() = default;
 
+TDesignSession::TDesignSession(const QString &project, const QString &name, std::unique_ptr<TAggregateEditor> editor)
+    : FProject(project), FName(name), FEditor(std::move(editor)) {}
+
 std::unique_ptr<TDesignSession> TDesignSession::Open(const QString &project, const QString &name) {
   RequireProject(project);
   Projects::SelectProject(project);
@@ -240,17 +243,8 @@ void TDesignSession::Restore(const TUnitState &state) {
 
 std::unique_ptr<TDesignSession> TDesignSession::Copy() {
   RequireWritable();
-  RequireNoTransaction();
-  std::unique_ptr<TDesignSession> copy;
-  {
-    TProjectTransaction scratch; // never committed: the copy is read from rows nobody else sees
-    Aggregate().SaveAll();
-    // Saving counted a change the rollback takes back: the copy knows the file's count.
-    TConnection &con = dmData().ProjConnection();
-    if (con.ColumnExists("AGG", "AGG_CHANGE"))
-      TStatement(con, "update AGG set AGG_CHANGE = AGG_CHANGE - 1 where AGG_ID=?").Exec({Aggregate().UsrAggId()});
-    copy.reset(new TDesignSession(FProject, FName, Aggregate().UsrAggId(), Aggregate().SeriesId()));
-  }
+  // In memory: the unit as it stands, its unsaved changes included, and nothing read again.
+  std::unique_ptr<TDesignSession> copy(new TDesignSession(FProject, FName, FEditor->Copy()));
   copy->FIsCopy = true;
   copy->FResultsDigest = FResultsDigest;
   copy->FResultsDate = FResultsDate;

@@ -37,8 +37,8 @@ public:
                      const QString &description = QString());
   ~TDesignSession();
 
-  // A second session on a copy of the unit as it is now (inputs and results, read from its rows
-  // inside a rolled-back transaction): changed and calculated as any, never saved. A variant
+  // A second session on an in-memory copy of the unit as it is now (inputs and results, unsaved
+  // changes included): changed and calculated as any, never saved. A variant
   // the person may compare and take back with Restore(copy.Snapshot()).
   std::unique_ptr<TDesignSession> Copy();
 
@@ -108,6 +108,7 @@ public:
 
 private:
   TDesignSession(const QString &project, const QString &name, int aggId, int seriesId);
+  TDesignSession(const QString &project, const QString &name, std::unique_ptr<TAggregateEditor> editor);
   QString PrintChoicesKey() const;
   void RequireWritable() const;
   void TakeLiveResult(TLiveResult &result);
