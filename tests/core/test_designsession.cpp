@@ -21,18 +21,6 @@ public:
   QStringList Texts;
 };
 
-// A calculable compact unit, saved, reopened.
-std::unique_ptr<TDesignSession> NewUnit(const QString &project) {
-  TestEnv::NewProject(project);
-  TDesignSession::Create(project, "LB 01");
-  auto s = TDesignSession::Open(project, "LB 01");
-  s->Editor().SetFlow(AsIn, 0.5, "flow_sa");
-  s->Editor().SetFlow(AsOut, 0.5, "flow_ea");
-  s->Editor().SetExternalPressure(AsIn, 200, "press_sa");
-  s->Editor().SetExternalPressure(AsOut, 200, "press_ea");
-  s->Save();
-  return TDesignSession::Open(project, "LB 01");
-}
 
 double TotalPressure(TDesignSession &s) {
   return s.Aggregate().FindPart(ptFan, AsIn)->CalcData()->AsFloatDef("PTOT", 0);
@@ -41,7 +29,7 @@ double TotalPressure(TDesignSession &s) {
 } // namespace
 
 TEST(DesignSession, ResultsKnowWhatTheyWereCalculatedFrom) {
-  auto s = NewUnit("session1");
+  auto s = TestEnv::NewCalculableUnit("session1");
   TSilentFeedback quiet;
   EXPECT_FALSE(s->ResultsCurrent()) << "never calculated";
   EXPECT_FALSE(s->ResultsCalculated().isValid());
@@ -79,7 +67,7 @@ TEST(DesignSession, ResultsKnowWhatTheyWereCalculatedFrom) {
 }
 
 TEST(DesignSession, EvaluationInputsAndTermsLeaveTheResultsCurrent) {
-  auto s = NewUnit("session2");
+  auto s = TestEnv::NewCalculableUnit("session2");
   TSilentFeedback quiet;
   s->Calculate(quiet);
   s->Save();
@@ -95,7 +83,7 @@ TEST(DesignSession, EvaluationInputsAndTermsLeaveTheResultsCurrent) {
 }
 
 TEST(DesignSession, OpeningAndClosingChangesNothing) {
-  auto s = NewUnit("session3");
+  auto s = TestEnv::NewCalculableUnit("session3");
   EXPECT_FALSE(s->Modified()) << "an unchanged unit asks for no save";
   TSilentFeedback quiet;
   s->Calculate(quiet);
@@ -103,7 +91,7 @@ TEST(DesignSession, OpeningAndClosingChangesNothing) {
 }
 
 TEST(DesignSession, LccValuesDerivedFromTheUnitFollowItsResults) {
-  auto s = NewUnit("session4");
+  auto s = TestEnv::NewCalculableUnit("session4");
   // An LCC input set before the unit was calculated (solvo-cli's lcc.TGUT=16).
   FillUneditedEvaluationInputs(s->Aggregate(), {rtLcc});
   s->Aggregate().LccData()["TGUT"].SetAsFloat(16);
@@ -119,7 +107,7 @@ TEST(DesignSession, LccValuesDerivedFromTheUnitFollowItsResults) {
 }
 
 TEST(DesignSession, AUnitSavedElsewhereIsNotOverwritten) {
-  auto mine = NewUnit("session5");
+  auto mine = TestEnv::NewCalculableUnit("session5");
   auto theirs = TDesignSession::Open("session5", "LB 01");
   theirs->Editor().SetExternalPressure(AsIn, 300, "press_sa");
   theirs->Save();
@@ -175,7 +163,7 @@ bool WaitForLiveRun(TDesignSession &s) {
 // results are those a calculation of the unit itself gives, a newer start overtakes an older
 // one, and a unit changed while its copy was being calculated does not take the copy's figures.
 TEST(DesignSession, LiveRunsOnACopyGiveTheFiguresOfTheUnitItself) {
-  auto live = NewUnit("session7");
+  auto live = TestEnv::NewCalculableUnit("session7");
   const auto copy = live->Aggregate().Copy();
   EXPECT_EQ(CalcInputDigest(*copy), CalcInputDigest(live->Aggregate()));
   EXPECT_EQ(AllResults(*copy), AllResults(live->Aggregate()));

@@ -9,17 +9,6 @@
 
 namespace {
 
-std::unique_ptr<TDesignSession> NewUnit(const QString &project) {
-  TestEnv::NewProject(project);
-  TDesignSession::Create(project, "LB 01");
-  auto s = TDesignSession::Open(project, "LB 01");
-  s->Editor().SetFlow(AsIn, 0.5, "flow_sa");
-  s->Editor().SetFlow(AsOut, 0.5, "flow_ea");
-  s->Editor().SetExternalPressure(AsIn, 200, "press_sa");
-  s->Editor().SetExternalPressure(AsOut, 200, "press_ea");
-  s->Save();
-  return TDesignSession::Open(project, "LB 01");
-}
 
 const TComparisonRow &Row(const std::vector<TComparisonRow> &rows, const QString &key) {
   for (const TComparisonRow &r : rows)
@@ -32,7 +21,7 @@ const TComparisonRow &Row(const std::vector<TComparisonRow> &rows, const QString
 } // namespace
 
 TEST(VariantComparison, ACopyIsTheUnitAndChangesNothingOfIt) {
-  auto unit = NewUnit("variants1");
+  auto unit = TestEnv::NewCalculableUnit("variants1");
   const QString stamp = unit->ContentStamp();
   auto copy = unit->Copy();
   EXPECT_EQ(copy->ContentStamp(), stamp);
@@ -47,7 +36,7 @@ TEST(VariantComparison, ACopyIsTheUnitAndChangesNothingOfIt) {
 }
 
 TEST(VariantComparison, ChoicesAreCheckedAsAggSetChecksThem) {
-  auto unit = NewUnit("variants2");
+  auto unit = TestEnv::NewCalculableUnit("variants2");
   TVariantComparison c(*unit);
   struct TCase {
     TVariantChoices Choices;
@@ -89,7 +78,7 @@ TEST(VariantComparison, ChoicesAreCheckedAsAggSetChecksThem) {
 
 // The larger size moves the air more slowly: less fan power, SFP and sound, more weight.
 TEST(VariantComparison, TheBestValueOfEachRowIsMarked) {
-  auto unit = NewUnit("variants3");
+  auto unit = TestEnv::NewCalculableUnit("variants3");
   TVariantComparison c(*unit);
   c.Add({{"size", "550"}});
   c.Add({{"size", "700"}});
@@ -113,7 +102,7 @@ TEST(VariantComparison, TheBestValueOfEachRowIsMarked) {
 }
 
 TEST(VariantComparison, TheUnitTakesAVariantWholeAndGivesItBack) {
-  auto unit = NewUnit("variants4");
+  auto unit = TestEnv::NewCalculableUnit("variants4");
   const QString before = unit->ContentStamp();
   const TUnitStatePtr undo = unit->Snapshot();
   TVariantComparison c(*unit);

@@ -2,6 +2,7 @@
 #include "model/aggregate.h"
 #include "data/datamodule.h"
 #include "project/projects.h"
+#include "session/designsession.h"
 #include "sys/config.h"
 #include "sys/paths.h"
 #include "app/startup.h"
@@ -60,6 +61,18 @@ void HoldControlEquipment(TAggregate &a, int styr) {
   a.GenerateAggregate();
   a.ApplyAccessoryRules();
   if (hadStyr != a.HasStyr()) a.SetDefaultAccessories(true);
+}
+
+std::unique_ptr<TDesignSession> NewCalculableUnit(const QString &project) {
+  NewProject(project);
+  TDesignSession::Create(project, "LB 01");
+  auto s = TDesignSession::Open(project, "LB 01");
+  s->Editor().SetFlow(AsIn, 0.5, "flow_sa");
+  s->Editor().SetFlow(AsOut, 0.5, "flow_ea");
+  s->Editor().SetExternalPressure(AsIn, 200, "press_sa");
+  s->Editor().SetExternalPressure(AsOut, 200, "press_ea");
+  s->Save();
+  return TDesignSession::Open(project, "LB 01");
 }
 
 void HoldFilterClasses(TAggregate &a, int supply, int extract) {

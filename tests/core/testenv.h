@@ -3,8 +3,10 @@
 // own throw-away home folder (projects, log) and settings file.
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 class TAggregate;
+class TDesignSession;
 
 namespace TestEnv {
 QString HomeFolder();
@@ -13,6 +15,9 @@ QString ProgramFolder();
 QString NewProject(const QString &name);
 // Removes every stored setting.
 void ClearSettings();
+// A fresh project holding one calculable compact unit "LB 01" (0.5 m³/s and 200 Pa both ways),
+// saved, and a session reopened on it.
+std::unique_ptr<TDesignSession> NewCalculableUnit(const QString &project);
 // Builds a database file from an SQL script of tests/data.
 QString DatabaseFromScript(const QString &script, const QString &fileName);
 

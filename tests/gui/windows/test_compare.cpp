@@ -2,6 +2,7 @@
 // keyboard, figures calculated again when a choice changes, "Välj" as one undoable command, the
 // printed page; and the size chart worked with the arrow keys.
 #include "dialoghelper.h"
+#include "panelhelper.h"
 #include "testenv.h"
 #include "windowcheck.h"
 #include "comparisonreport.h"
@@ -35,15 +36,7 @@
 
 namespace {
 
-void Enter(QWidget *w, const char *name, const QString &text) {
-  QLineEdit *e = w->findChild<QLineEdit *>(name);
-  ASSERT_NE(e, nullptr) << name;
-  e->setFocus();
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, text);
-  QTest::keyClick(e, Qt::Key_Return);
-}
+using PanelTest::Enter;
 
 QString ScreenshotFolder() {
   const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
