@@ -760,6 +760,17 @@ TEST_F(Cli, EveryCommandHasItsOwnHelpAndTheManualPageHasEverySection) {
   EXPECT_TRUE(set.Out.contains(QRegularExpression("heater=\\s+an id, [^\\n]*: 1 \\S"))) << set.Out.toStdString();
   EXPECT_EQ(Run({"agg", "calc", "--help"}).Out.count("--fan-"), 4); // two in the synopsis, two options
   EXPECT_EQ(Run({"agg", "nonsense", "--help"}).Code, 2);
+  // What a command cannot run without stands in its synopsis without brackets.
+  const std::pair<const char *, const char *> synopses[] = {
+      {"agg report", " --reports LIST [--format pdf|rtf|txt] --out FILE"},
+      {"project report", " --reports LIST --out FILE.pdf"},
+      {"agg compare", " --vary KEY=VALUE,VALUE... [--json] [--out FILE.pdf]"},
+      {"agg hx", " --out FILE.svg"},
+      {"catalogue export", " [--out FILE.po]"}};
+  for (const auto &[command, synopsis] : synopses) {
+    const QString first = Run(QString(command).split(' ') << "--help").Out.section('\n', 0, 0);
+    EXPECT_TRUE(first.endsWith(synopsis)) << first.toStdString();
+  }
 
   const TResult man = Run({"--man"});
   ASSERT_EQ(man.Code, 0);

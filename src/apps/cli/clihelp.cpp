@@ -87,10 +87,15 @@ std::vector<TKeyLine> SetKeys() {
   };
 }
 
+// An option's description, saying so when the command cannot do without it.
+QString Described(const TCommandOption &o) {
+  return QString::fromUtf8(o.Description) + (o.Required ? "; required" : "");
+}
+
 QString Synopsis(const TCommandHelp &c) {
   QString s = QString("%1 %2").arg(c.Group, c.Verb);
   if (*c.Arguments) s += QString(" ") + c.Arguments;
-  for (const TCommandOption &o : c.Options) s += QString(" [%1]").arg(o.Name);
+  for (const TCommandOption &o : c.Options) s += QString(o.Required ? " %1" : " [%1]").arg(o.Name);
   return s;
 }
 
@@ -129,12 +134,12 @@ const std::vector<TCommandHelp> &CommandTable() {
        "PROJECT",
        "every unit as an IFC 4 file of its own, named after the unit; a unit whose results are not current is "
        "refused",
-       {{"--out DIR", "the folder to write the files in (made when missing)"}}},
+       {{"--out DIR", "the folder to write the files in (made when missing)", true}}},
       {"project",
        "report",
        "PROJECT",
        "every unit's documents in one PDF",
-       {{"--reports LIST", ReportList}, {"--out FILE.pdf", "the PDF file to write"}}},
+       {{"--reports LIST", ReportList, true}, {"--out FILE.pdf", "the PDF file to write", true}}},
       {"agg",
        "new",
        "PROJECT NAME",
@@ -171,28 +176,28 @@ const std::vector<TCommandHelp> &CommandTable() {
        "marked with a star",
        {{"--vary KEY=VALUE,VALUE...",
          "a choice to vary, given once per key: size (a size code that fits the flows), wheel (the heat "
-         "exchanger's id, as agg set's vvx), heater, fklass_sa, fklass_ea (ids)"},
+         "exchanger's id, as agg set's vvx), heater, fklass_sa, fklass_ea (ids)", true},
         {"--json", "as JSON"},
         {"--out FILE.pdf", "also write the comparison as the printed page"}}},
       {"agg",
        "drawing",
        "PROJECT NAME",
        "the dimension drawing",
-       {{"--out FILE.svg|FILE.png", "the file to write"},
+       {{"--out FILE.svg|FILE.png", "the file to write", true},
         {"--scale S", "the drawing scale"},
         {"--dpi D", "the resolution of a PNG (150 unless given)"}}},
-      {"agg", "dxf", "PROJECT NAME", "the DXF export of the 3D model", {{"--out FILE.dxf", "the file to write"}}},
+      {"agg", "dxf", "PROJECT NAME", "the DXF export of the 3D model", {{"--out FILE.dxf", "the file to write", true}}},
       {"agg",
        "ifc",
        "PROJECT NAME",
        "the unit as an IFC 4 file for BIM tools: its shape and service clearance, the four duct connections and "
        "the selection's data; refused when the results are not current (run agg calc first)",
-       {{"--out FILE.ifc", "the file to write"}}},
+       {{"--out FILE.ifc", "the file to write", true}}},
       {"agg",
        "view",
        "PROJECT NAME",
        "the 3D model rendered without a display, turned as the mouse turns it in the 3D view",
-       {{"--out FILE.png", "the picture to write"},
+       {{"--out FILE.png", "the picture to write", true},
         {"--rot-x DEG", "turn about the horizontal axis (-90 shows the top)"},
         {"--rot-y DEG", "turn about the vertical axis (90 shows the right end)"},
         {"--size WxH", "the picture's size (624x387 unless given)"}}},
@@ -212,12 +217,12 @@ const std::vector<TCommandHelp> &CommandTable() {
        "the life-cycle cost of a calculated unit (needs the lcc feature)",
        {{"--json", "as JSON"}, {"--chart FILE.svg", "also write the chart"}}},
       {"agg", "states", "PROJECT NAME", "the air states through the unit", {{"--json", "as JSON"}}},
-      {"agg", "hx", "PROJECT NAME", "the h-x chart of the air states", {{"--out FILE.svg", "the chart to write"}}},
+      {"agg", "hx", "PROJECT NAME", "the h-x chart of the air states", {{"--out FILE.svg", "the chart to write", true}}},
       {"agg",
        "report",
        "PROJECT NAME",
        "prepares and writes the documents as the print tab does",
-       {{"--reports LIST", ReportList}, {"--format pdf|rtf|txt", "the kind of file"}, {"--out FILE", "the file"}}},
+       {{"--reports LIST", ReportList, true}, {"--format pdf|rtf|txt", "the kind of file"}, {"--out FILE", "the file", true}}},
       {"prices", "import", "FILE.xlsx", "imports a price list (needs the price feature)", {}},
       {"prices", "clear", "", "empties the price list", {{"--yes", "without asking"}}},
       {"prices", "lookup", "CODE", "a product code's text and price", {}},
@@ -257,7 +262,7 @@ QString CommandHelpText(const TCommandHelp &c) {
   QString text = "usage: solvo-cli " + Synopsis(c) + "\n" + Wrap(c.Summary, 0) + ".\n";
   if (!c.Options.empty()) {
     text += "options:\n";
-    for (const TCommandOption &o : c.Options) text += QString("  %1\n      %2\n").arg(o.Name, Wrap(o.Description, 6));
+    for (const TCommandOption &o : c.Options) text += QString("  %1\n      %2\n").arg(o.Name, Wrap(Described(o), 6));
   }
   if (QString(c.Group) == "agg" && QString(c.Verb) == "set") text += SetKeysText();
   return text;
@@ -284,7 +289,7 @@ QString ManualPage() {
     if (*c.Arguments) m += " \\fI" + Roff(c.Arguments) + "\\fR";
     m += "\n" + Roff(c.Summary) + ".\n";
     for (const TCommandOption &o : c.Options)
-      m += QString(".RS\n.TP\n.B %1\n%2.\n.RE\n").arg(Roff(o.Name), Roff(o.Description));
+      m += QString(".RS\n.TP\n.B %1\n%2.\n.RE\n").arg(Roff(o.Name), Roff(Described(o)));
   }
   m += ".SH AGG SET KEYS\n";
   for (const TKeyLine &k : SetKeys()) m += QString(".TP\n.B %1\n%2.\n").arg(Roff(k.Key), Roff(k.Meaning));

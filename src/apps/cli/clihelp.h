@@ -8,6 +8,7 @@
 struct TCommandOption {
   const char *Name;        // "--out FILE"
   const char *Description;
+  bool Required = false;   // the command refuses to run without it (bad usage)
 };
 
 struct TCommandHelp {
