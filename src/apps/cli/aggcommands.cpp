@@ -31,16 +31,6 @@ int Integer(const QString &key, const QString &value) {
   return v;
 }
 
-// An id among the choices the unit offers now.
-int OfferedId(const QString &key, const QString &value, const TChoices &offered) {
-  const int id = Integer(key, value);
-  if (!Offers(offered, id)) {
-    QStringList choices;
-    for (const TChoice &c : offered) choices << QString::number(c.Id) + " (" + Tr(c.Name) + ")";
-    throw EError(Format(Tr("%s=%s erbjuds inte för aggregatet. Möjliga värden: %s."), {key, value, choices.join(", ")}));
-  }
-  return id;
-}
 
 TSide Side(const QString &key, const QString &value, TSide a, const char *aName, TSide b, const char *bName) {
   if (value == aName) return a;
@@ -75,7 +65,7 @@ void SetPressureKey(const TSetContext &c, TAirStream stream) {
 }
 
 int Offered(const TSetContext &c, TChoices (TAggregateEditor::*offered)() const) {
-  return OfferedId(c.Key, c.Value, (c.Editor.*offered)());
+  return OfferedChoiceId(c.Key, c.Value, (c.Editor.*offered)());
 }
 
 const std::map<QString, TSetter> &ExactKeys() {

@@ -372,6 +372,18 @@ bool Offers(const TChoices &choices, int id) {
   return std::any_of(choices.begin(), choices.end(), [id](const TChoice &c) { return c.Id == id; });
 }
 
+int OfferedChoiceId(const QString &key, const QString &value, const TChoices &offered) {
+  bool ok = false;
+  const int id = value.trimmed().toInt(&ok);
+  if (!ok) throw EError(Format(Tr("Ogiltigt värde för %s: %s"), {key, value}));
+  if (!Offers(offered, id)) {
+    QStringList choices;
+    for (const TChoice &c : offered) choices << QString::number(c.Id) + " (" + Tr(c.Name) + ")";
+    throw EError(Format(Tr("%s=%s erbjuds inte för aggregatet. Möjliga värden: %s."), {key, value, choices.join(", ")}));
+  }
+  return id;
+}
+
 TChoices TAggregateEditor::OfferedAggregateTypes() const { return Choices(dmData().qAGG_TYPE, FAggregate->SeriesId()); }
 
 TChoices TAggregateEditor::OfferedDeliveries() const { return Choices(dmData().qDelivery, FAggregate->SeriesId()); }

@@ -15,6 +15,9 @@ struct TChoice {
 };
 using TChoices = std::vector<TChoice>;
 bool Offers(const TChoices &choices, int id);
+// An id among the choices the unit offers now, its text read completely; EError naming the key
+// and the offered values otherwise (agg set, the variants' choices).
+int OfferedChoiceId(const QString &key, const QString &value, const TChoices &offered);
 
 // How one configuration list is presented: its entries, and whether the user may choose.
 struct TChoiceState {

@@ -105,13 +105,22 @@ void TDesignSession::Calculate(IFeedback &feedback) {
   try {
     CalculateForReports(Aggregate(), feedback);
   } catch (const EError &e) {
-    FCalcFailure = e.Message();
-    FFailedInputs = CalcInputDigest(Aggregate());
+    KeepFailure(e.Message(), CalcInputDigest(Aggregate()));
     throw;
   }
+  KeepResults();
+}
+
+void TDesignSession::KeepResults() {
   FCalcFailure.clear();
   FResultsDigest = CalcInputDigest(Aggregate());
   FResultsDate = QDateTime::currentDateTimeUtc();
+}
+
+void TDesignSession::KeepFailure(const QString &message, const QString &inputs) {
+  FResultsDigest.clear();
+  FCalcFailure = message;
+  FFailedInputs = inputs;
 }
 
 bool TDesignSession::CalculateLive() {
@@ -139,16 +148,9 @@ bool TDesignSession::LiveCalculationRunning() const { return FLive && FLive->Run
 
 void TDesignSession::TakeLiveResult(TLiveResult &result) {
   if (result.Inputs != CalcInputDigest(Aggregate())) return; // changed meanwhile
-  if (!result.Unit) {
-    FResultsDigest.clear();
-    FCalcFailure = result.Failure;
-    FFailedInputs = result.Inputs;
-    return;
-  }
+  if (!result.Unit) return KeepFailure(result.Failure, result.Inputs);
   Aggregate().TakeResults(*result.Unit);
-  FCalcFailure.clear();
-  FResultsDigest = CalcInputDigest(Aggregate());
-  FResultsDate = QDateTime::currentDateTimeUtc();
+  KeepResults();
 }
 
 TResultsSummary TDesignSession::Summary(const QString &refusal) {

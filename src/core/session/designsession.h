@@ -112,6 +112,9 @@ private:
   QString PrintChoicesKey() const;
   void RequireWritable() const;
   void TakeLiveResult(TLiveResult &result);
+  // What a calculation left: results of the inputs as they are now, or why there are none.
+  void KeepResults();
+  void KeepFailure(const QString &message, const QString &inputs);
 
   QString FProject, FName;
   std::unique_ptr<TAggregateEditor> FEditor;

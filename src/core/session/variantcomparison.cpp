@@ -63,18 +63,6 @@ QString VariantKeyLabel(const QString &key) {
   return key;
 }
 
-int OfferedChoiceId(const QString &key, const QString &value, const TChoices &offered) {
-  bool ok = false;
-  const int id = value.trimmed().toInt(&ok);
-  if (!ok) throw EError(Format(Tr("Ogiltigt värde för %s: %s"), {key, value}));
-  if (!Offers(offered, id)) {
-    QStringList choices;
-    for (const TChoice &c : offered) choices << QString::number(c.Id) + " (" + Tr(c.Name) + ")";
-    throw EError(Format(Tr("%s=%s erbjuds inte för aggregatet. Möjliga värden: %s."), {key, value, choices.join(", ")}));
-  }
-  return id;
-}
-
 QString TComparisonRow::AccessibleText(int variant) const {
   const QString text = Texts.at(variant);
   QString said = Label + ", " + Format(Tr("Variant %s"), {QString::number(variant + 1)}) + ": " +

@@ -16,10 +16,6 @@ const QStringList &VariantKeys();
 // The caption of a key's row ("Storlek", "Värmeväxlare" ...), translated.
 QString VariantKeyLabel(const QString &key);
 
-// An id among the choices the unit offers now, its text read completely; EError naming the key
-// and the offered values otherwise.
-int OfferedChoiceId(const QString &key, const QString &value, const TChoices &offered);
-
 using TVariantChoices = std::vector<std::pair<QString, QString>>; // key, value
 
 struct TComparisonRow {

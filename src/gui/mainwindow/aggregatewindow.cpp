@@ -480,11 +480,17 @@ void TfMain::PressureFieldLeft(TAirStream stream) {
   }
 }
 
-// A flow as typed, read by the language's number rule and checked against the flow range.
+namespace {
+QString FlowLabel(TAirStream stream) { return stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft"); }
+} // namespace
+
+// A flow as typed (m³/s), read by the language's number rule and checked against the flow range.
+double TfMain::TypedFlow(TAirStream stream, const QString &text) const {
+  return FlowFromDisplay(ParseNumberInput(FlowLabel(stream), text, {0, FlowToDisplay(InputRanges::Flow.Max)}));
+}
+
 TFlowCheck TfMain::TakeFlowText(TAirStream stream, const QString &text) {
-  const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
-  const double shown = ParseNumberInput(label, text, {0, FlowToDisplay(InputRanges::Flow.Max)});
-  return FEditor->SetFlow(stream, FlowFromDisplay(shown), label);
+  return FEditor->SetFlow(stream, TypedFlow(stream, text), FlowLabel(stream));
 }
 
 // An external pressure as typed; the same value again is no change.
@@ -546,16 +552,11 @@ void TfMain::PageChanged(int index) {
     tabs->setCurrentIndex(FLastActivePage);
     return;
   }
-  // The technical-data frames hand their inputs over when their tab is left.
-  if (FEditor && tabs->widget(FLastActivePage) == ui->tsTechData) {
-    TechDataToAggregate();
-    // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
-    FTechDataBuilt = false;
-  }
-  if (FEditor) ReadBackTab(tabs->widget(FLastActivePage));
-  if (FLccEnergy) FLccEnergy->Leave(tabs->widget(FLastActivePage));
-  if (tabs->widget(FLastActivePage) == ui->tsPrint) FPrintPage->GuiToAggregate();
-  if (RecordChange(TabChangeName(tabs->widget(FLastActivePage)))) ScheduleLiveCalculation();
+  QWidget *left = tabs->widget(FLastActivePage);
+  TakeTabInputs(left);
+  // Changes elsewhere may rebuild the sections: the frames are bound anew on coming back.
+  if (left == ui->tsTechData) FTechDataBuilt = false;
+  if (RecordChange(TabChangeName(left))) ScheduleLiveCalculation();
   FLastActivePage = index;
   if (FLccEnergy) FLccEnergy->Enter(tabs->widget(index));
   if (tabs->widget(index) == ui->tsPrint) FPrintPage->AggregateToGui();
@@ -894,11 +895,10 @@ void TfMain::ApplyTypedValue() {
       QLineEdit *flow = stream == AsIn ? ui->edValueFLOW_SA : ui->edValueFLOW_EA;
       QLineEdit *pressure = stream == AsIn ? ui->edValueEXT_PRESS_SA : ui->edValueEXT_PRESS_EA;
       if (flow->isEnabled() && !flow->text().trimmed().isEmpty()) {
-        const QString label = stream == AsIn ? Tr("Flöde tilluft") : Tr("Flöde frånluft");
-        const double shown = ParseNumberInput(label, flow->text(), {0, FlowToDisplay(InputRanges::Flow.Max)});
+        const double typed = TypedFlow(stream, flow->text());
         const double now = stream == AsIn ? a.FlowSa() : a.FlowEa();
-        if (FormatFlow(FlowFromDisplay(shown)) != FormatFlow(now)) {
-          const TFlowCheck check = TakeFlowText(stream, flow->text());
+        if (FormatFlow(typed) != FormatFlow(now)) {
+          const TFlowCheck check = FEditor->SetFlow(stream, typed, FlowLabel(stream));
           if (check.Result != TFlowCheck::Ok) problem = check.Message;
           AfterChange();
         }
@@ -1042,18 +1042,21 @@ QString TfMain::TabChangeName(QWidget *page) const {
   return Tr("ändra aggregatet");
 }
 
+// What a tab's fields hold reaches the unit: when the tab is left, and before undo or redo.
+void TfMain::TakeTabInputs(QWidget *page) {
+  if (page == ui->tsTechData) TechDataToAggregate();
+  ReadBackTab(page);
+  if (FLccEnergy) FLccEnergy->Leave(page);
+  if (page == ui->tsPrint) FPrintPage->GuiToAggregate();
+}
+
 // What the current tab's fields hold reaches the unit and the history before undo or redo.
 void TfMain::HandOverCurrentTab() {
   if (!FSession) return;
   QWidget *page = ui->pgcMain->currentWidget();
   if (page == ui->tsConfig) GuiToAggregate();
-  if (page == ui->tsTechData) TechDataToAggregate();
-  ReadBackTab(page);
-  if (FLccEnergy) {
-    FLccEnergy->Leave(page);
-    FLccEnergy->Enter(page);
-  }
-  if (page == ui->tsPrint) FPrintPage->GuiToAggregate();
+  TakeTabInputs(page);
+  if (FLccEnergy) FLccEnergy->Enter(page); // the tab stays: its panel shows the unit again
   RecordChange(TabChangeName(page));
 }
 

@@ -109,6 +109,7 @@ private:
   template <typename F> bool Guarded(F &&change, const QString &name = QString());
   void FlowFieldLeft(TAirStream stream);
   void PressureFieldLeft(TAirStream stream);
+  double TypedFlow(TAirStream stream, const QString &text) const;
   TFlowCheck TakeFlowText(TAirStream stream, const QString &text);
   void TakePressureText(TAirStream stream, const QString &text);
   bool CanLeaveConfiguration();
@@ -132,6 +133,7 @@ private:
   void BuildEditMenu();
   void RetranslateEditMenu();
   bool RecordChange(const QString &name);
+  void TakeTabInputs(QWidget *page);
   void HandOverCurrentTab();
   void ResetUndo();
   friend class TUnitCommand;
