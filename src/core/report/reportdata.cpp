@@ -253,7 +253,7 @@ TReportParams CoverReportParams(const TReportData &data, const std::vector<TCove
   p["Engineer"] = Tr("Handläggare");
   p["EngineerName"] = data.ProjectUser.trimmed();
   p["Verdict"] = Tr("Ekodesign 2018");
-  p["UnitsHeading"] = wholeProject ? Format(Tr("%s aggregat"), {QString::number(units.size())}) : QString();
+  p["UnitsHeading"] = wholeProject ? Format(Tr("Aggregat: %s"), {QString::number(units.size())}) : QString();
   bool priced = false, complete = true;
   double total = 0;
   for (const TCoverUnit &u : units) {
