@@ -7,6 +7,8 @@
 #include "report/reportprep.h"
 #include "session/designsession.h"
 #include "sys/errors.h"
+#include "sys/translate.h"
+#include "sys/language.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,6 +188,19 @@ TEST(DesignSession, LiveRunsOnACopyGiveTheFiguresOfTheUnitItself) {
   const TResultsSummary a = live->Summary(), b = direct->Summary();
   ASSERT_EQ(a.Figures.size(), b.Figures.size());
   for (size_t i = 0; i < a.Figures.size(); ++i) EXPECT_EQ(a.Figures[i].Value, b.Figures[i].Value) << a.Figures[i].Key.toStdString();
+
+  // A language change while copies are calculated waits for the run in hand: the texts and
+  // number formats never change under it.
+  for (int i = 0; i < 40; ++i) {
+    live->StartLiveCalculation([] {});
+    const QString language = i % 2 ? "en" : "sv";
+    Translation::SetLanguage(language);
+    ApplyLanguageFormats(language);
+  }
+  ASSERT_TRUE(WaitForLiveRun(*live));
+  Translation::SetLanguage("sv");
+  ApplyLanguageFormats("sv");
+  EXPECT_TRUE(live->ResultsCurrent());
 
   // Changed while the copy was calculated: the figures stay not current.
   live->StartLiveCalculation([&done] { ++done; });

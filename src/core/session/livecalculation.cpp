@@ -5,6 +5,7 @@
 #include "report/reportprep.h"
 #include "sys/errors.h"
 #include "sys/feedback.h"
+#include "sys/translate.h"
 
 #include <QObject>
 #include <QThread>
@@ -57,6 +58,8 @@ void TLiveCalculator::Run(quint64 ticket, std::shared_ptr<TAggregate> unit, cons
   result.Ticket = ticket;
   result.Inputs = inputs;
   try {
+    // The texts and number formats stay as they are until the run ends.
+    const std::shared_lock language(Translation::LanguageMutex());
     if (!FWorker->Data || !FWorker->Data->Current()) {
       FWorker->Data.reset(); // one module per thread at a time
       FWorker->Data = std::make_unique<TThreadDataModule>();

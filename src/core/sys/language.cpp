@@ -33,6 +33,7 @@ const TLocaleFormats LocaleFormats[] = {
 };
 
 void ApplyFormats(const TLocaleFormats &f) {
+  const std::unique_lock lock(Translation::LanguageMutex());
   TFormatSettings &s = FormatSettings();
   s.DecimalSeparator = f.Decimal;
   s.ThousandSeparator = f.Thousands;

@@ -5,8 +5,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <boost/locale.hpp>
-#include <memory>
 #include <locale>
+#include <memory>
+#include <mutex>
 
 namespace {
 struct TCatalogue {
@@ -54,19 +55,28 @@ void UseQtTranslations(const QString &code) {
 }
 } // namespace
 
+std::shared_mutex &LanguageMutex() {
+  static std::shared_mutex mutex;
+  return mutex;
+}
+
 void SetLanguage(const QString &code) {
-  TCatalogue &c = Catalogue();
-  c.Code = code;
+  TCatalogue loaded;
+  loaded.Code = code;
   try {
     boost::locale::generator gen;
     gen.categories(boost::locale::message_facet);
     gen.add_messages_path(Paths::LocaleFolder().toStdString());
     gen.add_messages_domain("default");
-    c.Locale = gen((code.isEmpty() ? QString("C") : code).toStdString() + ".UTF-8");
-    c.Loaded = true;
+    loaded.Locale = gen((code.isEmpty() ? QString("C") : code).toStdString() + ".UTF-8");
+    loaded.Loaded = true;
   } catch (const std::exception &) {
-    c.Locale = std::locale::classic(); // no usable catalogue: the source texts are shown
-    c.Loaded = false;
+    loaded.Locale = std::locale::classic(); // no usable catalogue: the source texts are shown
+    loaded.Loaded = false;
+  }
+  {
+    const std::unique_lock lock(LanguageMutex());
+    Catalogue() = loaded;
   }
   UseQtTranslations(code);
 }
